@@ -1,0 +1,51 @@
+#include "emulator/ledger.h"
+
+namespace emulator {
+
+void Ledger::acquire(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++held_[key];
+}
+
+bool Ledger::release(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = held_.find(key);
+    if (it == held_.end()) return false;
+    if (--it->second == 0) held_.erase(it);
+    return true;
+}
+
+bool Ledger::holds(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_.count(key) != 0;
+}
+
+std::vector<std::string> Ledger::outstanding() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& [key, count] : held_)
+        for (int i = 0; i < count; ++i) out.push_back(key);
+    return out;
+}
+
+void Ledger::forgetAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.clear();
+}
+
+void Ledger::violation(const std::string& what) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    violations_.push_back(what);
+}
+
+std::vector<std::string> Ledger::violations() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return violations_;
+}
+
+void Ledger::clearViolations() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    violations_.clear();
+}
+
+}  // namespace emulator
