@@ -1,0 +1,230 @@
+#include "cli/image_writer.h"
+
+#include <png.h>
+
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfOutputFile.h>
+#include <half.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "emulator/worlds/owned_world.h"
+
+namespace cli {
+namespace {
+
+using emulator::worldRow;
+
+// libpng reports errors by longjmp; the stage that calls it holds no objects
+// with destructors, and the message waits here to become an exception.
+struct PngWriter {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char message[256] = "";
+
+    ~PngWriter() {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* writer = static_cast<PngWriter*>(png_get_error_ptr(png));
+    std::snprintf(writer->message, sizeof writer->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+bool writeRows(PngWriter& w, png_uint_32 width, png_uint_32 height, int bitDepth, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, w.file);
+    png_set_IHDR(w.png, w.info, width, height, bitDepth, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    png_write_image(w.png, rows);
+    png_write_end(w.png, nullptr);
+    return true;
+}
+
+void requireSize(const PF_EffectWorld& world, const std::string& path) {
+    if (world.width <= 0 || world.height <= 0) {
+        throw ImageWriteError(path, "an image needs at least one pixel, the world is " +
+                                        std::to_string(world.width) + "x" + std::to_string(world.height));
+    }
+}
+
+// `bytes` holds tight rows of RGBA, 8-bit or big-endian 16-bit channels.
+void writePngBytes(const std::vector<png_byte>& bytes, int width, int height, int bitDepth,
+                   const std::string& path) {
+    PngWriter w;
+    w.file = std::fopen(path.c_str(), "wb");
+    if (!w.file) throw ImageWriteError(path, std::strerror(errno));
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, onPngError, onPngWarning);
+    if (w.png) w.info = png_create_info_struct(w.png);
+    if (!w.png || !w.info) throw ImageWriteError(path, "out of memory");
+
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 * (bitDepth / 8);
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(bytes.data() + y * rowBytes);
+    if (!writeRows(w, width, height, bitDepth, rows.data())) throw ImageWriteError(path, w.message);
+
+    // A full disk shows only when the buffered bytes go out.
+    const bool bad = std::ferror(w.file) != 0;
+    const int closed = std::fclose(w.file);
+    w.file = nullptr;
+    if (bad || closed != 0) throw ImageWriteError(path, std::strerror(errno));
+}
+
+inline void putBigEndian16(png_byte* out, unsigned v) {
+    out[0] = static_cast<png_byte>(v >> 8);
+    out[1] = static_cast<png_byte>(v & 0xFF);
+}
+
+inline unsigned widen16(A_u_short v) {
+    return (std::min<unsigned>(v, PF_MAX_CHAN16) * 65535u + PF_HALF_CHAN16) / PF_MAX_CHAN16;
+}
+inline unsigned widen16(float v) {
+    if (!(v > 0.0f)) return 0;  // also catches NaN
+    if (v >= 1.0f) return 65535;
+    return static_cast<unsigned>(v * 65535.0f + 0.5f);
+}
+
+template <typename Pixel>
+std::vector<png_byte> packRgba16(const PF_EffectWorld& world) {
+    std::vector<png_byte> bytes(static_cast<std::size_t>(world.width) * world.height * 8);
+    png_byte* out = bytes.data();
+    for (int y = 0; y < world.height; ++y) {
+        const Pixel* in = worldRow<Pixel>(world, y);
+        for (int x = 0; x < world.width; ++x, out += 8) {
+            putBigEndian16(out, widen16(in[x].red));
+            putBigEndian16(out + 2, widen16(in[x].green));
+            putBigEndian16(out + 4, widen16(in[x].blue));
+            putBigEndian16(out + 6, widen16(in[x].alpha));
+        }
+    }
+    return bytes;
+}
+
+template <typename Channel>
+void writeExrChannels(const std::vector<Channel>& rgba, Imf::PixelType type, int width, int height,
+                      const std::string& path) {
+    Imf::Header header(width, height);
+    header.compression() = Imf::ZIP_COMPRESSION;
+    const char* names[] = {"R", "G", "B", "A"};
+    Imf::FrameBuffer frame;
+    for (int c = 0; c < 4; ++c) {
+        header.channels().insert(names[c], Imf::Channel(type));
+        frame.insert(names[c], Imf::Slice(type, const_cast<char*>(reinterpret_cast<const char*>(rgba.data() + c)),
+                                          4 * sizeof(Channel), 4 * sizeof(Channel) * width));
+    }
+    Imf::OutputFile file(path.c_str(), header);
+    file.setFrameBuffer(frame);
+    file.writePixels(height);
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+void writePng8(const PF_EffectWorld& world, const std::string& path) {
+    requireSize(world, path);
+    std::vector<png_byte> bytes(static_cast<std::size_t>(world.width) * world.height * 4);
+    png_byte* out = bytes.data();
+    for (int y = 0; y < world.height; ++y) {
+        const PF_Pixel* in = worldRow<PF_Pixel>(world, y);
+        for (int x = 0; x < world.width; ++x, out += 4) {
+            out[0] = in[x].red;
+            out[1] = in[x].green;
+            out[2] = in[x].blue;
+            out[3] = in[x].alpha;
+        }
+    }
+    writePngBytes(bytes, world.width, world.height, 8, path);
+}
+
+void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path) {
+    requireSize(world, path);
+    std::vector<png_byte> bytes;
+    if (format == PF_PixelFormat_ARGB64) {
+        bytes = packRgba16<PF_Pixel16>(world);
+    } else if (format == PF_PixelFormat_ARGB128) {
+        bytes = packRgba16<PF_PixelFloat>(world);
+    } else {
+        throw ImageWriteError(path, "a 16-bit PNG needs a 16-bit or float world");
+    }
+    writePngBytes(bytes, world.width, world.height, 16, path);
+}
+
+void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool half) {
+    requireSize(floatWorld, path);
+    // EXR colour is premultiplied by alpha, while worlds are straight: scale
+    // colour by alpha on the way out (fully transparent pixels become zero).
+    const int w = floatWorld.width, h = floatWorld.height;
+    std::vector<float> rgba(static_cast<std::size_t>(w) * h * 4);
+    float* out = rgba.data();
+    for (int y = 0; y < h; ++y) {
+        const PF_PixelFloat* in = worldRow<PF_PixelFloat>(floatWorld, y);
+        for (int x = 0; x < w; ++x, out += 4) {
+            const float a = in[x].alpha;
+            out[0] = in[x].red * a;
+            out[1] = in[x].green * a;
+            out[2] = in[x].blue * a;
+            out[3] = a;
+        }
+    }
+    try {
+        if (half) {
+            std::vector<::half> halves(rgba.begin(), rgba.end());
+            writeExrChannels(halves, Imf::HALF, w, h, path);
+        } else {
+            writeExrChannels(rgba, Imf::FLOAT, w, h, path);
+        }
+    } catch (const std::exception& e) {
+        throw ImageWriteError(path, e.what());
+    }
+}
+
+void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path) {
+    bool suits = format == PF_PixelFormat_ARGB128;
+    if (type == FrameFileType::Png8) suits = format == PF_PixelFormat_ARGB32;
+    if (type == FrameFileType::Png16) suits = suits || format == PF_PixelFormat_ARGB64;
+    if (!suits) throw ImageWriteError(path, "the world's pixel format does not suit this file type");
+
+    const std::filesystem::path finalPath(path);
+    const std::string temp =
+        (finalPath.parent_path() / ("." + finalPath.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    try {
+        switch (type) {
+            case FrameFileType::Png8: writePng8(world, temp); break;
+            case FrameFileType::Png16: writePng16(world, format, temp); break;
+            case FrameFileType::ExrHalf: writeExr(world, temp, true); break;
+            case FrameFileType::ExrFloat: writeExr(world, temp, false); break;
+        }
+    } catch (const ImageWriteError& e) {
+        removeQuietly(temp);
+        throw ImageWriteError(path, e.reason());
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        removeQuietly(temp);
+        throw ImageWriteError(path, reason);
+    }
+}
+
+}  // namespace cli

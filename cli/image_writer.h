@@ -1,0 +1,42 @@
+// Rendered frames to image files: PNG (8 or 16 bits) and OpenEXR (half or float).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "hostapi/pf_records.h"
+
+namespace cli {
+
+// A frame that could not be written; what() names the file and the reason.
+class ImageWriteError : public std::runtime_error {
+public:
+    ImageWriteError(const std::string& path, const std::string& reason)
+        : std::runtime_error("cannot write " + path + ": " + reason), path_(path), reason_(reason) {}
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
+};
+
+// RGBA, straight alpha, 8 bits per channel, from an ARGB32 world.
+void writePng8(const PF_EffectWorld& world, const std::string& path);
+
+// RGBA, straight alpha, 16 bits per channel: from an ARGB64 world (0-32768 to
+// 0-65535, rounded) or an ARGB128 world (clamped to [0, 1] times 65535, rounded).
+void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path);
+
+// RGBA from an ARGB128 world, with half or float channels.
+void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool half);
+
+enum class FrameFileType { Png8, Png16, ExrHalf, ExrFloat };
+
+// Writes to a hidden temporary file beside `path` and renames it into place,
+// so a failed or interrupted render never leaves a partial frame under the
+// final name. The world's format must suit the type: Png8 takes ARGB32, Png16
+// ARGB64 or ARGB128, the EXR types ARGB128.
+void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path);
+
+}  // namespace cli

@@ -1,0 +1,169 @@
+#include "emulator/layers/png_image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "emulator/worlds/owned_world.h"
+
+namespace emulator {
+namespace {
+
+// libpng reports errors by longjmp; the stages that call it hold no objects
+// with destructors, and the message waits here to become an exception.
+struct PngReader {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char message[256] = "";
+
+    ~PngReader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* reader = static_cast<PngReader*>(png_get_error_ptr(png));
+    std::snprintf(reader->message, sizeof reader->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+struct Layout {
+    png_uint_32 width = 0, height = 0;
+    int fileBitDepth = 0;
+    std::size_t rowbytes = 0;
+};
+
+// Reads the header and asks libpng for RGBA at 8 or 16 bits, host byte order.
+bool readHeader(PngReader& r, bool keep16, Layout* layout) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_init_io(r.png, r.file);
+    png_set_sig_bytes(r.png, 8);
+    png_read_info(r.png, r.info);
+
+    const int colourType = png_get_color_type(r.png, r.info);
+    const int bitDepth = png_get_bit_depth(r.png, r.info);
+    const bool hasTrns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
+    if (hasTrns) png_set_tRNS_to_alpha(r.png);
+    if (keep16) {
+        if (bitDepth < 16) png_set_expand_16(r.png);
+    } else if (bitDepth == 16) {
+        png_set_scale_16(r.png);
+    }
+    if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(r.png);
+    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !hasTrns) {
+        png_set_add_alpha(r.png, keep16 ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+    }
+    if (keep16) {
+        const std::uint16_t probe = 1;
+        if (*reinterpret_cast<const std::uint8_t*>(&probe) == 1) png_set_swap(r.png);  // PNG stores big-endian
+    }
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+
+    layout->width = png_get_image_width(r.png, r.info);
+    layout->height = png_get_image_height(r.png, r.info);
+    layout->fileBitDepth = bitDepth;
+    layout->rowbytes = png_get_rowbytes(r.png, r.info);
+    return true;
+}
+
+bool readRows(PngReader& r, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_read_image(r.png, rows);
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+[[noreturn]] void fail(const std::string& path, const std::string& problem) {
+    throw ImageError(path + ": " + problem);
+}
+
+// Decodes into `pixels` (RGBA, 1 or 2 bytes per channel); returns the layout.
+template <typename Channel>
+Layout decode(const std::string& path, std::vector<Channel>& pixels) {
+    constexpr bool keep16 = sizeof(Channel) == 2;
+    PngReader r;
+    r.file = std::fopen(path.c_str(), "rb");
+    if (!r.file) fail(path, std::string("cannot open: ") + std::strerror(errno));
+    png_byte signature[8];
+    if (std::fread(signature, 1, sizeof signature, r.file) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        fail(path, "not a PNG file");
+    }
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onPngError, onPngWarning);
+    if (r.png) r.info = png_create_info_struct(r.png);
+    if (!r.png || !r.info) fail(path, "out of memory");
+
+    Layout layout;
+    if (!readHeader(r, keep16, &layout)) fail(path, std::string("corrupt PNG: ") + r.message);
+    const std::size_t rowChannels = static_cast<std::size_t>(layout.width) * 4;
+    if (layout.rowbytes != rowChannels * sizeof(Channel)) fail(path, "unexpected decoded row layout");
+
+    pixels.assign(rowChannels * layout.height, 0);
+    std::vector<png_bytep> rows(layout.height);
+    for (png_uint_32 y = 0; y < layout.height; ++y) {
+        rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * rowChannels);
+    }
+    if (!readRows(r, rows.data())) fail(path, std::string("corrupt PNG: ") + r.message);
+    return layout;
+}
+
+template <typename Pixel, typename Scale>
+void placeImage(const RgbaImage& image, PF_EffectWorld& world, Scale scale) {
+    const int w = std::min(image.width, static_cast<int>(world.width));
+    const int h = std::min(image.height, static_cast<int>(world.height));
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4;
+        Pixel* out = worldRow<Pixel>(world, y);
+        for (int x = 0; x < w; ++x, in += 4) out[x] = Pixel{scale(in[3]), scale(in[0]), scale(in[1]), scale(in[2])};
+    }
+}
+
+}  // namespace
+
+RgbaImage readPng(const std::string& path) {
+    RgbaImage image;
+    const Layout layout = decode(path, image.rgba);
+    image.width = static_cast<int>(layout.width);
+    image.height = static_cast<int>(layout.height);
+    return image;
+}
+
+RgbaImage16 readPng16(const std::string& path) {
+    RgbaImage16 image;
+    const Layout layout = decode(path, image.rgba);
+    image.width = static_cast<int>(layout.width);
+    image.height = static_cast<int>(layout.height);
+    image.fileBitDepth = layout.fileBitDepth;
+    return image;
+}
+
+void imageToWorld(const RgbaImage& image, PF_EffectWorld& world, PF_PixelFormat format) {
+    switch (format) {
+        case PF_PixelFormat_ARGB32:
+            placeImage<PF_Pixel>(image, world, [](std::uint8_t v) { return static_cast<A_u_char>(v); });
+            break;
+        case PF_PixelFormat_ARGB64:
+            placeImage<PF_Pixel16>(image, world, [](std::uint8_t v) {
+                return static_cast<A_u_short>((2u * v * PF_MAX_CHAN16 + 255u) / 510u);
+            });
+            break;
+        case PF_PixelFormat_ARGB128:
+            placeImage<PF_PixelFloat>(image, world, [](std::uint8_t v) { return v / 255.0f; });
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace emulator

@@ -1,0 +1,179 @@
+#include "emulator/worlds/owned_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace emulator {
+namespace {
+
+// Padding past every row: rows start 16-byte aligned and never touch.
+constexpr int kRowAlign = 16;
+constexpr int kRowSlack = 32;
+
+struct Noise {
+    std::uint32_t state;
+    std::uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
+// Valid but non-zero pixel values, so noise never trips a range check yet is
+// never mistaken for a cleared world.
+void fillNoise(OwnedWorld& owned, unsigned char* storage, std::size_t bytes) {
+    Noise noise{0x9E3779B9u ^ static_cast<std::uint32_t>(owned.width() * 7919 + owned.height())};
+    for (std::size_t i = 0; i < bytes; ++i) storage[i] = static_cast<unsigned char>(1 + noise.next() % 255);
+    const int w = owned.width();
+    for (int y = 0; y < owned.height(); ++y) {
+        switch (owned.format()) {
+            case PF_PixelFormat_ARGB64: {
+                auto* p = owned.row<A_u_short>(y);
+                for (int i = 0; i < w * 4; ++i) p[i] = static_cast<A_u_short>(1 + noise.next() % PF_MAX_CHAN16);
+                break;
+            }
+            case PF_PixelFormat_ARGB128: {
+                auto* p = owned.row<float>(y);
+                for (int i = 0; i < w * 4; ++i) p[i] = 0.05f + static_cast<float>(noise.next() % 901) / 1000.0f;
+                break;
+            }
+            default:
+                break;  // the byte noise already suits 8-bit pixels
+        }
+    }
+}
+
+inline A_u_char to8(A_u_char v) { return v; }
+inline A_u_char to8(A_u_short v) {
+    const unsigned c = std::min<unsigned>(v, PF_MAX_CHAN16);
+    return static_cast<A_u_char>((c * 255u + PF_HALF_CHAN16) / PF_MAX_CHAN16);
+}
+inline A_u_char to8(float v) {
+    if (!(v > 0.0f)) return 0;  // also catches NaN
+    if (v >= 1.0f) return 255;
+    return static_cast<A_u_char>(v * 255.0f + 0.5f);
+}
+
+template <typename Pixel>
+void convertTo8(const PF_EffectWorld& src, OwnedWorld& dst) {
+    for (int y = 0; y < src.height; ++y) {
+        const Pixel* in = worldRow<Pixel>(src, y);
+        PF_Pixel* out = dst.row<PF_Pixel>(y);
+        for (int x = 0; x < src.width; ++x) {
+            out[x] = PF_Pixel{to8(in[x].alpha), to8(in[x].red), to8(in[x].green), to8(in[x].blue)};
+        }
+    }
+}
+
+template <typename Channel>
+double maxChannelDifference(const OwnedWorld& a, const OwnedWorld& b) {
+    double worst = 0.0;
+    const int n = a.width() * 4;
+    for (int y = 0; y < a.height(); ++y) {
+        const Channel* pa = a.row<Channel>(y);
+        const Channel* pb = b.row<Channel>(y);
+        for (int i = 0; i < n; ++i) {
+            const double d = std::fabs(static_cast<double>(pa[i]) - static_cast<double>(pb[i]));
+            if (!(d <= worst)) worst = d;  // a NaN on either side counts as the worst
+        }
+    }
+    return worst;
+}
+
+}  // namespace
+
+int pixelSizeOf(PF_PixelFormat format) {
+    switch (format) {
+        case PF_PixelFormat_ARGB32: return static_cast<int>(sizeof(PF_Pixel));
+        case PF_PixelFormat_ARGB64: return static_cast<int>(sizeof(PF_Pixel16));
+        case PF_PixelFormat_ARGB128: return static_cast<int>(sizeof(PF_PixelFloat));
+        default: return 0;
+    }
+}
+
+OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool clear) {
+    const int pixelSize = pixelSizeOf(format);
+    if (pixelSize == 0) throw std::invalid_argument("unknown pixel format " + std::to_string(format));
+    if (width < 0 || height < 0) {
+        throw std::invalid_argument("negative world size " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    const std::size_t tight = static_cast<std::size_t>(width) * pixelSize;
+    const std::size_t rowbytes = (tight + kRowAlign - 1) / kRowAlign * kRowAlign + kRowSlack;
+    if (rowbytes > 0x7FFFFFFFu) throw std::invalid_argument("world too wide: " + std::to_string(width));
+    const std::size_t bytes = rowbytes * std::max(height, 1);
+    const std::size_t words = (bytes + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+
+    OwnedWorld owned;
+    owned.storage_.reset(new std::uint64_t[words]);
+    owned.format_ = format;
+    PF_EffectWorld& w = owned.world_;
+    w.data = reinterpret_cast<PF_PixelPtr>(owned.storage_.get());
+    w.rowbytes = static_cast<A_long>(rowbytes);
+    w.width = width;
+    w.height = height;
+    w.extent_hint = PF_Rect{0, 0, width, height};
+    w.pix_aspect_ratio = PF_RationalScale{1, 1};
+
+    auto* raw = reinterpret_cast<unsigned char*>(owned.storage_.get());
+    fillNoise(owned, raw, words * sizeof(std::uint64_t));
+    if (clear) {
+        for (int y = 0; y < height; ++y) std::memset(raw + y * rowbytes, 0, tight);
+    }
+    return owned;
+}
+
+OwnedWorld::OwnedWorld(OwnedWorld&& other) noexcept
+    : storage_(std::move(other.storage_)), world_(other.world_), format_(other.format_) {
+    other.world_ = PF_EffectWorld{};
+    other.format_ = PF_PixelFormat_INVALID;
+}
+
+OwnedWorld& OwnedWorld::operator=(OwnedWorld&& other) noexcept {
+    if (this != &other) {
+        storage_ = std::move(other.storage_);
+        world_ = other.world_;
+        format_ = other.format_;
+        other.world_ = PF_EffectWorld{};
+        other.format_ = PF_PixelFormat_INVALID;
+    }
+    return *this;
+}
+
+OwnedWorld toArgb32(const PF_EffectWorld& world, PF_PixelFormat format) {
+    OwnedWorld out = OwnedWorld::create(world.width, world.height, PF_PixelFormat_ARGB32, true);
+    switch (format) {
+        case PF_PixelFormat_ARGB32: convertTo8<PF_Pixel>(world, out); break;
+        case PF_PixelFormat_ARGB64: convertTo8<PF_Pixel16>(world, out); break;
+        case PF_PixelFormat_ARGB128: convertTo8<PF_PixelFloat>(world, out); break;
+        default: throw std::invalid_argument("unknown pixel format " + std::to_string(format));
+    }
+    return out;
+}
+
+double maxDifference(const OwnedWorld& a, const OwnedWorld& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.format() != b.format()) {
+        throw std::invalid_argument("worlds differ in size or format");
+    }
+    switch (a.format()) {
+        case PF_PixelFormat_ARGB32: return maxChannelDifference<A_u_char>(a, b);
+        case PF_PixelFormat_ARGB64: return maxChannelDifference<A_u_short>(a, b);
+        default: return maxChannelDifference<float>(a, b);
+    }
+}
+
+int maxDifference8(const PF_EffectWorld& a, PF_PixelFormat aFormat, const PF_EffectWorld& b,
+                   PF_PixelFormat bFormat) {
+    if (a.width != b.width || a.height != b.height) throw std::invalid_argument("worlds differ in size");
+    return static_cast<int>(maxDifference(toArgb32(a, aFormat), toArgb32(b, bFormat)));
+}
+
+int maxDifference8(const OwnedWorld& a, const OwnedWorld& b) {
+    return maxDifference8(a.world(), a.format(), b.world(), b.format());
+}
+
+}  // namespace emulator

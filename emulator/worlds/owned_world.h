@@ -1,0 +1,87 @@
+// A world that owns its pixels, laid out the way a host hands worlds to an effect.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "hostapi/pf_records.h"
+
+namespace emulator {
+
+// Bytes per pixel of a host pixel format; 0 for a format the host does not know.
+int pixelSizeOf(PF_PixelFormat format);
+
+// Owns the storage behind a PF_EffectWorld. Rows are padded past the last
+// pixel, and an uncleared world holds noise, so code that assumes tight rows
+// or a pre-cleared output shows it in its results.
+class OwnedWorld {
+public:
+    // Throws std::invalid_argument for a negative size or an unknown format.
+    static OwnedWorld create(int width, int height, PF_PixelFormat format, bool clear);
+
+    OwnedWorld(OwnedWorld&& other) noexcept;
+    OwnedWorld& operator=(OwnedWorld&& other) noexcept;
+    OwnedWorld(const OwnedWorld&) = delete;
+    OwnedWorld& operator=(const OwnedWorld&) = delete;
+    ~OwnedWorld() = default;
+
+    PF_EffectWorld& world() { return world_; }
+    const PF_EffectWorld& world() const { return world_; }
+    PF_PixelFormat format() const { return format_; }
+    int pixelSize() const { return pixelSizeOf(format_); }
+    int width() const { return world_.width; }
+    int height() const { return world_.height; }
+
+    // Pixel is PF_Pixel, PF_Pixel16 or PF_PixelFloat, matching format().
+    template <typename Pixel>
+    Pixel* row(int y) {
+        return reinterpret_cast<Pixel*>(reinterpret_cast<unsigned char*>(world_.data) +
+                                        static_cast<std::ptrdiff_t>(y) * world_.rowbytes);
+    }
+    template <typename Pixel>
+    const Pixel* row(int y) const {
+        return reinterpret_cast<const Pixel*>(reinterpret_cast<const unsigned char*>(world_.data) +
+                                              static_cast<std::ptrdiff_t>(y) * world_.rowbytes);
+    }
+    template <typename Pixel>
+    Pixel& at(int x, int y) { return row<Pixel>(y)[x]; }
+    template <typename Pixel>
+    const Pixel& at(int x, int y) const { return row<Pixel>(y)[x]; }
+
+private:
+    OwnedWorld() = default;
+
+    std::unique_ptr<std::uint64_t[]> storage_;  // 64-bit words keep every pixel type aligned
+    PF_EffectWorld world_{};
+    PF_PixelFormat format_ = PF_PixelFormat_INVALID;
+};
+
+// Row y of any world, typed; rowbytes may be padded or negative.
+template <typename Pixel>
+inline Pixel* worldRow(PF_EffectWorld& world, int y) {
+    return reinterpret_cast<Pixel*>(reinterpret_cast<unsigned char*>(world.data) +
+                                    static_cast<std::ptrdiff_t>(y) * world.rowbytes);
+}
+template <typename Pixel>
+inline const Pixel* worldRow(const PF_EffectWorld& world, int y) {
+    return reinterpret_cast<const Pixel*>(reinterpret_cast<const unsigned char*>(world.data) +
+                                          static_cast<std::ptrdiff_t>(y) * world.rowbytes);
+}
+
+// A copy of any world at 8 bits per channel: 16-bit channels scaled by
+// 255/32768, float channels clamped to [0, 1] and scaled by 255, rounded.
+OwnedWorld toArgb32(const PF_EffectWorld& world, PF_PixelFormat format);
+
+// The largest difference of any channel of any pixel, in the worlds' own units
+// (8-bit steps, 16-bit steps, or float). Throws std::invalid_argument unless
+// the worlds agree in size and format.
+double maxDifference(const OwnedWorld& a, const OwnedWorld& b);
+
+// The largest channel difference in 8-bit steps after converting both worlds
+// with toArgb32, so worlds of different depths compare. Throws
+// std::invalid_argument unless the sizes agree.
+int maxDifference8(const PF_EffectWorld& a, PF_PixelFormat aFormat, const PF_EffectWorld& b,
+                   PF_PixelFormat bFormat);
+int maxDifference8(const OwnedWorld& a, const OwnedWorld& b);
+
+}  // namespace emulator
