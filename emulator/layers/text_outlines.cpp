@@ -21,10 +21,19 @@ struct Deleter {
         if (p) Destroy(p);
     }
 };
+using ConfigPtr = std::unique_ptr<FcConfig, Deleter<FcConfig, FcConfigDestroy>>;
 using PatternPtr = std::unique_ptr<FcPattern, Deleter<FcPattern, FcPatternDestroy>>;
 using HbFacePtr = std::unique_ptr<hb_face_t, Deleter<hb_face_t, hb_face_destroy>>;
 using HbFontPtr = std::unique_ptr<hb_font_t, Deleter<hb_font_t, hb_font_destroy>>;
 using HbBufferPtr = std::unique_ptr<hb_buffer_t, Deleter<hb_buffer_t, hb_buffer_destroy>>;
+
+// A configuration of our own, released at exit: fontconfig's implicit default
+// is never freed, which leak checkers report on every run.
+FcConfig* fontConfig() {
+    static const ConfigPtr config(FcInitLoadConfigAndFonts());
+    if (!config) throw FontError("cannot load the fontconfig configuration");
+    return config.get();
+}
 
 std::vector<std::string> stringValues(FcPattern* pattern, const char* object) {
     std::vector<std::string> values;
@@ -169,15 +178,15 @@ std::vector<std::string> splitLines(const std::string& text) {
 }  // namespace
 
 ResolvedFont resolveFont(const std::string& pattern) {
-    if (!FcInit()) throw FontError("cannot initialise fontconfig");
+    FcConfig* config = fontConfig();
     PatternPtr requested(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
     if (!requested) throw FontError("font \"" + pattern + "\" is not a valid fontconfig pattern");
 
     PatternPtr query(FcPatternDuplicate(requested.get()));
-    FcConfigSubstitute(nullptr, query.get(), FcMatchPattern);
+    FcConfigSubstitute(config, query.get(), FcMatchPattern);
     FcDefaultSubstitute(query.get());
     FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(nullptr, query.get(), &result));
+    PatternPtr match(FcFontMatch(config, query.get(), &result));
     if (!match) throw FontError("font \"" + pattern + "\" is not installed (no fonts are installed at all)");
 
     const std::vector<std::string> families = stringValues(match.get(), FC_FAMILY);
