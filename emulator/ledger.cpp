@@ -10,7 +10,12 @@ void Ledger::acquire(const std::string& key) {
 bool Ledger::release(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = held_.find(key);
-    if (it == held_.end()) return false;
+    if (it == held_.end()) {
+        auto t = tolerated_.find(key);
+        if (t == tolerated_.end()) return false;
+        if (--t->second == 0) tolerated_.erase(t);
+        return true;
+    }
     if (--it->second == 0) held_.erase(it);
     return true;
 }
@@ -28,9 +33,15 @@ std::vector<std::string> Ledger::outstanding() const {
     return out;
 }
 
+void Ledger::tolerate(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++tolerated_[key];
+}
+
 void Ledger::forgetAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     held_.clear();
+    tolerated_.clear();
 }
 
 void Ledger::violation(const std::string& what) {

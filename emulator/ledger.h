@@ -17,6 +17,8 @@ public:
     // Drops one hold; returns false (and records nothing) when none is held.
     bool release(const std::string& key);
     bool holds(const std::string& key) const;
+    // Lets one release of `key` pass without a hold (a check-in after a failed check-out).
+    void tolerate(const std::string& key);
 
     // Everything still held, one line per hold.
     std::vector<std::string> outstanding() const;
@@ -29,6 +31,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, int> held_;
+    std::map<std::string, int> tolerated_;
     std::vector<std::string> violations_;
 };
 

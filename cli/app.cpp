@@ -1,0 +1,68 @@
+#include "cli/app.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "cli/info_command.h"
+#include "cli/module_locator.h"
+#include "cli/panel_listing.h"
+#include "emulator/host.h"
+#include "emulator/layers/layer.h"
+
+namespace cli {
+
+namespace {
+
+std::unique_ptr<emulator::Host> loadHost(const std::string& plugin) {
+    return std::make_unique<emulator::Host>(locateModule(plugin));
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    CLI::App app{"knotwisp: draws the vertices, Bezier handles and paths of text and masks, "
+                 "through the Knotwisp effect module"};
+    app.set_version_flag("--version", std::string("knotwisp ") + KNOTWISP_VERSION);
+    app.require_subcommand(1);
+
+    std::string plugin;
+    CLI::App* info = app.add_subcommand("info", "Print the effect's plug-in record, version, flags and about text");
+    info->add_option("--plugin", plugin, "The effect module (default: the one built beside this command)");
+
+    CLI::App* panel = app.add_subcommand("panel", "Print the effect's parameters as the host shows them");
+    panel->add_option("--plugin", plugin, "The effect module (default: the one built beside this command)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e);
+        return status == 0 ? 0 : 2;
+    }
+
+    try {
+        if (*info) {
+            auto host = loadHost(plugin);
+            return printInfo(*host, std::cout);
+        }
+        if (*panel) {
+            auto host = loadHost(plugin);
+            // Freshly applied to a plain shape layer.
+            auto layer = std::make_shared<emulator::Layer>();
+            layer->width = 1920, layer->height = 1080;
+            host->services().setLayer(layer);
+            host->apply();
+            printParameterDetails(*host, std::cout);
+            return 0;
+        }
+    } catch (const emulator::ModuleError& e) {
+        std::cerr << "knotwisp: " << e.what() << "\n";
+        return 2;
+    } catch (const emulator::HostError& e) {
+        std::cerr << "knotwisp: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace cli

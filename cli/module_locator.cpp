@@ -1,0 +1,19 @@
+#include "cli/module_locator.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace cli {
+
+std::string locateModule(const std::string& given) {
+    if (!given.empty()) return given;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return KNOTWISP_MODULE_NAME;
+    self[n] = '\0';
+    return (std::filesystem::path(self).parent_path() / KNOTWISP_MODULE_NAME).string();
+}
+
+}  // namespace cli

@@ -1,0 +1,184 @@
+#include "emulator/host.h"
+
+#include <cstring>
+
+#include "emulator/layers/layer.h"
+#include "emulator/layers/layer_geometry.h"
+#include "emulator/worlds/world_registry.h"
+
+namespace emulator {
+
+namespace {
+
+PF_Err recordPluginData(PF_PluginDataPtr inPtr, const A_u_char* name, const A_u_char* matchName,
+                        const A_u_char* category, const A_u_char* entryPoint, A_long kind, A_long major,
+                        A_long minor, A_long reserved) {
+    auto* record = static_cast<PluginRecord*>(inPtr);
+    auto text = [](const A_u_char* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); };
+    record->displayName = text(name);
+    record->matchName = text(matchName);
+    record->category = text(category);
+    record->entryPoint = text(entryPoint);
+    record->kind = kind;
+    record->apiVersionMajor = major;
+    record->apiVersionMinor = minor;
+    record->reservedInfo = reserved;
+    ++record->callbackCalls;
+    return PF_Err_NONE;
+}
+
+}  // namespace
+
+std::string errorName(PF_Err err) {
+    const char* name = nullptr;
+    switch (err) {
+        case PF_Err_NONE: name = "PF_Err_NONE"; break;
+        case PF_Err_OUT_OF_MEMORY: name = "PF_Err_OUT_OF_MEMORY"; break;
+        case A_Err_MISSING_SUITE: name = "A_Err_MISSING_SUITE"; break;
+        case PF_Err_INTERNAL_STRUCT_DAMAGED: name = "PF_Err_INTERNAL_STRUCT_DAMAGED"; break;
+        case PF_Err_INVALID_INDEX: name = "PF_Err_INVALID_INDEX"; break;
+        case PF_Err_UNRECOGNIZED_PARAM_TYPE: name = "PF_Err_UNRECOGNIZED_PARAM_TYPE"; break;
+        case PF_Err_INVALID_CALLBACK: name = "PF_Err_INVALID_CALLBACK"; break;
+        case PF_Err_BAD_CALLBACK_PARAM: name = "PF_Err_BAD_CALLBACK_PARAM"; break;
+        case PF_Interrupt_CANCEL: name = "PF_Interrupt_CANCEL"; break;
+        default: return "error " + std::to_string(err);
+    }
+    return std::string(name) + " (" + std::to_string(err) + ")";
+}
+
+std::string commandName(PF_Cmd cmd) {
+    switch (cmd) {
+        case PF_Cmd_ABOUT: return "PF_Cmd_ABOUT";
+        case PF_Cmd_GLOBAL_SETUP: return "PF_Cmd_GLOBAL_SETUP";
+        case PF_Cmd_GLOBAL_SETDOWN: return "PF_Cmd_GLOBAL_SETDOWN";
+        case PF_Cmd_PARAMS_SETUP: return "PF_Cmd_PARAMS_SETUP";
+        case PF_Cmd_SEQUENCE_SETUP: return "PF_Cmd_SEQUENCE_SETUP";
+        case PF_Cmd_RENDER: return "PF_Cmd_RENDER";
+        case PF_Cmd_UPDATE_PARAMS_UI: return "PF_Cmd_UPDATE_PARAMS_UI";
+        case PF_Cmd_QUERY_DYNAMIC_FLAGS: return "PF_Cmd_QUERY_DYNAMIC_FLAGS";
+        case PF_Cmd_SMART_RENDER: return "PF_Cmd_SMART_RENDER";
+        default: return "command " + std::to_string(cmd);
+    }
+}
+
+Host::Host(const std::string& modulePath)
+    : module_(std::make_unique<ModuleLibrary>(modulePath)), services_(std::make_unique<HostServices>()) {
+    const PF_Err err = module_->pluginDataEntry()(&record_, recordPluginData, services_->basicSuite(), "Knotwisp host emulator", "1.0");
+    if (err) throw HostError(modulePath + ": the module refused to describe itself: " + errorName(err), err);
+    if (record_.callbackCalls != 1)
+        services_->violation("PluginDataEntryFunction called the plug-in data callback " +
+                             std::to_string(record_.callbackCalls) + " times");
+    effectMain_ = reinterpret_cast<EffectMainPtr>(module_->symbol(record_.entryPoint.c_str()));
+    if (!effectMain_)
+        throw ModuleError(modulePath + ": the module names entry point \"" + record_.entryPoint +
+                          "\", which it does not export");
+}
+
+Host::~Host() = default;
+
+std::vector<PF_ParamDef> Host::paramValues() const {
+    const ParamStore& store = services_->params();
+    const double frame = services_->currentFrame();
+    std::vector<PF_ParamDef> values;
+    values.reserve(store.count());
+    for (int i = 0; i < store.count(); ++i) values.push_back(store.definitionAt(i, frame));
+    if (PF_EffectWorld* input = services_->currentInputWorld()) values[0].u.ld = *input;
+    return values;
+}
+
+CommandResult Host::send(PF_Cmd cmd, const PF_OutData* initialOut) {
+    HostServices& s = *services_;
+    s.startCommand();
+    PF_InData in = s.makeInData();
+    CommandResult result;
+    if (initialOut) result.out = *initialOut;
+
+    std::vector<PF_ParamDef> values = paramValues();
+    std::vector<PF_ParamDef*> params;
+    for (auto& v : values) params.push_back(&v);
+    params.push_back(nullptr);
+
+    PF_LayerDef* output = nullptr;
+    if (cmd == PF_Cmd_RENDER) output = s.currentOutputWorld();
+    result.err = effectMain_(cmd, &in, &result.out, params.data(), output, nullptr);
+    s.endCommand(commandName(cmd).c_str());
+    return result;
+}
+
+void Host::apply() {
+    auto require = [](const CommandResult& r, PF_Cmd cmd) {
+        if (r.err) throw HostError(commandName(cmd) + " failed: " + errorName(r.err), r.err);
+    };
+    services_->params().reset();
+    services_->panel().assign(1, PanelState{false, false, services_->params().definition(0).name});
+
+    CommandResult global = send(PF_Cmd_GLOBAL_SETUP);
+    require(global, PF_Cmd_GLOBAL_SETUP);
+    outFlags_ = global.out.out_flags;
+    outFlags2_ = global.out.out_flags2;
+    services_->setWideTimeInput(outFlags_ & PF_OutFlag_WIDE_TIME_INPUT);
+
+    CommandResult setup = send(PF_Cmd_PARAMS_SETUP);
+    require(setup, PF_Cmd_PARAMS_SETUP);
+    if (setup.out.num_params != services_->params().count())
+        services_->violation("PF_Cmd_PARAMS_SETUP reported " + std::to_string(setup.out.num_params) +
+                             " parameters but added " + std::to_string(services_->params().count()));
+    applied_ = true;
+    if (const PF_Err err = parametersChanged()) throw HostError("updating the effect failed: " + errorName(err), err);
+}
+
+PF_Err Host::parametersChanged() {
+    if (!applied_) return PF_Err_NONE;
+    PF_Err first = PF_Err_NONE;
+    if (outFlags2_ & PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS) {
+        PF_OutData out{};
+        out.out_flags = outFlags_;
+        out.out_flags2 = outFlags2_;
+        CommandResult r = send(PF_Cmd_QUERY_DYNAMIC_FLAGS, &out);
+        if (r.err) {
+            first = r.err;
+        } else {
+            outFlags_ = r.out.out_flags;
+            services_->setWideTimeInput(outFlags_ & PF_OutFlag_WIDE_TIME_INPUT);
+        }
+    }
+    if (outFlags_ & PF_OutFlag_SEND_UPDATE_PARAMS_UI) {
+        CommandResult r = send(PF_Cmd_UPDATE_PARAMS_UI);
+        if (r.err && !first) first = r.err;
+    }
+    return first;
+}
+
+PF_Err Host::setValue(int index, ParamValue value) {
+    services_->params().setValue(index, value);
+    return parametersChanged();
+}
+
+PF_Err Host::setKeyframes(int index, std::vector<Keyframe> keyframes) {
+    services_->params().setKeyframes(index, std::move(keyframes));
+    return parametersChanged();
+}
+
+RenderResult Host::render(A_long frame) {
+    HostServices& s = *services_;
+    if (!s.layer()) throw std::logic_error("render without a layer");
+    s.setCurrentFrame(frame);
+    const PF_PixelFormat format = s.pixelFormat();
+    PF_EffectWorld* input =
+        s.worlds().issue(s.geometry().pixels(format, s.downsampleX(), s.downsampleY()), "input");
+    // The output arrives uncleared, as the host's does.
+    PF_EffectWorld* output = s.worlds().issue(
+        OwnedWorld::create(input->width, input->height, format, false), "output");
+    s.setCurrentInputWorld(input);
+    s.setCurrentOutputWorld(output);
+
+    CommandResult r = send(PF_Cmd_RENDER);
+
+    s.setCurrentInputWorld(nullptr);
+    s.setCurrentOutputWorld(nullptr);
+    RenderResult result{r.err, r.out, s.worlds().take(output)};
+    s.worlds().clear();
+    return result;
+}
+
+}  // namespace emulator

@@ -1,0 +1,118 @@
+#include "emulator/host_services.h"
+
+#include <stdexcept>
+#include <thread>
+
+#include "emulator/iteration_pool.h"
+#include "emulator/layers/layer_geometry.h"
+#include "emulator/suites/basic_suite.h"
+#include "emulator/suites/suite_tables.h"
+#include "emulator/worlds/world_registry.h"
+
+namespace emulator {
+
+namespace {
+
+thread_local HostServices* activeServices = nullptr;
+
+int defaultThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores ? static_cast<int>(cores) : 1;
+}
+
+}  // namespace
+
+HostServices::HostServices()
+    : basic_(makeBasicSuite()),
+      utils_(utilCallbacks()),
+      iterationThreads_(defaultThreads()),
+      worlds_(std::make_unique<WorldRegistry>()),
+      previousActive_(activeServices) {
+    params_.reset();
+    panel_.assign(1, PanelState{false, false, params_.definition(0).name});
+    activeServices = this;
+}
+
+HostServices::~HostServices() {
+    if (activeServices == this) activeServices = previousActive_;
+}
+
+void HostServices::makeActive() { activeServices = this; }
+
+HostServices& HostServices::active() {
+    if (!activeServices) throw std::logic_error("a host call arrived outside any command");
+    return *activeServices;
+}
+
+HostServices* HostServices::activeOrNull() { return activeServices; }
+
+PF_InData HostServices::makeInData() {
+    makeActive();
+    PF_InData in{};
+    in.inter = interactCallbacks();
+    in.utils = &utils_;
+    in.effect_ref = effectRef();
+    in.quality = PF_Quality_HI;
+    in.appl_id = applId_;
+    in.num_params = params_.count();
+    in.current_time = currentTime();
+    in.time_step = timeBase_.timeStep;
+    in.local_time_step = timeBase_.timeStep;
+    in.time_scale = timeBase_.timeScale;
+    in.field = PF_Field_FRAME;
+    in.downsample_x = downsampleX_;
+    in.downsample_y = downsampleY_;
+    in.pixel_aspect_ratio = {1, 1};
+    if (layer_) {
+        in.width = layer_->width;
+        in.height = layer_->height;
+        in.extent_hint = {0, 0, layer_->width, layer_->height};
+    }
+    in.pica_basicP = withoutBasicSuite_ ? nullptr : &basic_;
+    return in;
+}
+
+void HostServices::setIterationThreads(int threads) {
+    iterationThreads_ = threads < 1 ? 1 : threads;
+    pool_.reset();
+}
+
+int HostServices::iterationThreads() const { return iterationThreads_; }
+
+IterationPool& HostServices::iterationPool() {
+    if (!pool_) pool_ = std::make_unique<IterationPool>(iterationThreads_);
+    return *pool_;
+}
+
+int HostServices::iterationThreadsUsed() const { return pool_ ? pool_->threadsUsedLastRun() : 0; }
+
+PF_Err HostServices::enterCall(const char* function, std::string detail, A_long index, A_long time) {
+    const PF_Err fault = faults_.onCall(function);
+    callLog_.add({function, std::move(detail), index, time, fault});
+    return fault;
+}
+
+void HostServices::startCommand() {
+    faults_.startCommand();
+    makeActive();
+}
+
+void HostServices::endCommand(const char* command) {
+    for (const std::string& held : ledger_.outstanding())
+        ledger_.violation(std::string(command) + " ended still holding " + held);
+    ledger_.forgetAll();
+}
+
+void HostServices::setLayer(std::shared_ptr<const Layer> layer) {
+    layer_ = std::move(layer);
+    geometry_ = layer_ ? std::make_unique<LayerGeometry>(layer_) : nullptr;
+}
+
+LayerGeometry& HostServices::geometry() {
+    if (!geometry_) throw std::logic_error("no layer is set");
+    return *geometry_;
+}
+
+WorldRegistry& HostServices::worlds() { return *worlds_; }
+
+}  // namespace emulator

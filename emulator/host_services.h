@@ -1,0 +1,126 @@
+// Everything the host offers an effect during a command: the basic suite and
+// every suite behind it, the in_data callbacks, parameters, time, the layer and
+// its worlds, and the bookkeeping that holds the effect to the rules (ledger,
+// fault injection, call log). Usable without a loaded module, so an effect's
+// internals can be tested against the same host.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/call_log.h"
+#include "emulator/fault_plan.h"
+#include "emulator/ledger.h"
+#include "emulator/panel_state.h"
+#include "emulator/param_store.h"
+#include "emulator/time_base.h"
+#include "hostapi/sp_basic.h"
+
+namespace emulator {
+
+class IterationPool;
+class WorldRegistry;
+struct Layer;
+class LayerGeometry;
+
+class HostServices {
+public:
+    HostServices();
+    ~HostServices();
+    HostServices(const HostServices&) = delete;
+    HostServices& operator=(const HostServices&) = delete;
+
+    // A fresh in_data for one command. Also makes these services the calling
+    // thread's host until another is made active.
+    PF_InData makeInData();
+    SPBasicSuite* basicSuite() { return &basic_; }
+    PF_ProgPtr effectRef() { return reinterpret_cast<PF_ProgPtr>(this); }
+
+    // The services of the command running on this thread.
+    static HostServices& active();
+    static HostServices* activeOrNull();
+    void makeActive();
+
+    // Settings of the host.
+    void setApplId(A_long id) { applId_ = id; }
+    A_long applId() const { return applId_; }
+    void setTimeBase(TimeBase base) { timeBase_ = base; }
+    const TimeBase& timeBase() const { return timeBase_; }
+    void setCurrentFrame(A_long frame) { currentFrame_ = frame; }
+    A_long currentFrame() const { return currentFrame_; }
+    A_long currentTime() const { return timeBase_.timeOfFrame(currentFrame_); }
+    void setDownsample(PF_RationalScale x, PF_RationalScale y) { downsampleX_ = x, downsampleY_ = y; }
+    PF_RationalScale downsampleX() const { return downsampleX_; }
+    PF_RationalScale downsampleY() const { return downsampleY_; }
+    void setPixelFormat(PF_PixelFormat format) { pixelFormat_ = format; }
+    PF_PixelFormat pixelFormat() const { return pixelFormat_; }
+    // Off-time check-outs are refused unless the effect declared wide time input.
+    void setWideTimeInput(bool declared) { wideTimeInput_ = declared; }
+    bool wideTimeInput() const { return wideTimeInput_; }
+    void setWithoutBasicSuite(bool without) { withoutBasicSuite_ = without; }
+
+    // Iterations run on this many worker threads (default: the machine's cores).
+    void setIterationThreads(int threads);
+    int iterationThreads() const;
+    IterationPool& iterationPool();
+    // The distinct worker threads that ran callbacks in the last iteration call.
+    int iterationThreadsUsed() const;
+
+    Ledger& ledger() { return ledger_; }
+    FaultPlan& faults() { return faults_; }
+    CallLog& callLog() { return callLog_; }
+    std::vector<std::string> violations() const { return ledger_.violations(); }
+
+    // Counts and logs one host call; a non-zero result is the fault to return.
+    PF_Err enterCall(const char* function, std::string detail = {}, A_long index = -1, A_long time = 0);
+    void violation(const std::string& what) { ledger_.violation(what); }
+    // Resets per-command counters; called as a command starts.
+    void startCommand();
+    // Whatever the effect still holds is a leak: recorded as a violation and forgotten.
+    void endCommand(const char* command);
+
+    ParamStore& params() { return params_; }
+    std::vector<PanelState>& panel() { return panel_; }
+
+    // The layer the effect is applied to, and the geometry it offers at the current downsampling.
+    void setLayer(std::shared_ptr<const Layer> layer);
+    const Layer* layer() const { return layer_.get(); }
+    LayerGeometry& geometry();
+
+    WorldRegistry& worlds();
+    // The input layer's world of the render in progress (what parameter 0 checks out as).
+    void setCurrentInputWorld(PF_EffectWorld* world) { currentInputWorld_ = world; }
+    PF_EffectWorld* currentInputWorld() const { return currentInputWorld_; }
+    void setCurrentOutputWorld(PF_EffectWorld* world) { currentOutputWorld_ = world; }
+    PF_EffectWorld* currentOutputWorld() const { return currentOutputWorld_; }
+
+private:
+    SPBasicSuite basic_{};
+    PF_UtilCallbacks utils_{};
+    A_long applId_ = PF_APPL_ID_AFTER_EFFECTS;
+    TimeBase timeBase_;
+    A_long currentFrame_ = 0;
+    PF_RationalScale downsampleX_{1, 1};
+    PF_RationalScale downsampleY_{1, 1};
+    PF_PixelFormat pixelFormat_ = PF_PixelFormat_ARGB32;
+    bool wideTimeInput_ = false;
+    bool withoutBasicSuite_ = false;
+
+    Ledger ledger_;
+    FaultPlan faults_;
+    CallLog callLog_;
+    ParamStore params_;
+    std::vector<PanelState> panel_;
+
+    std::unique_ptr<IterationPool> pool_;
+    int iterationThreads_;
+    std::shared_ptr<const Layer> layer_;
+    std::unique_ptr<LayerGeometry> geometry_;
+    std::unique_ptr<WorldRegistry> worlds_;
+    PF_EffectWorld* currentInputWorld_ = nullptr;
+    PF_EffectWorld* currentOutputWorld_ = nullptr;
+    HostServices* previousActive_;
+};
+
+}  // namespace emulator

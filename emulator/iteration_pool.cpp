@@ -1,0 +1,62 @@
+#include "emulator/iteration_pool.h"
+
+namespace emulator {
+
+IterationPool::IterationPool(int threads) {
+    if (threads < 1) threads = 1;
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this, i] { workerLoop(i); });
+}
+
+IterationPool::~IterationPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& w : workers_) w.join();
+}
+
+A_Err IterationPool::run(A_long iterations, void* refcon, AEGP_IterateGenericCallback callback) {
+    if (iterations <= 0) return 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    iterations_ = iterations;
+    refcon_ = refcon;
+    callback_ = callback;
+    next_.store(0);
+    firstError_ = 0;
+    threadsUsed_ = 0;
+    busyWorkers_ = threadCount();
+    ++generation_;
+    wake_.notify_all();
+    done_.wait(lock, [this] { return busyWorkers_ == 0; });
+    return firstError_;
+}
+
+void IterationPool::workerLoop(int index) {
+    unsigned seen = 0;
+    for (;;) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        const A_long iterations = iterations_;
+        void* refcon = refcon_;
+        const AEGP_IterateGenericCallback callback = callback_;
+        lock.unlock();
+
+        bool ran = false;
+        A_Err err = 0;
+        for (A_long i; (i = next_.fetch_add(1)) < iterations;) {
+            ran = true;
+            const A_Err e = callback(refcon, index, i, iterations);
+            if (e && !err) err = e;
+        }
+
+        lock.lock();
+        if (ran) ++threadsUsed_;
+        if (err && !firstError_) firstError_ = err;
+        if (--busyWorkers_ == 0) done_.notify_all();
+    }
+}
+
+}  // namespace emulator

@@ -1,0 +1,118 @@
+#include "emulator/layers/layer_geometry.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "emulator/worlds/compositing.h"
+
+namespace emulator {
+
+namespace {
+
+double factor(PF_RationalScale s) { return s.den ? static_cast<double>(s.num) / s.den : 1.0; }
+
+PathShape scaled(const PathShape& shape, double sx, double sy) {
+    PathShape out = shape;
+    for (PF_PathVertex& v : out.vertices) {
+        v.x *= sx, v.tan_in_x *= sx, v.tan_out_x *= sx;
+        v.y *= sy, v.tan_in_y *= sy, v.tan_out_y *= sy;
+    }
+    return out;
+}
+
+// Text is drawn from the same outlines the effect is given, so the two agree.
+void fillOutlines(cairo_t* cr, const std::vector<PathShape>& outlines) {
+    for (const PathShape& shape : outlines) {
+        const auto& v = shape.vertices;
+        if (v.empty()) continue;
+        cairo_move_to(cr, v[0].x, v[0].y);
+        const int segments = shape.segmentCount();
+        for (int j = 0; j < segments; ++j) {
+            const PF_PathVertex& a = v[j];
+            const PF_PathVertex& b = v[(j + 1) % v.size()];
+            cairo_curve_to(cr, a.tan_out_x, a.tan_out_y, b.tan_in_x, b.tan_in_y, b.x, b.y);
+        }
+        cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+}
+
+}  // namespace
+
+int downsampledSize(int size, PF_RationalScale f) {
+    if (f.den == 0 || f.num <= 0) return size;
+    return static_cast<int>((static_cast<long long>(size) * f.num + f.den - 1) / f.den);
+}
+
+LayerGeometry::LayerGeometry(std::shared_ptr<const Layer> layer) : layer_(std::move(layer)) {}
+
+const std::vector<PathShape>& LayerGeometry::textOutlines() {
+    if (!outlinesMade_) {
+        if (layer_->kind == LayerKind::Text) outlines_ = emulator::textOutlines(layer_->text);
+        outlinesMade_ = true;
+    }
+    return outlines_;
+}
+
+const PathShape* LayerGeometry::mask(PF_PathID id, PF_RationalScale x, PF_RationalScale y) {
+    if (id == 0 || id > layer_->masks.size()) return nullptr;
+    const Scale scale{factor(x), factor(y)};
+    auto it = masks_.find(scale);
+    if (it == masks_.end()) {
+        std::vector<PathShape> reduced;
+        for (const PathShape& m : layer_->masks) reduced.push_back(scaled(m, scale.first, scale.second));
+        it = masks_.emplace(scale, std::move(reduced)).first;
+    }
+    return &it->second[id - 1];
+}
+
+OwnedWorld LayerGeometry::pixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y) {
+    const int width = downsampledSize(layer_->width, x);
+    const int height = downsampledSize(layer_->height, y);
+    OwnedWorld world = OwnedWorld::create(width, height, format, true);
+    switch (layer_->kind) {
+        case LayerKind::Shape:
+        case LayerKind::Solid:
+            fillWorld(world.world(), format, &layer_->fillColor, nullptr);
+            break;
+        case LayerKind::Image: {
+            RgbaImage reduced = layer_->image;
+            if (width != layer_->image.width || height != layer_->image.height) {
+                // Nearest sample: the host shows footage this way at draft resolutions.
+                reduced.width = width, reduced.height = height;
+                reduced.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+                for (int py = 0; py < height; ++py)
+                    for (int px = 0; px < width; ++px) {
+                        const int sx = std::min(layer_->image.width - 1, static_cast<int>(px / factor(x)));
+                        const int sy = std::min(layer_->image.height - 1, static_cast<int>(py / factor(y)));
+                        for (int c = 0; c < 4; ++c)
+                            reduced.rgba[(static_cast<size_t>(py) * width + px) * 4 + c] =
+                                layer_->image.rgba[(static_cast<size_t>(sy) * layer_->image.width + sx) * 4 + c];
+                    }
+            }
+            imageToWorld(reduced, world.world(), format);
+            break;
+        }
+        case LayerKind::Text: {
+            if (width <= 0 || height <= 0) break;
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            cairo_t* cr = cairo_create(surface);
+            cairo_scale(cr, factor(x), factor(y));
+            const PF_Pixel& c = layer_->textColor;
+            cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
+            fillOutlines(cr, textOutlines());
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+            if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+                writePremultipliedArgb32(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
+                                         width, height, world.world(), format);
+            cairo_surface_destroy(surface);
+            break;
+        }
+    }
+    return world;
+}
+
+}  // namespace emulator

@@ -1,0 +1,38 @@
+// What a layer looks like to the effect at one downsampling: its text outlines
+// (always full resolution, as the host reports them), its masks in the reduced
+// layer's pixels, and its pixels as an input world.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "emulator/layers/layer.h"
+#include "emulator/worlds/owned_world.h"
+
+namespace emulator {
+
+// The reduced size of `size` pixels at a downsample factor.
+int downsampledSize(int size, PF_RationalScale factor);
+
+class LayerGeometry {
+public:
+    explicit LayerGeometry(std::shared_ptr<const Layer> layer);
+
+    const Layer& layer() const { return *layer_; }
+    const std::vector<PathShape>& textOutlines();
+    // Mask `id` (from 1) scaled to the reduced layer, or null when there is none.
+    const PathShape* mask(PF_PathID id, PF_RationalScale x, PF_RationalScale y);
+    // A new world holding the layer's pixels at the reduced size.
+    OwnedWorld pixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y);
+
+private:
+    using Scale = std::pair<double, double>;
+    std::shared_ptr<const Layer> layer_;
+    bool outlinesMade_ = false;
+    std::vector<PathShape> outlines_;
+    std::map<Scale, std::vector<PathShape>> masks_;
+};
+
+}  // namespace emulator

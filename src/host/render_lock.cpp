@@ -1,0 +1,3 @@
+#include "host/render_lock.h"
+
+std::recursive_mutex globalMutex;
