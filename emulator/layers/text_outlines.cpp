@@ -217,25 +217,25 @@ ResolvedFont resolveFont(const std::string& pattern) {
     return font;
 }
 
-std::vector<PathShape> textOutlines(const TextSpec& spec) {
-    if (!(spec.size > 0.0) || !std::isfinite(spec.size))
+std::vector<PathShape> textOutlines(const TextSpec& text) {
+    if (!(text.size > 0.0) || !std::isfinite(text.size))
         throw std::invalid_argument("text size must be a positive number of pixels");
-    const ResolvedFont font = resolveFont(spec.font);
+    const ResolvedFont font = resolveFont(text.font);
     FreeTypeLibrary library;
     FreeTypeFace face(library.lib, font);
-    if (!FT_IS_SCALABLE(face.face)) throw FontError("font \"" + spec.font + "\" has no outlines");
+    if (!FT_IS_SCALABLE(face.face)) throw FontError("font \"" + text.font + "\" has no outlines");
 
     // Shaping and outlines both stay in font units and are scaled here once,
     // so nothing is rounded to a pixel grid at any size.
     const int unitsPerEm = face.face->units_per_EM;
-    const double scale = spec.size / unitsPerEm;
+    const double scale = text.size / unitsPerEm;
     const double lineHeight = (face.face->height > 0 ? face.face->height : 1.2 * unitsPerEm) * scale;
     HbFacePtr hbFace(hb_ft_face_create_referenced(face.face));
     HbFontPtr hbFont(hb_font_create(hbFace.get()));
     hb_font_set_scale(hbFont.get(), unitsPerEm, unitsPerEm);
 
     ShapeBuilder out;
-    const std::vector<std::string> lines = splitLines(spec.string);
+    const std::vector<std::string> lines = splitLines(text.string);
     for (std::size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
         const std::string& line = lines[lineIndex];
         HbBufferPtr buffer(hb_buffer_create());
@@ -248,15 +248,15 @@ std::vector<PathShape> textOutlines(const TextSpec& spec) {
         unsigned int count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
-        const double baseline = spec.y + lineIndex * lineHeight;
+        const double baseline = text.y + lineIndex * lineHeight;
         long penX = 0, penY = 0;
         for (unsigned int i = 0; i < count; ++i) {
             const FT_Error err =
                 FT_Load_Glyph(face.face, infos[i].codepoint, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
-            if (err != 0) throw FontError("font \"" + spec.font + "\" cannot load glyph " +
+            if (err != 0) throw FontError("font \"" + text.font + "\" cannot load glyph " +
                                           std::to_string(infos[i].codepoint));
             if (face.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-                const Placement place{scale, spec.x + (penX + positions[i].x_offset) * scale,
+                const Placement place{scale, text.x + (penX + positions[i].x_offset) * scale,
                                       baseline - (penY + positions[i].y_offset) * scale};
                 addContours(face.face->glyph->outline, place, out);
             }

@@ -38,6 +38,6 @@ ResolvedFont resolveFont(const std::string& pattern);
 // One closed shape per glyph contour, glyph after glyph in shaping order,
 // each glyph's contours in the font's order. Outlines are unhinted, so their
 // vertices scale exactly with size. "\n" starts a new line one line height down.
-std::vector<PathShape> textOutlines(const TextSpec& spec);
+std::vector<PathShape> textOutlines(const TextSpec& text);
 
 }  // namespace emulator
