@@ -1,0 +1,77 @@
+// The real effect module driven through the emulator, as the host drives it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/host.h"
+#include "emulator/layers/layer.h"
+#include "emulator/layers/svg_path.h"
+#include "hostapi/suites.h"
+#include "params/param_index.h"
+
+namespace moduleTest {
+
+inline std::unique_ptr<emulator::Host> loadModule() { return std::make_unique<emulator::Host>(KNOTWISP_MODULE_PATH); }
+
+inline std::shared_ptr<emulator::Layer> shapeLayer(int width, int height, const std::vector<std::string>& masks = {}) {
+    auto layer = std::make_shared<emulator::Layer>();
+    layer->kind = emulator::LayerKind::Shape;
+    layer->width = width;
+    layer->height = height;
+    for (const std::string& m : masks)
+        for (auto& shape : emulator::parseSvgPath(m)) layer->masks.push_back(shape);
+    return layer;
+}
+
+inline std::shared_ptr<emulator::Layer> textLayer(const std::string& text, double size, int width, int height,
+                                                  double x, double y) {
+    auto layer = std::make_shared<emulator::Layer>();
+    layer->kind = emulator::LayerKind::Text;
+    layer->width = width;
+    layer->height = height;
+    layer->text = {text, "DejaVu Sans", size, x, y};
+    return layer;
+}
+
+inline emulator::ParamValue number(double v) {
+    emulator::ParamValue p;
+    p.number = v;
+    return p;
+}
+
+inline emulator::ParamValue colour(A_u_char r, A_u_char g, A_u_char b) {
+    emulator::ParamValue p;
+    p.color = PF_Pixel{255, r, g, b};
+    return p;
+}
+
+// Every test ends with an empty ledger and no violations.
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override { host = loadModule(); }
+    void TearDown() override {
+        EXPECT_TRUE(host->services().violations().empty()) << join(host->services().violations());
+        EXPECT_TRUE(host->services().ledger().outstanding().empty()) << join(host->services().ledger().outstanding());
+    }
+    emulator::HostServices& services() { return host->services(); }
+
+    void applyTo(std::shared_ptr<emulator::Layer> layer) {
+        services().setLayer(std::move(layer));
+        host->apply();
+    }
+    void set(int index, emulator::ParamValue value) { ASSERT_EQ(host->setValue(index, value), PF_Err_NONE); }
+
+    static std::string join(const std::vector<std::string>& lines) {
+        std::string out;
+        for (const auto& l : lines) out += l + "\n";
+        return out;
+    }
+
+    std::unique_ptr<emulator::Host> host;
+};
+
+}  // namespace moduleTest
