@@ -90,3 +90,5 @@ A_Err cairoCopy32(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iter
     }
     return PF_Err_NONE;
 }
+
+static_assert(sizeof(PF_Pixel16) == 8 && sizeof(PF_PixelFloat) == 16, "host pixel sizes");

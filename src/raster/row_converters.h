@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "hostapi/pf_records.h"
+#include "hostapi/suites.h"
 
 // What cairoCopy hands to every row call; the converters only read it.
 struct cairoCopyInfo {

@@ -1,0 +1,60 @@
+// One cairo ARGB32 image surface with its drawing context, sized like the
+// output, and its conversion into a host world (Part 5.1).
+#pragma once
+
+#include <cairo.h>
+
+#include "hostapi/pf_records.h"
+#include "hostapi/suite_handler.h"
+
+// Owns one cairo object and destroys it when it goes out of scope; reads as the
+// raw pointer, so drawing code passes context->cr straight to cairo.
+template <typename T, void (*Destroy)(T*)>
+class cairoOwned {
+public:
+    explicit cairoOwned(T* object) : object_(object) {}
+    ~cairoOwned() { reset(); }
+    cairoOwned(const cairoOwned&) = delete;
+    cairoOwned& operator=(const cairoOwned&) = delete;
+
+    operator T*() const { return object_; }
+    T* get() const { return object_; }
+    void reset() {
+        if (object_) Destroy(object_);
+        object_ = nullptr;
+    }
+
+private:
+    T* object_;
+};
+
+class cairoContext {
+public:
+    // Makes the surface and its context, then takes a 4-byte host handle through
+    // suites' PF Handle Suite (which throws when the host lacks it; the cairo
+    // objects are then freed). Starting source white at alpha 0.1, width 5.
+    cairoContext(int width, int height, AEGP_SuiteHandler* suites, PF_InData* in_data, int pixelFormat);
+    // Frees the cairo objects, then unlocks and disposes the handle as far as it
+    // was allocated and locked, through a suite handler of its own; never throws.
+    ~cairoContext();
+
+    cairoContext(const cairoContext&) = delete;
+    cairoContext& operator=(const cairoContext&) = delete;
+
+    // Converts the whole surface into world (of the context's size) with the
+    // converter of pixelFormat, row by row through AEGP_IterateGeneric. Any other
+    // format prints "Error: Cairo Copy passed bad PF_PixelFormat\n" and copies nothing.
+    // A surface cairo could not create copies nothing.
+    void cairoCopy(PF_LayerDef* world, AEGP_SuiteHandler* suites);
+
+    // True when cairo made the surface; otherwise drawing is a no-op and nothing is copied.
+    bool surfaceUsable() const;
+
+    bool valid;             // the handle was allocated and locked
+    void* handleData;       // locked memory of handle; read by nothing
+    PF_Handle handle;       // 4 bytes of host memory held for the life of the context
+    PF_InData* inData;      // the destructor reaches the host's suites through it
+    PF_PixelFormat pixelFormat;
+    cairoOwned<cairo_surface_t, cairo_surface_destroy> surface;
+    cairoOwned<cairo_t, cairo_destroy> cr;  // every drawing routine draws through it
+};

@@ -1,0 +1,282 @@
+// The row converters of Part 5.1, called directly as the iteration service would.
+#include "raster/row_converters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "drawing_support.h"
+
+namespace {
+
+using drawtest::argb;
+using drawtest::Canvas;
+using drawtest::TestWorld;
+
+// Runs a converter over every row of the world, as AEGP_IterateGeneric would.
+template <typename Pixel>
+void convert(AEGP_IterateGenericCallback converter, cairo_surface_t* surface, TestWorld<Pixel>& world) {
+    cairo_surface_flush(surface);
+    cairoCopyInfo info{&world.world, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface)};
+    for (A_long y = 0; y < world.world.height; ++y) EXPECT_EQ(converter(&info, 0, y, world.world.height), 0);
+}
+
+// The table of Part 5.1, written out plainly, apart from the converters.
+unsigned expected8(unsigned c, unsigned a) {
+    const double q = std::floor(static_cast<double>(c) * 255.0 / static_cast<double>(a));
+    return q > 255.0 ? 255u : static_cast<unsigned>(q);
+}
+unsigned expected16Alpha(unsigned a) { return static_cast<unsigned>(std::trunc(a * 128.50196)); }
+unsigned expected16Colour(unsigned c, unsigned a) {
+    const double q = std::floor(static_cast<double>(c) * 255.0 / static_cast<double>(a));
+    return static_cast<unsigned>(std::trunc(q * 128.50196));
+}
+float expectedFloatAlpha(unsigned a) { return static_cast<float>(a / 255.0); }
+float expectedFloatColour(unsigned c, unsigned a) {
+    const double alpha = static_cast<double>(expectedFloatAlpha(a));
+    return static_cast<float>((c / 255.0) / alpha);
+}
+
+struct Sample {
+    uint32_t surface;
+    PF_Pixel world8;
+    PF_Pixel16 world16;
+    PF_PixelFloat worldFloat;
+};
+
+PF_Pixel convert8(uint32_t word, PF_Pixel before) {
+    Canvas canvas(1, 1);
+    drawtest::setSurfacePixel(canvas.surface, 0, 0, word);
+    TestWorld<PF_Pixel> world(1, 1);
+    world.at(0, 0) = before;
+    convert(cairoCopy8, canvas.surface, world);
+    EXPECT_TRUE(world.paddingUntouched());
+    return world.at(0, 0);
+}
+PF_Pixel16 convert16(uint32_t word, PF_Pixel16 before) {
+    Canvas canvas(1, 1);
+    drawtest::setSurfacePixel(canvas.surface, 0, 0, word);
+    TestWorld<PF_Pixel16> world(1, 1);
+    world.at(0, 0) = before;
+    convert(cairoCopy16, canvas.surface, world);
+    EXPECT_TRUE(world.paddingUntouched());
+    return world.at(0, 0);
+}
+PF_PixelFloat convert32(uint32_t word, PF_PixelFloat before) {
+    Canvas canvas(1, 1);
+    drawtest::setSurfacePixel(canvas.surface, 0, 0, word);
+    TestWorld<PF_PixelFloat> world(1, 1);
+    world.at(0, 0) = before;
+    convert(cairoCopy32, canvas.surface, world);
+    EXPECT_TRUE(world.paddingUntouched());
+    return world.at(0, 0);
+}
+
+TEST(RowConverters, OpaqueWhite) {
+    const uint32_t white = argb(255, 255, 255, 255);
+    const PF_Pixel p8 = convert8(white, {1, 2, 3, 4});
+    EXPECT_EQ(p8.alpha, 255);
+    EXPECT_EQ(p8.red, 255);
+    EXPECT_EQ(p8.green, 255);
+    EXPECT_EQ(p8.blue, 255);
+    const PF_Pixel16 p16 = convert16(white, {1, 2, 3, 4});
+    EXPECT_EQ(p16.alpha, 32767);
+    EXPECT_EQ(p16.red, 32767);
+    EXPECT_EQ(p16.green, 32767);
+    EXPECT_EQ(p16.blue, 32767);
+    const PF_PixelFloat pf = convert32(white, {0.5f, 0.5f, 0.5f, 0.5f});
+    EXPECT_EQ(pf.alpha, 1.0f);
+    EXPECT_EQ(pf.red, 1.0f);
+    EXPECT_EQ(pf.green, 1.0f);
+    EXPECT_EQ(pf.blue, 1.0f);
+}
+
+TEST(RowConverters, HalfTransparentHalfBrightRed) {
+    const uint32_t word = argb(128, 64, 0, 0);
+    const PF_Pixel p8 = convert8(word, {9, 9, 9, 9});
+    EXPECT_EQ(p8.alpha, 128);
+    EXPECT_EQ(p8.red, 127);
+    EXPECT_EQ(p8.green, 0);
+    EXPECT_EQ(p8.blue, 0);
+    const PF_Pixel16 p16 = convert16(word, {9, 9, 9, 9});
+    EXPECT_EQ(p16.alpha, 16448);
+    EXPECT_EQ(p16.red, 16319);
+    EXPECT_EQ(p16.green, 0);
+    EXPECT_EQ(p16.blue, 0);
+    const PF_PixelFloat pf = convert32(word, {9, 9, 9, 9});
+    EXPECT_EQ(pf.alpha, 0.50196081f);
+    EXPECT_EQ(pf.red, 0.49999997f);
+    EXPECT_EQ(pf.green, 0.0f);
+    EXPECT_EQ(pf.blue, 0.0f);
+}
+
+TEST(RowConverters, FaintestPixel) {
+    const uint32_t word = argb(1, 1, 0, 0);
+    const PF_Pixel p8 = convert8(word, {9, 9, 9, 9});
+    EXPECT_EQ(p8.alpha, 1);
+    EXPECT_EQ(p8.red, 255);
+    const PF_Pixel16 p16 = convert16(word, {9, 9, 9, 9});
+    EXPECT_EQ(p16.alpha, 128);
+    EXPECT_EQ(p16.red, 32767);
+    const PF_PixelFloat pf = convert32(word, {9, 9, 9, 9});
+    EXPECT_EQ(pf.alpha, static_cast<float>(1 / 255.0));
+    // Divided by the float-rounded alpha: close to, not exactly, 1.0 (only A = 255 gives 1.0 exactly).
+    EXPECT_NEAR(pf.red, 1.0f, 1e-6f);
+    EXPECT_EQ(pf.red, static_cast<float>((1 / 255.0) / static_cast<double>(static_cast<float>(1 / 255.0))));
+}
+
+TEST(RowConverters, TransparentPixelKeepsWhatTheWorldHeld) {
+    const PF_Pixel p8 = convert8(0, {200, 10, 20, 30});
+    EXPECT_EQ(p8.alpha, 0);
+    EXPECT_EQ(p8.red, 10);
+    EXPECT_EQ(p8.green, 20);
+    EXPECT_EQ(p8.blue, 30);
+    const PF_Pixel16 p16 = convert16(0, {200, 10, 20, 30});
+    EXPECT_EQ(p16.alpha, 200);
+    EXPECT_EQ(p16.red, 10);
+    EXPECT_EQ(p16.green, 20);
+    EXPECT_EQ(p16.blue, 30);
+    const PF_PixelFloat pf = convert32(0, {200, 10, 20, 30});
+    EXPECT_EQ(pf.alpha, 200.0f);
+    EXPECT_EQ(pf.red, 10.0f);
+    EXPECT_EQ(pf.green, 20.0f);
+    EXPECT_EQ(pf.blue, 30.0f);
+}
+
+TEST(RowConverters, OpaquePixelReplacesEveryChannel) {
+    const PF_Pixel p8 = convert8(argb(255, 0, 0, 0), {200, 10, 20, 30});
+    EXPECT_EQ(p8.alpha, 255);
+    EXPECT_EQ(p8.red, 0);
+    EXPECT_EQ(p8.green, 0);
+    EXPECT_EQ(p8.blue, 0);
+}
+
+TEST(RowConverters, ColourAboveAlphaIsClampedIn8Bits) {
+    // cairo never makes one; the 8-bit table still says min(q, 255).
+    const PF_Pixel p8 = convert8(argb(10, 200, 10, 0), {0, 0, 0, 0});
+    EXPECT_EQ(p8.red, 255);
+    EXPECT_EQ(p8.green, 255);
+    EXPECT_EQ(p8.blue, 0);
+}
+
+TEST(RowConverters, WidthZeroLeavesTheWorldUntouched) {
+    Canvas canvas(4, 2);
+    cairo_set_source_rgba(canvas.cr, 1, 0, 0, 1);
+    cairo_paint(canvas.cr);
+    TestWorld<PF_Pixel> w8(0, 2);
+    TestWorld<PF_Pixel16> w16(0, 2);
+    TestWorld<PF_PixelFloat> w32(0, 2);
+    convert(cairoCopy8, canvas.surface, w8);
+    convert(cairoCopy16, canvas.surface, w16);
+    convert(cairoCopy32, canvas.surface, w32);
+    EXPECT_TRUE(w8.paddingUntouched());
+    EXPECT_TRUE(w16.paddingUntouched());
+    EXPECT_TRUE(w32.paddingUntouched());
+}
+
+// Rows are walked at the world's rowbytes and the surface's stride, each row
+// independently; padding past the row stays as it was.
+TEST(RowConverters, RowsFollowRowbytesAndStride) {
+    Canvas canvas(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) drawtest::setSurfacePixel(canvas.surface, x, y, argb(255, 10 * x, 20 * y, 7));
+    TestWorld<PF_Pixel16> world(5, 3, 40);
+    convert(cairoCopy16, canvas.surface, world);
+    EXPECT_TRUE(world.paddingUntouched());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(world.at(x, y).red, expected16Colour(10 * x, 255));
+            EXPECT_EQ(world.at(x, y).green, expected16Colour(20 * y, 255));
+            EXPECT_EQ(world.at(x, y).blue, expected16Colour(7, 255));
+        }
+}
+
+// Every (A, C) with C <= A: pixel (x, A) carries C = min(x, A) in red, A - C in
+// green and C / 2 in blue, so all pairs appear in all three channels' paths.
+class ConverterExhaustive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned x = 0; x < 256; ++x) {
+                const unsigned c = std::min(x, a);
+                drawtest::setSurfacePixel(canvas.surface, x, a, argb(a, c, a - c, c / 2));
+            }
+    }
+    static unsigned red(unsigned x, unsigned a) { return std::min(x, a); }
+    static unsigned green(unsigned x, unsigned a) { return a - std::min(x, a); }
+    static unsigned blue(unsigned x, unsigned a) { return std::min(x, a) / 2; }
+
+    Canvas canvas{256, 256};
+};
+
+TEST_F(ConverterExhaustive, EightBit) {
+    TestWorld<PF_Pixel> world(256, 256, 20);
+    world.fill({77, 11, 22, 33});
+    convert(cairoCopy8, canvas.surface, world);
+    ASSERT_TRUE(world.paddingUntouched());
+    int mismatches = 0;
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned x = 0; x < 256; ++x) {
+            const PF_Pixel p = world.at(x, a);
+            PF_Pixel e = a == 0 ? PF_Pixel{0, 11, 22, 33}
+                                : PF_Pixel{static_cast<A_u_char>(a), static_cast<A_u_char>(expected8(red(x, a), a)),
+                                           static_cast<A_u_char>(expected8(green(x, a), a)),
+                                           static_cast<A_u_char>(expected8(blue(x, a), a))};
+            if (std::memcmp(&p, &e, sizeof p) != 0 && ++mismatches < 10)
+                ADD_FAILURE() << "A=" << a << " x=" << x;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(ConverterExhaustive, SixteenBit) {
+    TestWorld<PF_Pixel16> world(256, 256, 20);
+    world.fill({7777, 1111, 2222, 3333});
+    convert(cairoCopy16, canvas.surface, world);
+    ASSERT_TRUE(world.paddingUntouched());
+    int mismatches = 0;
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned x = 0; x < 256; ++x) {
+            const PF_Pixel16 p = world.at(x, a);
+            PF_Pixel16 e = a == 0 ? PF_Pixel16{7777, 1111, 2222, 3333}
+                                  : PF_Pixel16{static_cast<A_u_short>(expected16Alpha(a)),
+                                               static_cast<A_u_short>(expected16Colour(red(x, a), a)),
+                                               static_cast<A_u_short>(expected16Colour(green(x, a), a)),
+                                               static_cast<A_u_short>(expected16Colour(blue(x, a), a))};
+            if (std::memcmp(&p, &e, sizeof p) != 0 && ++mismatches < 10)
+                ADD_FAILURE() << "A=" << a << " x=" << x << " got " << p.alpha << "," << p.red;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(ConverterExhaustive, Float) {
+    TestWorld<PF_PixelFloat> world(256, 256, 20);
+    world.fill({-1.0f, -2.0f, -3.0f, -4.0f});
+    convert(cairoCopy32, canvas.surface, world);
+    ASSERT_TRUE(world.paddingUntouched());
+    int mismatches = 0;
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned x = 0; x < 256; ++x) {
+            const PF_PixelFloat p = world.at(x, a);
+            PF_PixelFloat e = a == 0 ? PF_PixelFloat{-1.0f, -2.0f, -3.0f, -4.0f}
+                                     : PF_PixelFloat{expectedFloatAlpha(a), expectedFloatColour(red(x, a), a),
+                                                     expectedFloatColour(green(x, a), a),
+                                                     expectedFloatColour(blue(x, a), a)};
+            if (std::memcmp(&p, &e, sizeof p) != 0 && ++mismatches < 10)
+                ADD_FAILURE() << "A=" << a << " x=" << x;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The float colour is divided by the float-rounded alpha: for C = A it is 1.0
+// exactly at every A, which dividing by A / 255.0 would not always give.
+TEST(RowConverters, FloatColourEqualToAlphaIsOne) {
+    for (unsigned a = 1; a < 256; ++a) {
+        const PF_PixelFloat p = convert32(argb(a, a, a, a), {});
+        EXPECT_EQ(p.red, expectedFloatColour(a, a)) << a;
+        EXPECT_NEAR(p.red, 1.0f, 1e-6f) << a;
+    }
+}
+
+}  // namespace
