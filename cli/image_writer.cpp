@@ -219,6 +219,9 @@ void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileTyp
     } catch (const ImageWriteError& e) {
         removeQuietly(temp);
         throw ImageWriteError(path, e.reason());
+    } catch (...) {
+        removeQuietly(temp);
+        throw;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const std::string reason = std::strerror(errno);

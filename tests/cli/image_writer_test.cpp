@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -183,6 +186,25 @@ TEST(WriteFrame, FailuresNameTheFileAndLeaveNothingBehind) {
         EXPECT_EQ((std::vector<std::string>{"plain-file", "taken"}), left);
         EXPECT_TRUE(std::filesystem::is_empty(folder.file("taken")));
     }
+}
+
+// A write that fails part-way (here: the file size limit, as a full disk
+// would) must not leave the partial temporary file.
+TEST(WriteFrame, PartialWriteIsRemoved) {
+    TempFolder folder;
+    const OwnedWorld noisy = OwnedWorld::create(64, 64, PF_PixelFormat_ARGB128, false);
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    rlimit small = saved;
+    small.rlim_cur = 2000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    for (FrameFileType type : {FrameFileType::Png16, FrameFileType::ExrFloat}) {
+        EXPECT_THROW(writeFrame(noisy.world(), noisy.format(), type, folder.file("f")), ImageWriteError);
+        EXPECT_TRUE(folder.entries().empty());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST(WriteFrame, EmptyWorldIsAnError) {
