@@ -1,0 +1,45 @@
+# The two commands of the README, and the sanitizer runs of CI.
+#   make demo   install what is missing, build, render the built-in demo scene
+#   make test   install what is missing, build, run every test through CTest
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CTEST_FLAGS ?= --output-on-failure --timeout 600
+
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: deps build demo test test-asan test-tsan bench clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+demo: build
+	$(BUILD_DIR)/bin/knotwisp info
+	$(BUILD_DIR)/bin/knotwisp panel
+
+test: build
+	ctest --test-dir $(BUILD_DIR) -j$(JOBS) $(CTEST_FLAGS)
+
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
+test-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKNOTWISP_SANITIZE=address,undefined -DKNOTWISP_BENCH=OFF
+	cmake --build build-asan -j$(JOBS)
+	ctest --test-dir build-asan -j$(JOBS) $(CTEST_FLAGS)
+
+# The tests that run work on several threads, with ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKNOTWISP_SANITIZE=thread -DKNOTWISP_BENCH=OFF
+	cmake --build build-tsan -j$(JOBS)
+	ctest --test-dir build-tsan -j$(JOBS) $(CTEST_FLAGS) -R 'Thread'
+
+bench: build
+	@for b in $(BUILD_DIR)/bin/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD_DIR) build-asan build-tsan
