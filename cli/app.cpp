@@ -7,6 +7,8 @@
 #include "cli/info_command.h"
 #include "cli/module_locator.h"
 #include "cli/panel_listing.h"
+#include "cli/render_command.h"
+#include "cli/worker_main.h"
 #include "emulator/host.h"
 #include "emulator/layers/layer.h"
 
@@ -33,12 +35,20 @@ int run(int argc, char** argv) {
     CLI::App* panel = app.add_subcommand("panel", "Print the effect's parameters as the host shows them");
     panel->add_option("--plugin", plugin, "The effect module (default: the one built beside this command)");
 
+    RenderOptions renderOptions;
+    CLI::App* render = addRenderCommand(app, renderOptions);
+    // One process of a parallel render; started by `render` itself, not listed.
+    CLI::App* worker = app.add_subcommand(workerCommandName, "")->group("");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int status = app.exit(e);
         return status == 0 ? 0 : 2;
     }
+
+    if (*render) return runRender(renderOptions);
+    if (*worker) return runWorker();
 
     try {
         if (*info) {

@@ -1,0 +1,33 @@
+// One process's renderer: its own host with the module loaded and the scene
+// applied, writing each frame it is asked for under its final name.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/render_job.h"
+#include "emulator/host.h"
+
+namespace cli {
+
+class FrameRenderer {
+public:
+    // Loads the module and applies the job's scene. Throws InputError for bad
+    // input, emulator::ModuleError for a module that does not load and
+    // RenderFailure when the effect fails to apply.
+    explicit FrameRenderer(const RenderJob& job);
+
+    const Scene& scene() const { return scene_; }
+
+    // Renders and writes one frame; returns the file written. Throws RenderFailure.
+    std::string render(long frame);
+
+private:
+    void checkViolations(const std::string& during);
+
+    RenderJob job_;
+    Scene scene_;
+    std::unique_ptr<emulator::Host> host_;
+};
+
+}  // namespace cli

@@ -1,0 +1,24 @@
+// Parameters by their place in the effect's panel: "Handles > Caps > Style",
+// learned from the groups the module opens and closes as it adds them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "emulator/param_store.h"
+
+namespace cli {
+
+struct ParamPath {
+    std::string path;  // group names and the parameter's name joined by " > "
+    int index = 0;     // into the parameter store
+    bool group = false;
+};
+
+// Every parameter and group of the store after the input layer, in panel order.
+std::vector<ParamPath> paramPaths(const emulator::ParamStore& store);
+
+// A path as a user may space it ("Handles>Caps > Style") in the panel's spelling.
+std::string normalizedPath(const std::string& given);
+
+}  // namespace cli

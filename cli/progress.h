@@ -1,0 +1,41 @@
+// Render progress: one line redrawn in place on a terminal, plain lines when
+// asked for on a pipe, and the closing summary.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+class Progress {
+public:
+    enum class Mode { Off, Live, Lines };
+
+    Progress(std::ostream& out, Mode mode, long total);
+
+    // Frames finished so far; redrawn at most ten times a second (lines: once a second).
+    void update(long done);
+    // Clears the live line so the summary takes its place.
+    void finish();
+    double elapsedSeconds() const;
+
+private:
+    std::string line(long done) const;
+
+    std::ostream& out_;
+    Mode mode_;
+    long total_;
+    long done_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastDrawn_;
+    bool drawn_ = false;
+};
+
+// "0.4 s", "12.3 s", "2 min 05 s", "1 h 02 min".
+std::string durationText(double seconds);
+
+// "48 frames in 3.2 s (4 worker processes) → knotwisp-out/".
+std::string summaryLine(long frames, double seconds, int workers, const std::string& outDir);
+
+}  // namespace cli

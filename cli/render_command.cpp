@@ -1,0 +1,187 @@
+#include "cli/render_command.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "cli/demo_scene.h"
+#include "cli/frame_renderer.h"
+#include "cli/input_error.h"
+#include "cli/module_locator.h"
+#include "cli/progress.h"
+#include "cli/render_interrupt.h"
+#include "cli/render_output.h"
+#include "cli/worker_pool.h"
+
+namespace cli {
+
+namespace {
+
+std::string executablePath() {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) throw RenderFailure("cannot find this command's own executable to start workers");
+    self[n] = '\0';
+    return self;
+}
+
+std::string readSceneText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(path + ": cannot read the scene: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+FrameFileType fileTypeFor(int depth, const std::string& format) {
+    if (format == "exr") {
+        if (depth != 32)
+            throw InputError("--format exr: OpenEXR frames need a depth of 32; add --depth 32 (the depth is " +
+                             std::to_string(depth) + ")");
+        return FrameFileType::ExrHalf;
+    }
+    if (depth == 8) return FrameFileType::Png8;
+    if (depth == 16 || format == "png") return FrameFileType::Png16;
+    return FrameFileType::ExrHalf;
+}
+
+RenderJob makeJob(const RenderOptions& options) {
+    RenderJob job;
+    if (options.scenePath.empty()) {
+        job.sceneText = demoSceneText();
+        job.sceneLabel = "the built-in demo scene";
+        job.baseDir = std::filesystem::current_path().string();
+        job.defaultName = "demo";
+    } else {
+        const std::filesystem::path file(options.scenePath);
+        job.sceneText = readSceneText(options.scenePath);
+        job.sceneLabel = options.scenePath;
+        job.baseDir = std::filesystem::absolute(file).parent_path().string();
+        job.defaultName = file.stem().string();
+    }
+    job.depth = options.depth;
+    job.outDir = options.outDir;
+    job.modulePath = locateModule(options.plugin);
+    return job;
+}
+
+Progress::Mode progressMode(const RenderOptions& options) {
+    if (options.quiet) return Progress::Mode::Off;
+    if (::isatty(STDERR_FILENO)) return Progress::Mode::Live;
+    return options.progress ? Progress::Mode::Lines : Progress::Mode::Off;
+}
+
+// Renders with the validated renderer in this process, a frame at a time.
+void renderHere(FrameRenderer& renderer, const std::vector<long>& frames, const InterruptWatch& watch,
+                Progress& progress) {
+    long done = 0;
+    for (long frame : frames) {
+        if (watch.interrupted()) throw Interrupted{};
+        renderer.render(frame);
+        progress.update(++done);
+    }
+}
+
+int render(const RenderOptions& options) {
+    // The option is checked first: it is the cheapest mistake to report.
+    FrameRange framesOption;
+    if (!options.frames.empty()) framesOption = parseFrameRange(options.frames);
+
+    RenderJob job = makeJob(options);
+    Scene scene = job.scene();
+    job.fileType = fileTypeFor(scene.depth, options.format);
+    const FrameRange range = options.frames.empty() ? scene.frames : framesOption;
+    const std::vector<long> frames = range.frames();
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int workers = static_cast<int>(
+        std::min<long>(options.jobs > 0 ? options.jobs : static_cast<long>(cores), static_cast<long>(frames.size())));
+    job.iterationThreads = std::max(1, static_cast<int>(cores) / workers);
+
+    // Everything about the input is checked before the first file is written:
+    // applying the scene here checks its effect settings against the module.
+    auto renderer = std::make_unique<FrameRenderer>(job);
+    prepareOutputFolder(options.outDir);
+
+    std::vector<std::string> names;
+    for (long f : frames) names.push_back(frameFileName(scene.name, f, job.fileType));
+
+    InterruptWatch watch;
+    Progress progress(std::cerr, progressMode(options), static_cast<long>(frames.size()));
+    long done = 0;
+    try {
+        if (workers == 1) {
+            renderHere(*renderer, frames, watch, progress);
+        } else {
+            renderer.reset();
+            WorkerPool pool(job, workers, executablePath());
+            pool.render(
+                frames, [&](long) { progress.update(++done); }, [&] { return watch.interrupted(); },
+                [&] { progress.update(done); });
+        }
+    } catch (const Interrupted&) {
+        removeTemporaryFrames(options.outDir, names);
+        progress.finish();
+        std::cerr << "interrupted: the frames finished so far are in " << options.outDir << "/\n";
+        return 128 + watch.signalNumber();
+    } catch (...) {
+        removeTemporaryFrames(options.outDir, names);
+        progress.finish();
+        throw;
+    }
+    progress.finish();
+    if (!options.quiet)
+        std::cout << summaryLine(static_cast<long>(frames.size()), progress.elapsedSeconds(), workers, options.outDir)
+                  << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
+    CLI::App* cmd = app.add_subcommand(
+        "render", "Render a scene (or, without one, the built-in demo) to numbered frames");
+    cmd->add_option("scene", o.scenePath, "The scene file (JSON); without one, the built-in demo");
+    cmd->add_option("-o,--output", o.outDir, "The folder for the frames (created if missing)")
+        ->capture_default_str();
+    cmd->add_option("--frames", o.frames, "Render only frame A, or frames A to B (A-B), e.g. for a render farm");
+    cmd->add_option("--depth", o.depth, "Bits per channel, overriding the scene's")->check(CLI::IsMember({8, 16, 32}));
+    cmd->add_option("--format", o.format, "png, or exr (32-bit only); default: PNG, or EXR at 32 bits")
+        ->check(CLI::IsMember({"png", "exr"}));
+    cmd->add_option("-j,--jobs", o.jobs, "Worker processes (default: the machine's cores, at most one per frame)")
+        ->check(CLI::Range(1, 1024));
+    cmd->add_option("--plugin", o.plugin, "The effect module (default: the one built beside this command)");
+    cmd->add_flag("-q,--quiet", o.quiet, "Print nothing but errors");
+    cmd->add_flag("--progress", o.progress, "Show progress even when standard error is not a terminal");
+    return cmd;
+}
+
+int runRender(const RenderOptions& options) {
+    try {
+        return render(options);
+    } catch (const InputError& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    } catch (const emulator::ModuleError& e) {
+        std::cerr << "knotwisp: " << e.what() << "\n";
+        return 2;
+    } catch (const RenderFailure& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    } catch (const emulator::HostError& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace cli

@@ -1,0 +1,35 @@
+// Everything a process needs to render frames of one scene: the scene's text
+// (so every worker reads the same scene), the command-line overrides and where
+// the frames go. Workers receive it as one line of JSON.
+#pragma once
+
+#include <string>
+
+#include "cli/image_writer.h"
+#include "cli/scene.h"
+
+namespace cli {
+
+struct RenderJob {
+    std::string sceneText;
+    std::string sceneLabel;
+    std::string baseDir;
+    std::string defaultName;
+    int depth = 0;                  // overrides the scene's when not 0
+    FrameFileType fileType = FrameFileType::Png8;
+    std::string outDir;
+    std::string modulePath;
+    int iterationThreads = 0;       // 0: the host's default
+
+    // The scene with the overrides applied. Throws InputError.
+    Scene scene() const;
+
+    Json toJson() const;
+    // Throws InputError for a job that is not one.
+    static RenderJob fromJson(const Json& json);
+};
+
+// NAME_FFFF.png or NAME_FFFF.exr (at least four digits).
+std::string frameFileName(const std::string& name, long frame, FrameFileType type);
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+// A scene file: the layer, its size and timing, the output's depth and name,
+// and the effect's settings. Loading checks everything that does not need the
+// module; applying it to a host checks the effect settings against the
+// parameters the module defines.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cli/frame_range.h"
+#include "cli/scene_json.h"
+#include "emulator/host.h"
+#include "emulator/layers/layer.h"
+
+namespace cli {
+
+struct Scene {
+    std::string label;                // the file as messages name it
+    std::filesystem::path baseDir;    // image paths are relative to this
+    std::string name;                 // output files are NAME_FFFF.ext
+    int width = 0;
+    int height = 0;
+    double fps = 24;
+    FrameRange frames;
+    int depth = 8;                    // bits per channel: 8, 16 or 32
+    int downsampleX = 1;              // rendered at 1/x by 1/y
+    int downsampleY = 1;
+    std::shared_ptr<emulator::Layer> layer;
+    Json effect = Json::object();     // parameter path -> value, as written
+};
+
+// Reads and checks a scene file. Throws InputError.
+Scene loadScene(const std::string& path);
+
+// The same for scene text: `label` names it in messages, `baseDir` resolves
+// image paths and `defaultName` is the name when the scene gives none.
+Scene parseScene(const std::string& text, const std::string& label, const std::filesystem::path& baseDir,
+                 const std::string& defaultName);
+
+// Whether `name` can name output files: no '/', no "..", no leading '.', not empty.
+bool plainFileName(const std::string& name);
+
+// The host's pixel format for a depth of 8, 16 or 32 bits.
+PF_PixelFormat pixelFormatForDepth(int depth);
+
+// Gives the host the scene's layer, time base, depth and downsampling, applies
+// the effect and sets the scene's parameter values and keyframes. Throws
+// InputError for a setting the module's parameters do not take, and
+// emulator::HostError when the effect fails a command.
+void applyScene(emulator::Host& host, const Scene& scene);
+
+}  // namespace cli

@@ -1,0 +1,135 @@
+#include "cli/scene_layer.h"
+
+#include <cmath>
+
+#include "cli/scene_color.h"
+#include "emulator/layers/svg_path.h"
+
+namespace cli {
+
+namespace {
+
+constexpr double maxCoordinate = 1e6;
+
+PF_Pixel readColor(const Field& field, bool withAlpha) {
+    const std::string expectation =
+        withAlpha ? "a colour \"#rrggbb\", \"#rrggbbaa\" or \"transparent\"" : "a colour \"#rrggbb\"";
+    if (!field.json().is_string()) field.expected(expectation);
+    const auto color = parseColor(field.string(), withAlpha);
+    if (!color) field.fail(shown(field.json()) + " is not " + expectation.substr(2));
+    return *color;
+}
+
+void readText(const Field& text, emulator::Layer& layer) {
+    text.requireObject({"string", "font", "size", "position", "color"});
+    layer.text.string = text["string"].string();
+    if (layer.text.string.empty()) text["string"].fail("the text is empty; expected at least one character");
+    layer.text.font = text.has("font") ? text["font"].string() : "DejaVu Sans";
+    try {
+        emulator::resolveFont(layer.text.font);
+    } catch (const emulator::FontError& e) {
+        text["font"].fail(e.what());
+    }
+    layer.text.size = text.has("size") ? text["size"].numberIn(1, 10000) : 72;
+    layer.text.x = 0, layer.text.y = layer.text.size;
+    if (text.has("position")) {
+        const Field position = text["position"];
+        position.requireArray(2, 2, "a baseline position [x, y] in layer pixels");
+        layer.text.x = position[0].numberIn(-maxCoordinate, maxCoordinate);
+        layer.text.y = position[1].numberIn(-maxCoordinate, maxCoordinate);
+    }
+    if (text.has("color")) layer.textColor = readColor(text["color"], true);
+}
+
+void readImage(const Field& image, emulator::Layer& layer, const std::filesystem::path& baseDir) {
+    const std::string given = image.string();
+    if (given.empty()) image.fail("the path is empty; expected a PNG file relative to the scene");
+    const std::filesystem::path file = baseDir / given;
+    try {
+        layer.image = emulator::readPng(file.string());
+    } catch (const emulator::ImageError& e) {
+        image.fail(e.what());
+    }
+    if (layer.image.width != layer.width || layer.image.height != layer.height)
+        image.fail(given + " is " + std::to_string(layer.image.width) + " x " + std::to_string(layer.image.height) +
+                   " pixels; expected the scene's " + std::to_string(layer.width) + " x " +
+                   std::to_string(layer.height) + " (images are not scaled)");
+}
+
+std::vector<emulator::PathShape> readSvgMask(const Field& path) {
+    const std::string data = path.string();
+    std::vector<emulator::PathShape> shapes;
+    try {
+        shapes = emulator::parseSvgPath(data);
+    } catch (const emulator::SvgPathError& e) {
+        path.fail("at character " + std::to_string(e.position() + 1) + " of the path data: " + e.message());
+    }
+    if (shapes.empty()) path.fail("the path data draws nothing; expected at least one subpath (\"M x y ...\")");
+    return shapes;
+}
+
+emulator::PathShape readVertexMask(const Field& mask) {
+    emulator::PathShape shape;
+    const Field vertices = mask["vertices"];
+    vertices.requireArray(2, 100000, "a list of at least two vertices [x, y, in_x, in_y, out_x, out_y]");
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const Field vertex = vertices[i];
+        vertex.requireArray(6, 6, "a vertex [x, y, in_x, in_y, out_x, out_y] (tangent points absolute)");
+        double v[6];
+        for (std::size_t k = 0; k < 6; ++k) v[k] = vertex[k].numberIn(-maxCoordinate, maxCoordinate);
+        PF_PathVertex pv{};
+        pv.x = v[0], pv.y = v[1], pv.tan_in_x = v[2], pv.tan_in_y = v[3], pv.tan_out_x = v[4], pv.tan_out_y = v[5];
+        shape.vertices.push_back(pv);
+    }
+    shape.closed = mask.has("closed") && mask["closed"].boolean();
+    return shape;
+}
+
+void readMasks(const Field& masks, emulator::Layer& layer) {
+    masks.requireArray(0, 10000, "a list of masks, each {\"path\": ...} or {\"vertices\": ..., \"closed\": ...}");
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        const Field mask = masks[i];
+        if (!mask.json().is_object()) mask.expected("a mask {\"path\": ...} or {\"vertices\": ..., \"closed\": ...}");
+        if (mask.has("path")) {
+            mask.requireObject({"path"});
+            for (auto& shape : readSvgMask(mask["path"])) layer.masks.push_back(std::move(shape));
+        } else if (mask.has("vertices")) {
+            mask.requireObject({"vertices", "closed"});
+            layer.masks.push_back(readVertexMask(mask));
+        } else {
+            mask.requireObject({"path", "vertices", "closed"});
+            mask.fail("a mask needs \"path\" (SVG path data) or \"vertices\"");
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int height,
+                                           const std::filesystem::path& baseDir) {
+    if (!field.json().is_object()) field.expected("an object with the layer's \"type\"");
+    auto layer = std::make_shared<emulator::Layer>();
+    layer->width = width, layer->height = height;
+
+    const Field type = field["type"];
+    const std::string kind = type.string();
+    if (kind == "text") {
+        field.requireObject({"type", "text", "masks"});
+        layer->kind = emulator::LayerKind::Text;
+        readText(field["text"], *layer);
+    } else if (kind == "shape" || kind == "solid") {
+        field.requireObject({"type", "color", "masks"});
+        layer->kind = kind == "shape" ? emulator::LayerKind::Shape : emulator::LayerKind::Solid;
+        if (field.has("color")) layer->fillColor = readColor(field["color"], true);
+    } else if (kind == "image") {
+        field.requireObject({"type", "image", "masks"});
+        layer->kind = emulator::LayerKind::Image;
+        readImage(field["image"], *layer, baseDir);
+    } else {
+        type.fail(shown(type.json()) + " is not a layer type; expected \"text\", \"shape\", \"solid\" or \"image\"");
+    }
+    if (field.has("masks")) readMasks(field["masks"], *layer);
+    return layer;
+}
+
+}  // namespace cli

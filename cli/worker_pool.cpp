@@ -1,0 +1,194 @@
+#include "cli/worker_pool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+
+#include "cli/input_error.h"
+#include "cli/render_interrupt.h"
+
+namespace cli {
+
+namespace {
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// A worker that goes away must not take the command with it.
+struct IgnoreSigpipe {
+    IgnoreSigpipe() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &previous);
+    }
+    ~IgnoreSigpipe() { sigaction(SIGPIPE, &previous, nullptr); }
+    struct sigaction previous;
+};
+
+}  // namespace
+
+WorkerPool::WorkerPool(const RenderJob& job, int count, const std::string& self)
+    : jobLine_(job.toJson().dump() + "\n"), workers_(count) {
+    for (Worker& w : workers_) start(w, self);
+}
+
+WorkerPool::~WorkerPool() { stop(); }
+
+void WorkerPool::start(Worker& worker, const std::string& self) {
+    int input[2], output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) throw RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        ::close(input[0]), ::close(input[1]);
+        throw RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
+    }
+    const std::string mode = workerCommandName;
+    char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(mode.c_str()), nullptr};
+    const pid_t parent = ::getpid();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec. The terminal's Ctrl-C reaches
+        // the whole process group; the workers leave stopping to this command.
+        ::signal(SIGINT, SIG_IGN);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(1);
+        ::dup2(input[0], STDIN_FILENO);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::execv(self.c_str(), argv);
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    if (pid < 0) {
+        ::close(input[1]), ::close(output[0]);
+        throw RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
+    }
+    worker.pid = pid;
+    worker.toWorker = input[1];
+    worker.fromWorker = output[0];
+}
+
+void WorkerPool::send(Worker& worker, const std::string& line) {
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n = ::write(worker.toWorker, line.data() + sent, line.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;  // it has gone; its output's end tells why
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+void WorkerPool::closeInput(Worker& worker) { closeFd(worker.toWorker); }
+
+std::string WorkerPool::describeExit(Worker& worker) {
+    int status = 0;
+    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    worker.pid = -1;
+    if (WIFSIGNALED(status)) return "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                                    strsignal(WTERMSIG(status)) + ")";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return "could not be started";
+    return "stopped with exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+void WorkerPool::render(const std::vector<long>& frames, const std::function<void(long)>& done,
+                        const std::function<bool()>& interrupted, const std::function<void()>& tick) {
+    IgnoreSigpipe ignoreSigpipe;
+    std::deque<long> queue(frames.begin(), frames.end());
+    auto handOut = [&](Worker& w) {
+        if (queue.empty()) {
+            w.frame = -1;
+            closeInput(w);  // no more work: it finishes and exits
+            return;
+        }
+        w.frame = queue.front();
+        queue.pop_front();
+        send(w, std::to_string(w.frame) + "\n");
+    };
+    for (Worker& w : workers_) {
+        send(w, jobLine_);
+        handOut(w);
+    }
+
+    std::size_t remaining = frames.size();
+    while (remaining > 0) {
+        if (interrupted()) throw Interrupted{};
+        std::vector<pollfd> fds;
+        std::vector<Worker*> polled;
+        for (Worker& w : workers_)
+            if (w.fromWorker >= 0) fds.push_back({w.fromWorker, POLLIN, 0}), polled.push_back(&w);
+        if (fds.empty()) throw RenderFailure("every worker process stopped before the render was done");
+        const int ready = ::poll(fds.data(), fds.size(), 100);
+        tick();
+        if (ready <= 0) continue;  // a signal or the timeout: checked at the top
+
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Worker& w = *polled[i];
+            char buffer[4096];
+            const ssize_t n = ::read(w.fromWorker, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                closeFd(w.fromWorker);
+                if (w.frame < 0) continue;
+                const long frame = w.frame;
+                throw RenderFailure("a worker process " + describeExit(w) + " while rendering frame " +
+                                    std::to_string(frame));
+            }
+            w.pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t end; (end = w.pending.find('\n')) != std::string::npos;) {
+                const std::string line = w.pending.substr(0, end);
+                w.pending.erase(0, end + 1);
+                Json report;
+                try {
+                    report = Json::parse(line);
+                } catch (const Json::exception&) {
+                    throw RenderFailure("a worker process sent what is not a report: " + line);
+                }
+                if (report.contains("failed")) {
+                    const std::string message = report["failed"].get<std::string>();
+                    if (report.value("status", 1) == 2) throw InputError(message);
+                    throw RenderFailure(message);
+                }
+                if (!report.contains("done") || report["done"].get<long>() != w.frame)
+                    throw RenderFailure("a worker process sent an unexpected report: " + line);
+                done(w.frame);
+                --remaining;
+                handOut(w);
+            }
+        }
+    }
+
+    for (Worker& w : workers_) closeInput(w);
+    for (Worker& w : workers_) {
+        if (w.pid < 0) continue;
+        const std::string how = describeExit(w);
+        if (how != "stopped with exit status 0") throw RenderFailure("a worker process " + how + " after its last frame");
+    }
+}
+
+void WorkerPool::stop() {
+    for (Worker& w : workers_) {
+        closeInput(w);
+        if (w.pid > 0) ::kill(w.pid, SIGTERM);
+    }
+    for (Worker& w : workers_) {
+        if (w.pid > 0)
+            while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        w.pid = -1;
+        closeFd(w.fromWorker);
+    }
+}
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+// Worker processes for parallel renders. The effect renders one frame at a
+// time per process, so each worker is this command started afresh in its
+// hidden worker mode, loading its own module; frames are handed out one at a
+// time over its standard input and reported back over its standard output.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/render_job.h"
+#include "cli/worker_main.h"
+
+namespace cli {
+
+class WorkerPool {
+public:
+    // Starts `count` workers of the executable at `self`, each given `job`.
+    WorkerPool(const RenderJob& job, int count, const std::string& self);
+    // Stops any worker still running.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Renders `frames`, calling `done` as each is written and `tick` about ten
+    // times a second. Throws Interrupted once `interrupted` says so, InputError
+    // or RenderFailure with the first worker's message when one fails.
+    void render(const std::vector<long>& frames, const std::function<void(long)>& done,
+                const std::function<bool()>& interrupted, const std::function<void()>& tick);
+
+    // Terminates the workers and waits for them.
+    void stop();
+
+private:
+    struct Worker {
+        pid_t pid = -1;
+        int toWorker = -1;
+        int fromWorker = -1;
+        std::string pending;   // bytes received after the last complete line
+        long frame = -1;       // the frame it is rendering, -1 when idle
+    };
+    void start(Worker& worker, const std::string& self);
+    void send(Worker& worker, const std::string& line);
+    void closeInput(Worker& worker);
+    std::string describeExit(Worker& worker);
+
+    std::string jobLine_;
+    std::vector<Worker> workers_;
+};
+
+}  // namespace cli
