@@ -16,6 +16,8 @@ struct Layer {
     int width = 0;
     int height = 0;
     TextSpec text;                  // text layers
+    // Text outlines given as they are instead of set from `text` (for layers built in code).
+    std::vector<PathShape> presetOutlines;
     PF_Pixel textColor{255, 255, 255, 255};
     PF_Pixel fillColor{0, 0, 0, 0};  // shape and solid layers; alpha 0 is transparent
     RgbaImage image;                 // image layers, width x height

@@ -50,7 +50,8 @@ LayerGeometry::LayerGeometry(std::shared_ptr<const Layer> layer) : layer_(std::m
 
 const std::vector<PathShape>& LayerGeometry::textOutlines() {
     if (!outlinesMade_) {
-        if (layer_->kind == LayerKind::Text) outlines_ = emulator::textOutlines(layer_->text);
+        if (layer_->kind == LayerKind::Text)
+            outlines_ = layer_->presetOutlines.empty() ? emulator::textOutlines(layer_->text) : layer_->presetOutlines;
         outlinesMade_ = true;
     }
     return outlines_;

@@ -75,3 +75,38 @@ protected:
 };
 
 }  // namespace moduleTest
+
+namespace moduleTest {
+
+// A closed square of four corner vertices (no handles), side `size`, top-left (x, y).
+inline emulator::PathShape square(double x, double y, double size, int corners = 4) {
+    emulator::PathShape s;
+    s.closed = true;
+    const double xs[] = {x, x + size, x + size, x, x + size / 2};
+    const double ys[] = {y, y, y + size, y + size, y - size / 2};
+    for (int i = 0; i < corners; ++i) s.vertices.push_back({xs[i], ys[i], xs[i], ys[i], xs[i], ys[i]});
+    return s;
+}
+
+inline std::shared_ptr<emulator::Layer> presetTextLayer(int width, int height, std::vector<emulator::PathShape> outlines) {
+    auto layer = std::make_shared<emulator::Layer>();
+    layer->kind = emulator::LayerKind::Text;
+    layer->width = width;
+    layer->height = height;
+    layer->presetOutlines = std::move(outlines);
+    return layer;
+}
+
+inline std::vector<A_long> checkoutTimes(emulator::HostServices& s, A_long index) {
+    std::vector<A_long> times;
+    for (const auto& r : s.callLog().calls("checkout_param"))
+        if (r.index == index) times.push_back(r.time);
+    return times;
+}
+
+inline bool sameBytes(const emulator::OwnedWorld& a, const emulator::OwnedWorld& b) {
+    return a.width() == b.width() && a.height() == b.height() && a.format() == b.format() &&
+           emulator::maxDifference(a, b) == 0;
+}
+
+}  // namespace moduleTest
