@@ -10,46 +10,39 @@ namespace emulator {
 namespace {
 
 // Per-depth arithmetic: channels become fractions of white and back.
+// Integer channels past white (16-bit values above 32768) read as white.
+template <typename Channel, int kMaxValue>
+struct IntegerDepth {
+    using Real = double;
+    static constexpr double kMax = kMaxValue;
+    static constexpr double kInvMax = 1.0 / kMaxValue;
+    static Channel store(double v) { return static_cast<Channel>(std::min(std::max(v * kMax + 0.5, 0.0), kMax)); }
+    static double fraction(Channel c) { return std::min<unsigned>(c, kMaxValue) * kInvMax; }
+    static double reciprocal(Channel a) { return 1.0 / a; }
+    // A premultiplied value above its alpha is out of range and saturates.
+    static double unpremultiplied(Channel c, double inverseAlpha) { return std::min(c * inverseAlpha, 1.0); }
+};
+
 template <typename Pixel>
 struct Depth;
-
 template <>
-struct Depth<PF_Pixel> {
-    using Real = double;
-    static constexpr double kMax = PF_MAX_CHAN8;
-    static A_u_char store(double v) {
-        v = v * kMax + 0.5;
-        return static_cast<A_u_char>(v <= 0.0 ? 0.0 : v >= kMax ? kMax : v);
-    }
-    static double alpha(A_u_char a) { return a / kMax; }
-    static double colour(A_u_char c) { return c / kMax; }
-    // Premultiplied colour over its alpha; a value above its alpha is out of
-    // range for a premultiplied pixel and saturates.
-    static double unpremultiply(A_u_char c, A_u_char a) { return c >= a ? 1.0 : static_cast<double>(c) / a; }
-};
-
+struct Depth<PF_Pixel> : IntegerDepth<A_u_char, PF_MAX_CHAN8> {};
 template <>
-struct Depth<PF_Pixel16> {
-    using Real = double;
-    static constexpr double kMax = PF_MAX_CHAN16;
-    static A_u_short store(double v) {
-        v = v * kMax + 0.5;
-        return static_cast<A_u_short>(v <= 0.0 ? 0.0 : v >= kMax ? kMax : v);
-    }
-    static double alpha(A_u_short a) { return std::min(a / kMax, 1.0); }
-    static double colour(A_u_short c) { return std::min(c / kMax, 1.0); }
-    static double unpremultiply(A_u_short c, A_u_short a) { return c >= a ? 1.0 : static_cast<double>(c) / a; }
-};
+struct Depth<PF_Pixel16> : IntegerDepth<A_u_short, PF_MAX_CHAN16> {};
 
 // Float colour may run past white; only alpha is held to [0, 1].
 template <>
 struct Depth<PF_PixelFloat> {
     using Real = float;
     static float store(float v) { return v; }
-    static float alpha(float a) { return a > 0.0f ? std::min(a, 1.0f) : 0.0f; }
-    static float colour(float c) { return c; }
-    static float unpremultiply(float c, float a) { return c / a; }
+    static float fraction(float c) { return c; }
+    static float reciprocal(float a) { return 1.0f / a; }
+    static float unpremultiplied(float c, float inverseAlpha) { return c * inverseAlpha; }
 };
+
+inline double alphaFraction(A_u_char a) { return Depth<PF_Pixel>::fraction(a); }
+inline double alphaFraction(A_u_short a) { return Depth<PF_Pixel16>::fraction(a); }
+inline float alphaFraction(float a) { return std::min(std::max(a, 0.0f), 1.0f); }
 
 template <typename Pixel, bool kInFront, bool kPremultiplied>
 void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
@@ -59,8 +52,8 @@ void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
     for (int x = 0; x < count; ++x) {
         const Pixel& s = src[x];
         Pixel& d = dst[x];
-        const Real as = D::alpha(s.alpha) * op;
-        const Real ad = D::alpha(d.alpha);
+        const Real as = alphaFraction(s.alpha) * op;
+        const Real ad = alphaFraction(d.alpha);
         if (as <= Real(0)) {
             // Nothing of the source shows: the destination stays, or clears if it too is empty.
             if (ad <= Real(0)) d = Pixel{};
@@ -68,15 +61,24 @@ void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
         }
         Real sr, sg, sb;
         if (kPremultiplied) {
-            sr = D::unpremultiply(s.red, s.alpha);
-            sg = D::unpremultiply(s.green, s.alpha);
-            sb = D::unpremultiply(s.blue, s.alpha);
+            const Real inv = D::reciprocal(s.alpha);
+            sr = D::unpremultiplied(s.red, inv);
+            sg = D::unpremultiplied(s.green, inv);
+            sb = D::unpremultiplied(s.blue, inv);
         } else {
-            sr = D::colour(s.red);
-            sg = D::colour(s.green);
-            sb = D::colour(s.blue);
+            sr = D::fraction(s.red);
+            sg = D::fraction(s.green);
+            sb = D::fraction(s.blue);
         }
-        const Real dr = D::colour(d.red), dg = D::colour(d.green), db = D::colour(d.blue);
+        if (kInFront && as >= Real(1)) {
+            // An opaque source simply replaces the destination.
+            d.alpha = D::store(Real(1));
+            d.red = D::store(sr);
+            d.green = D::store(sg);
+            d.blue = D::store(sb);
+            continue;
+        }
+        const Real dr = D::fraction(d.red), dg = D::fraction(d.green), db = D::fraction(d.blue);
         // Weights of the source and destination colours in the result.
         Real ws, wd, aOut;
         if (kInFront) {
