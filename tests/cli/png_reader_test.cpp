@@ -17,31 +17,31 @@ namespace {
 
 using testing::TempFolder;
 
-struct PngSpec {
+struct RawPng {
     int width, colourType, bitDepth;
     std::vector<png_byte> row;  // one row, packed as the file stores it
     std::vector<png_color> palette;
     std::vector<png_byte> transparency;
 };
 
-// Writes a one-row PNG exactly as specified, for colour types and depths our
+// Writes a one-row PNG exactly as described, for colour types and depths our
 // own writer never produces.
-void writeRawPng(const std::string& path, const PngSpec& spec) {
+void writeRawPng(const std::string& path, const RawPng& raw) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, file);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
-    png_set_IHDR(png, info, spec.width, 1, spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, raw.width, 1, raw.bitDepth, raw.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!raw.palette.empty()) {
+        png_set_PLTE(png, info, raw.palette.data(), static_cast<int>(raw.palette.size()));
     }
-    if (!spec.transparency.empty()) {
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    if (!raw.transparency.empty()) {
+        png_set_tRNS(png, info, raw.transparency.data(), static_cast<int>(raw.transparency.size()), nullptr);
     }
     png_write_info(png, info);
-    png_write_row(png, spec.row.data());
+    png_write_row(png, raw.row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
@@ -50,7 +50,7 @@ void writeRawPng(const std::string& path, const PngSpec& spec) {
 TEST(ReadPng, ConvertsEveryColourTypeToRgba8) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        RawPng raw;
         std::vector<std::uint8_t> rgba;
     };
     const Case cases[] = {
@@ -69,9 +69,9 @@ TEST(ReadPng, ConvertsEveryColourTypeToRgba8) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.file("in.png");
-        writeRawPng(path, c.spec);
+        writeRawPng(path, c.raw);
         const RgbaImage image = readPng(path);
-        EXPECT_EQ(c.spec.width, image.width);
+        EXPECT_EQ(c.raw.width, image.width);
         EXPECT_EQ(1, image.height);
         EXPECT_EQ(c.rgba, image.rgba);
     }
