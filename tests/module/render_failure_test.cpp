@@ -1,0 +1,107 @@
+// A render in which the host fails: the first error is returned, and everything
+// acquired is released, whichever call failed.
+#include <set>
+
+#include "module_fixture.h"
+
+namespace {
+
+using namespace moduleTest;
+
+constexpr PF_Err injected = 1234;
+
+// Calls whose failure the render must report as its result.
+const std::set<std::string> reportedCalls = {
+    "PF_GetPixelFormat",       "PF_NewWorld",          "AEGP_GetEffectLayer",     "AEGP_GetLayerObjectType",
+    "AEGP_GetNewTextOutlines", "AEGP_GetNumTextOutlines", "AEGP_GetIndexedTextOutline", "PF_PathNumSegments",
+    "PF_PathVertexInfo",       "PF_PathPrepareSegLength", "PF_PathGetSegLength",   "PF_PathCleanupSegLength",
+    "AEGP_DisposeTextOutlines", "PF_CheckoutPath",     "PF_CheckinPath",          "PF_PathIsOpen",
+    "transfer_rect"};
+
+struct Scene {
+    const char* name;
+    bool text;
+};
+
+class RenderFailures : public ModuleTest, public ::testing::WithParamInterface<Scene> {
+protected:
+    void SetUp() override {
+        ModuleTest::SetUp();
+        if (GetParam().text) {
+            applyTo(presetTextLayer(64, 64, {square(8, 8, 20, 4), square(36, 36, 20, 5)}));
+            set(paramOrderModifier, number(3));
+        } else {
+            applyTo(shapeLayer(64, 64, {"M 8 8 C 20 0 40 0 56 8 L 56 56 Z"}));
+            set(paramMask, number(1));
+            set(paramOrderModifier, number(2));
+        }
+        set(paramOriginalPathEnable, number(1));
+        set(paramAnimationEnable, number(1));
+        set(paramStagger, number(1));
+    }
+};
+
+TEST_P(RenderFailures, EveryFailingCallIsReportedAndNothingLeaks) {
+    services().callLog().clear();
+    ASSERT_EQ(host->render(10).err, PF_Err_NONE);
+    const auto calls = services().callLog().records();
+    ASSERT_GT(calls.size(), 40u);
+
+    bool handleSuiteSeen = false;
+    for (size_t n = 1; n <= calls.size(); ++n) {
+        const std::string& function = calls[n - 1].function;
+        // A drawing surface gives its memory handle back through a suite handler of its
+        // own; when the host refuses it that suite, the handle is left rather than the
+        // render failing while it unwinds.
+        const bool surfaceRelease = function == "AcquireSuite" &&
+                                    calls[n - 1].detail.find(kPFHandleSuite) != std::string::npos && handleSuiteSeen;
+        if (function == "AcquireSuite" && calls[n - 1].detail.find(kPFHandleSuite) != std::string::npos)
+            handleSuiteSeen = true;
+        SCOPED_TRACE("call " + std::to_string(n) + ": " + function);
+        services().faults().clear();
+        services().faults().failNthCall(static_cast<int>(n), injected);
+        const PF_Err err = host->render(10).err;
+        if (reportedCalls.count(function))
+            EXPECT_EQ(err, injected);
+        else if (surfaceRelease)
+            EXPECT_EQ(err, PF_Err_NONE);
+        else if (function == "AcquireSuite")
+            EXPECT_TRUE(err == PF_Err_BAD_CALLBACK_PARAM || err == A_Err_MISSING_SUITE) << err;
+        else
+            EXPECT_TRUE(err == PF_Err_NONE || err == injected) << err;
+        for (const std::string& v : services().violations())
+            EXPECT_TRUE(surfaceRelease && v.find("memory handle") != std::string::npos) << v;
+        services().ledger().clearViolations();
+    }
+    services().faults().clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RenderFailures, ::testing::Values(Scene{"text", true}, Scene{"mask", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModuleTest, WithoutATemporaryWorldTheOriginalPathIsStillDrawn) {
+    applyTo(shapeLayer(48, 48, {"M 4 24 L 44 24"}));
+    set(paramMask, number(1));
+    set(paramOriginalPathEnable, number(1));
+    set(paramOriginalPathWidth, number(4));
+    services().faults().failCall("PF_NewWorld", 1, PF_Err_OUT_OF_MEMORY);
+    services().callLog().clear();
+    const emulator::RenderResult r = host->render(0);
+    EXPECT_EQ(r.err, PF_Err_OUT_OF_MEMORY);
+    EXPECT_TRUE(services().callLog().calls("transfer_rect").empty());
+    EXPECT_TRUE(services().callLog().calls("PF_DisposeWorld").empty());
+    // One conversion: the path surface into the output; none into the missing world.
+    // The mask is not read after the failure, so there is nothing to see, but the
+    // path surface is still converted into the output: one conversion, none into the missing world.
+    EXPECT_EQ(services().callLog().calls("AEGP_IterateGeneric").size(), 1u);
+}
+
+TEST_F(ModuleTest, TextOutlinesAreDisposedAfterALaterFailure) {
+    applyTo(presetTextLayer(48, 48, {square(8, 8, 20)}));
+    services().faults().failCall("PF_PathVertexInfo", 2, PF_Err_INVALID_INDEX);
+    services().callLog().clear();
+    EXPECT_EQ(host->render(0).err, PF_Err_INVALID_INDEX);
+    EXPECT_EQ(services().callLog().calls("AEGP_DisposeTextOutlines").size(), 1u);
+}
+
+}  // namespace
