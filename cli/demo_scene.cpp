@@ -11,24 +11,25 @@ const std::string& demoSceneText() {
   "depth": 8,
   "layer": {
     "type": "text",
-    "text": { "string": "Knotwisp", "font": "DejaVu Sans:style=Bold", "size": 240,
-              "position": [95, 445], "color": "#f4f1ea" }
+    "text": { "string": "Knotwisp", "font": "DejaVu Sans:style=Bold", "size": 200,
+              "position": [120, 430], "color": "#8a93a6" }
   },
   "effect": {
     "Vertices > Style": "Circle",
-    "Vertices > Size": 7,
-    "Vertices > Color": "#ff8a3d",
+    "Vertices > Size": 4.5,
+    "Vertices > Color": "#ff7a1a",
     "Handles > Width": 2,
-    "Handles > Color": "#45b8ff",
+    "Handles > Length": 160,
+    "Handles > Color": "#1e9bff",
     "Handles > Caps > Style": "Diamond",
-    "Handles > Caps > Size": 5,
+    "Handles > Caps > Size": 4,
     "Original Path > Enable": true,
-    "Original Path > Width": 2,
-    "Original Path > Color": "#f4f1ea",
+    "Original Path > Width": 2.5,
+    "Original Path > Color": "#9b7cff",
     "Animation > Enable": true,
-    "Animation > Completion": { "keyframes": [[0, 0], [40, 100]] },
-    "Animation > Stagger (frames)": 1.5,
-    "Source Opacity": 18
+    "Animation > Completion": { "keyframes": [[0, 0], [24, 100]] },
+    "Animation > Stagger (frames)": 0.12,
+    "Source Opacity": 25
   }
 }
 )json";

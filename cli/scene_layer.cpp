@@ -16,7 +16,7 @@ PF_Pixel readColor(const Field& field, bool withAlpha) {
         withAlpha ? "a colour \"#rrggbb\", \"#rrggbbaa\" or \"transparent\"" : "a colour \"#rrggbb\"";
     if (!field.json().is_string()) field.expected(expectation);
     const auto color = parseColor(field.string(), withAlpha);
-    if (!color) field.fail(shown(field.json()) + " is not " + expectation.substr(2));
+    if (!color) field.fail(shown(field.json()) + " is not " + expectation);
     return *color;
 }
 

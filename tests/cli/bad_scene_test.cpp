@@ -1,0 +1,127 @@
+// Bad input of every kind: one clear message naming the file and the place,
+// exit status 2, and nothing written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/image_writer.h"
+#include "cli/command_run.h"
+#include "cli/temp_folder.h"
+#include "emulator/worlds/owned_world.h"
+
+namespace cli::testing {
+namespace {
+
+struct BadCase {
+    const char* name;
+    std::string scene;              // written to scene.json
+    std::vector<std::string> args;  // after "render scene.json"
+    std::string message;            // a key part of what it must print
+};
+
+// A shape layer with one mask and the given effect settings.
+std::string shapeScene(const std::string& effect) {
+    return R"({"width": 64, "height": 48, "layer": {"type": "shape", "masks": [{"path": "M 4 4 C 20 0 40 0 60 4"}]},
+  "effect": {)" + effect + "}}";
+}
+
+const BadCase badCases[] = {
+    {"Syntax", "{\n  \"width\": 64,\n  \"height\" 48\n}", {}, "scene.json:3:13: syntax error"},
+    {"Truncated", "{\"width\": 64", {}, "scene.json:1:13: syntax error: unexpected end of input"},
+    {"KeyTwice", R"({"width": 64, "width": 65, "height": 48, "layer": {"type": "shape"}})", {},
+     "scene.json: width: given twice"},
+    {"WrongType", R"({"width": "wide", "height": 48, "layer": {"type": "shape"}})", {},
+     "scene.json: width: \"wide\" is a string; expected a whole number from 1 to 16384"},
+    {"SizeOutOfRange", R"({"width": 64, "height": 20000, "layer": {"type": "shape"}})", {},
+     "scene.json: height: 20000 is outside 1 to 16384"},
+    {"MissingKey", R"({"width": 64, "layer": {"type": "shape"}})", {}, "scene.json: \"height\" is missing"},
+    {"UnknownKey", R"({"widht": 64, "height": 48, "layer": {"type": "shape"}})", {},
+     "scene.json: widht: unknown key; did you mean \"width\"?"},
+    {"UnknownLayerKey", R"({"width": 64, "height": 48, "layer": {"type": "shape", "colour": "#ffffff"}})", {},
+     "scene.json: layer.colour: unknown key; did you mean \"color\"?"},
+    {"LayerType", R"({"width": 64, "height": 48, "layer": {"type": "vector"}})", {},
+     "scene.json: layer.type: \"vector\" is not a layer type"},
+    {"NameEscapes", R"({"name": "../up", "width": 64, "height": 48, "layer": {"type": "shape"}})", {},
+     "scene.json: name: \"../up\" cannot name output files"},
+    {"HiddenName", R"({"name": ".hidden", "width": 64, "height": 48, "layer": {"type": "shape"}})", {},
+     "scene.json: name: \".hidden\" cannot name output files"},
+    {"Fps", R"({"width": 64, "height": 48, "fps": 0, "layer": {"type": "shape"}})", {}, "scene.json: fps: 0 is outside"},
+    {"Depth", R"({"width": 64, "height": 48, "depth": 12, "layer": {"type": "shape"}})", {},
+     "scene.json: depth: 12 is not a depth; expected 8, 16 or 32"},
+    {"FramesBackwards", R"({"width": 64, "height": 48, "frames": [5, 2], "layer": {"type": "shape"}})", {},
+     "scene.json: frames: the last frame 2 comes before the first 5"},
+    {"Downsample", R"({"width": 64, "height": 48, "downsample": [0, 1], "layer": {"type": "shape"}})", {},
+     "scene.json: downsample[0]: 0 is outside 1 to 64"},
+    {"Colour", R"({"width": 64, "height": 48, "layer": {"type": "solid", "color": "#ff99"}})", {},
+     "scene.json: layer.color: \"#ff99\" is not a colour"},
+    {"FontNotInstalled",
+     R"({"width": 64, "height": 48, "layer": {"type": "text", "text": {"string": "A", "font": "Knotwisp Nonesuch Serif"}}})",
+     {}, "scene.json: layer.text.font: font \"Knotwisp Nonesuch Serif\" is not installed"},
+    {"SvgPath", R"({"width": 64, "height": 48, "layer": {"type": "shape", "masks": [{"path": "M 4 4 L x"}]}})", {},
+     "scene.json: layer.masks[0].path: at character 9 of the path data"},
+    {"VertexShort", R"({"width": 64, "height": 48, "layer": {"type": "shape", "masks": [{"vertices": [[1, 2, 3], [4, 5, 6, 7, 8, 9]]}]}})",
+     {}, "scene.json: layer.masks[0].vertices[0]: a list of 3 items; expected a vertex"},
+    {"ImageMissing", R"({"width": 4, "height": 4, "layer": {"type": "image", "image": "missing.png"}})", {},
+     "scene.json: layer.image: "},
+    {"ImageWrongSize", R"({"width": 8, "height": 4, "layer": {"type": "image", "image": "small.png"}})", {},
+     "scene.json: layer.image: small.png is 4 x 4 pixels; expected the scene's 8 x 4"},
+    {"UnknownParameter", shapeScene(R"("Vertices > Sise": 3)"), {},
+     "scene.json: effect.\"Vertices > Sise\": the effect has no parameter \"Vertices > Sise\"; nearest: \"Vertices > Size\""},
+    {"Group", shapeScene(R"("Handles > Caps": 3)"), {}, "effect.\"Handles > Caps\": \"Handles > Caps\" is a group"},
+    {"SliderOutOfRange", shapeScene(R"("Vertices > Size": 250)"), {},
+     "scene.json: effect.\"Vertices > Size\": 250 is outside 0 to 100"},
+    {"SliderType", shapeScene(R"("Vertices > Size": "big")"), {},
+     "effect.\"Vertices > Size\": \"big\" is a string; expected a number from 0 to 100"},
+    {"Checkbox", shapeScene(R"("Handles > Enable": 1)"), {},
+     "effect.\"Handles > Enable\": 1 is a whole number; expected true or false"},
+    {"PopupName", shapeScene(R"("Vertices > Style": "Star")"), {},
+     "effect.\"Vertices > Style\": \"Star\" is not a choice; expected one of \"None\", \"Circle\""},
+    {"PopupSeparator", shapeScene(R"("Handles > Caps > Style": 2)"), {},
+     "effect.\"Handles > Caps > Style\": choice 2 is a separator"},
+    {"ParamColour", shapeScene(R"("Vertices > Color": "orange")"), {},
+     "effect.\"Vertices > Color\": \"orange\" is not a colour \"#rrggbb\""},
+    {"MaskMissing", shapeScene(R"("Mask": 2)"), {}, "scene.json: effect.Mask: 2 is outside 1 to 1"},
+    {"KeyframesNotAllowed", shapeScene(R"("Animation > Enable": {"keyframes": [[0, true]]})"), {},
+     "effect.\"Animation > Enable\": \"Animation > Enable\" cannot be keyframed"},
+    {"KeyframeValue", shapeScene(R"("Animation > Completion": {"keyframes": [[0, 0], [10, 120]]})"), {},
+     "effect.\"Animation > Completion\".keyframes[1][1]: 120 is outside 0 to 100"},
+    {"KeyframeTwice", shapeScene(R"("Animation > Completion": {"keyframes": [[4, 0], [4, 50]]})"), {},
+     "keyframes[1][0]: a second keyframe at frame 4"},
+    {"OutputIsAFile", shapeScene(""), {"-o", "scene.json"}, "output folder scene.json: exists and is not a folder"},
+    {"OutputUnderAFile", shapeScene(""), {"-o", "scene.json/frames"}, "output folder scene.json/frames: cannot create it"},
+    {"FramesOption", shapeScene(""), {"--frames", "9-3"}, "--frames 9-3: the last frame comes before the first"},
+    {"ExrNeeds32", shapeScene(""), {"--format", "exr"}, "--format exr: OpenEXR frames need a depth of 32"},
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
+
+class BadScene : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadScene, ExplainsAndWritesNothing) {
+    const BadCase& c = GetParam();
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"), c.scene);
+    auto small = emulator::OwnedWorld::create(4, 4, PF_PixelFormat_ARGB32, true);
+    writeFrame(small.world(), small.format(), FrameFileType::Png8, folder.file("small.png"));
+    auto before = folder.entries();
+
+    std::vector<std::string> args{"render", "scene.json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult r = runCommand(args, folder.file(""), capture.file("run"));
+
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "printed: " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
+    EXPECT_EQ(r.out, "");
+    auto after = folder.entries();
+    std::sort(before.begin(), before.end()), std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "the command left files behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, BadScene, ::testing::ValuesIn(badCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cli::testing

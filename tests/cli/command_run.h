@@ -1,0 +1,71 @@
+// Runs the real knotwisp command in a folder and collects what it printed.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace cli::testing {
+
+struct CommandResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Starts the command in `folder` with its output going to files there
+// (`capture` names them); returns its pid.
+inline pid_t startCommand(const std::vector<std::string>& args, const std::string& folder, const std::string& capture) {
+    std::vector<std::string> all{KNOTWISP_COMMAND_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        const int out = open((capture + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((capture + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int none = open("/dev/null", O_RDONLY);
+        dup2(none, 0), dup2(out, 1), dup2(err, 2);
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline CommandResult finishCommand(pid_t pid, const std::string& capture) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    CommandResult r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(capture + ".out");
+    r.err = readFile(capture + ".err");
+    unlink((capture + ".out").c_str());
+    unlink((capture + ".err").c_str());
+    return r;
+}
+
+// `capture` is a path prefix outside `folder`, so the folder holds only what the command wrote.
+inline CommandResult runCommand(const std::vector<std::string>& args, const std::string& folder,
+                                const std::string& capture) {
+    return finishCommand(startCommand(args, folder, capture), capture);
+}
+
+}  // namespace cli::testing

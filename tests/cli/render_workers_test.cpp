@@ -1,0 +1,107 @@
+// Parallel renders: worker processes give the same frames as one process, and
+// an interrupted render stops its workers and leaves only complete frames.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "cli/command_run.h"
+#include "cli/demo_scene.h"
+#include "cli/image_reader.h"
+#include "cli/temp_folder.h"
+
+namespace cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string demoPath = std::string(KNOTWISP_SOURCE_DIR) + "/examples/demo.json";
+
+std::vector<std::string> sortedEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(RenderDemo, BuiltInSceneIsTheExampleFile) { EXPECT_EQ(demoSceneText(), readFile(demoPath)); }
+
+TEST(RenderWorkers, FourWorkersWriteTheSameBytesAsOneProcess) {
+    TempFolder folder, capture;
+    const auto one = runCommand({"render", demoPath, "--frames", "10-17", "--jobs", "1", "-o", "one"}, folder.file(""),
+                                capture.file("one"));
+    const auto four = runCommand({"render", demoPath, "--frames", "10-17", "--jobs", "4", "-o", "four"},
+                                 folder.file(""), capture.file("four"));
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(four.status, 0) << four.err;
+    EXPECT_NE(four.out.find("8 frames in "), std::string::npos) << four.out;
+    EXPECT_NE(four.out.find("(4 worker processes) \u2192 four/"), std::string::npos) << four.out;
+    EXPECT_NE(one.out.find("(1 process)"), std::string::npos) << one.out;
+
+    const auto names = sortedEntries(folder.file("one"));
+    ASSERT_EQ(names.size(), 8u);
+    EXPECT_EQ(names.front(), "demo_0010.png");
+    EXPECT_EQ(sortedEntries(folder.file("four")), names);
+    for (const auto& name : names)
+        EXPECT_EQ(readFile(folder.file("one/" + name)), readFile(folder.file("four/" + name))) << name;
+}
+
+// Processes whose parent is this test: orphaned workers are handed to it.
+std::vector<int> childrenOfThisProcess() {
+    std::vector<int> children;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readFile(e.path().string() + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid())
+            children.push_back(std::stoi(pid));
+    }
+    return children;
+}
+
+TEST(RenderWorkers, InterruptStopsWorkersAndKeepsOnlyCompleteFrames) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    TempFolder folder, capture;
+    writeFile(folder.file("long.json"), R"({"width": 1280, "height": 720, "frames": [0, 2999],
+      "layer": {"type": "text", "text": {"string": "Interrupted", "font": "DejaVu Sans", "size": 180}},
+      "effect": {"Original Path > Enable": true}})");
+    const pid_t pid = startCommand({"render", "long.json", "--jobs", "3", "-o", "out"}, folder.file(""), capture.file("run"));
+
+    // Interrupt once some frames are out and others are surely in progress.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::size_t written = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        written = fs::exists(folder.file("out")) ? sortedEntries(folder.file("out")).size() : 0;
+        if (written >= 4) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GE(written, 4u) << "the render did not get going";
+    kill(pid, SIGINT);
+    const CommandResult r = finishCommand(pid, capture.file("run"));
+
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+    EXPECT_EQ(childrenOfThisProcess(), std::vector<int>{}) << "workers outlived the command";
+
+    const auto names = sortedEntries(folder.file("out"));
+    EXPECT_LT(names.size(), 3000u);
+    const std::regex finalName("long_[0-9]{4}\\.png");
+    for (const auto& name : names) {
+        EXPECT_TRUE(std::regex_match(name, finalName)) << "left behind: " << name;
+        const RgbaImage image = readPng(folder.file("out/" + name));
+        EXPECT_EQ(image.width, 1280) << name;
+        EXPECT_EQ(image.height, 720) << name;
+    }
+}
+
+}  // namespace
+}  // namespace cli::testing
