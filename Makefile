@@ -20,8 +20,7 @@ build: deps
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 demo: build
-	$(BUILD_DIR)/bin/knotwisp info
-	$(BUILD_DIR)/bin/knotwisp panel
+	$(BUILD_DIR)/bin/knotwisp render
 
 test: build
 	ctest --test-dir $(BUILD_DIR) -j$(JOBS) $(CTEST_FLAGS)

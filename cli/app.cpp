@@ -6,11 +6,10 @@
 
 #include "cli/info_command.h"
 #include "cli/module_locator.h"
-#include "cli/panel_listing.h"
+#include "cli/panel_command.h"
 #include "cli/render_command.h"
 #include "cli/worker_main.h"
 #include "emulator/host.h"
-#include "emulator/layers/layer.h"
 
 namespace cli {
 
@@ -32,8 +31,8 @@ int run(int argc, char** argv) {
     CLI::App* info = app.add_subcommand("info", "Print the effect's plug-in record, version, flags and about text");
     info->add_option("--plugin", plugin, "The effect module (default: the one built beside this command)");
 
-    CLI::App* panel = app.add_subcommand("panel", "Print the effect's parameters as the host shows them");
-    panel->add_option("--plugin", plugin, "The effect module (default: the one built beside this command)");
+    PanelOptions panelOptions;
+    CLI::App* panel = addPanelCommand(app, panelOptions);
 
     RenderOptions renderOptions;
     CLI::App* render = addRenderCommand(app, renderOptions);
@@ -48,22 +47,13 @@ int run(int argc, char** argv) {
     }
 
     if (*render) return runRender(renderOptions);
+    if (*panel) return runPanel(panelOptions);
     if (*worker) return runWorker();
 
     try {
         if (*info) {
             auto host = loadHost(plugin);
             return printInfo(*host, std::cout);
-        }
-        if (*panel) {
-            auto host = loadHost(plugin);
-            // Freshly applied to a plain shape layer.
-            auto layer = std::make_shared<emulator::Layer>();
-            layer->width = 1920, layer->height = 1080;
-            host->services().setLayer(layer);
-            host->apply();
-            printParameterDetails(*host, std::cout);
-            return 0;
         }
     } catch (const emulator::ModuleError& e) {
         std::cerr << "knotwisp: " << e.what() << "\n";

@@ -1,0 +1,92 @@
+#include "cli/panel_view.h"
+
+#include <cstdio>
+
+#include "cli/param_describe.h"
+
+namespace cli {
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+// A value the way the panel shows it: sliders at their precision, choices by name.
+std::string shownValue(const PF_ParamDef& def) {
+    switch (def.param_type) {
+        case PF_Param_FLOAT_SLIDER:
+            return fixed(def.u.fs_d.value, def.u.fs_d.precision) +
+                   (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT ? " %" : "");
+        case PF_Param_POPUP: {
+            const auto choices = popupChoices(def);
+            const int v = def.u.pd.value;
+            return v >= 1 && v <= static_cast<int>(choices.size()) ? choices[v - 1] : "choice " + std::to_string(v);
+        }
+        case PF_Param_CHECKBOX: return def.u.bd.value ? "on" : "off";
+        case PF_Param_COLOR: return colorText(def.u.cd.value);
+        case PF_Param_PATH:
+            return def.u.path_d.path_id ? "Mask " + std::to_string(def.u.path_d.path_id) : "None";
+        default: return "";
+    }
+}
+
+std::string definitionDetails(const PF_ParamDef& def, int index) {
+    std::string d = "#" + std::to_string(index) + " id " + std::to_string(def.uu.id) + ", " + typeName(def.param_type);
+    const std::string dflt = defaultText(def);
+    if (!dflt.empty()) d += ", default " + dflt;
+    const std::string range = rangeText(def);
+    if (!range.empty()) d += ", " + range;
+    const auto choices = popupChoices(def);
+    if (!choices.empty()) {
+        d += ", choices";
+        for (size_t c = 0; c < choices.size(); ++c)
+            d += " " + std::to_string(c + 1) + "=" + (choices[c] == "(-" ? "(separator)" : choices[c]);
+    }
+    const std::string flags = flagNames(def.flags);
+    if (!flags.empty()) d += ", flags " + flags;
+    return d;
+}
+
+}  // namespace
+
+void printPanel(emulator::Host& host, std::ostream& out, bool all) {
+    emulator::HostServices& s = host.services();
+    const emulator::ParamStore& store = s.params();
+    const double frame = s.currentFrame();
+    int depth = 0;
+    int hiddenDepth = -1;  // inside a hidden group, everything is hidden
+    for (int i = 1; i < store.count(); ++i) {
+        const PF_ParamDef def = store.definitionAt(i, frame);
+        const emulator::PanelState& state = s.panel().at(i);
+        if (def.param_type == PF_Param_GROUP_END) {
+            --depth;
+            if (hiddenDepth == depth) hiddenDepth = -1;
+            continue;
+        }
+        const bool hidden = state.hidden || hiddenDepth >= 0;
+        if (!hidden || all) {
+            std::string line(2 * depth, ' ');
+            line += state.name.empty() ? def.name : state.name;
+            if (def.param_type == PF_Param_GROUP_START) {
+                if (def.flags & PF_ParamFlag_START_COLLAPSED) line += " (collapsed)";
+            } else {
+                line += ": " + shownValue(def);
+                const int keys = store.keyframeCount(i);
+                if (keys > 0) line += " (" + std::to_string(keys) + " keyframe" + (keys == 1 ? "" : "s") + ")";
+            }
+            if (state.disabled) line += "  [greyed out]";
+            if (hidden) line += "  [hidden]";
+            if (all) line += "  -- " + definitionDetails(def, i);
+            out << line << "\n";
+        }
+        if (def.param_type == PF_Param_GROUP_START) {
+            if (state.hidden && hiddenDepth < 0) hiddenDepth = depth;
+            ++depth;
+        }
+    }
+}
+
+}  // namespace cli
