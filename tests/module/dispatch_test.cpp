@@ -155,7 +155,7 @@ TEST_F(ModuleTest, DynamicFlagsWithAFailedCheckoutStillCheckIn) {
     EXPECT_EQ(checkouts[0].index, paramAnimationEnable);
 }
 
-TEST_F(ModuleTest, ThrownCodeFromARenderReleasesTheLock) {
+TEST_F(ModuleTest, ThrownCodeFromARenderReleasesTheLockForOtherThreads) {
     applyTo(moduleTest::shapeLayer(16, 16, {"M 2 2 L 12 12"}));
     services().faults().withholdSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
     const emulator::RenderResult failed = host->render(0);

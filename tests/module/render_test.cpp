@@ -1,6 +1,7 @@
 // Whole frames rendered by the module through the emulator.
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <cmath>
 
 #include "emulator/layers/layer_geometry.h"
@@ -268,6 +269,38 @@ TEST_F(RenderDifferential, DepthsAgreeWithinOneEightBitStep) {
         EXPECT_LE(emulator::maxDifference8(eight, deep), 1) << format;
     }
     services().setPixelFormat(PF_PixelFormat_ARGB32);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenderThreads, RendersArrivingOnSeveralThreadsGiveTheSameFrames) {
+    // Two hosts in one process share the module and its render lock.
+    auto render = [](std::vector<emulator::OwnedWorld>* frames) {
+        auto host = moduleTest::loadModule();
+        auto layer = moduleTest::textLayer("S8", 60, 120, 80, 8, 64);
+        layer->masks = emulator::parseSvgPath("M 4 70 L 110 70");
+        host->services().setLayer(layer);
+        host->apply();
+        host->setValue(paramAnimationEnable, moduleTest::number(1));
+        host->setValue(paramStagger, moduleTest::number(0.5));
+        host->setValue(paramOrderModifier, moduleTest::number(3));
+        host->setKeyframes(paramCompletion, {{0, moduleTest::number(0)}, {8, moduleTest::number(100)}});
+        host->services().setIterationThreads(3);
+        for (A_long f = 0; f < 6; ++f) {
+            emulator::RenderResult r = host->render(f);
+            EXPECT_EQ(r.err, PF_Err_NONE);
+            frames->push_back(std::move(r.output));
+        }
+        EXPECT_TRUE(host->services().violations().empty());
+    };
+    std::vector<emulator::OwnedWorld> a, b;
+    std::thread first(render, &a), second(render, &b);
+    first.join();
+    second.join();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(moduleTest::sameBytes(a[i], b[i])) << "frame " << i;
 }
 
 }  // namespace
