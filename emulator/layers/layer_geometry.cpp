@@ -70,6 +70,16 @@ const PathShape* LayerGeometry::mask(PF_PathID id, PF_RationalScale x, PF_Ration
 }
 
 OwnedWorld LayerGeometry::pixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y) {
+    const auto key = std::make_pair(format, Scale{factor(x), factor(y)});
+    auto it = pixels_.find(key);
+    if (it == pixels_.end()) it = pixels_.emplace(key, makePixels(format, x, y)).first;
+    const OwnedWorld& made = it->second;
+    OwnedWorld world = OwnedWorld::create(made.width(), made.height(), format, false);
+    copyWorld(made.world(), world.world(), format, nullptr, nullptr);
+    return world;
+}
+
+OwnedWorld LayerGeometry::makePixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y) {
     const int width = downsampledSize(layer_->width, x);
     const int height = downsampledSize(layer_->height, y);
     OwnedWorld world = OwnedWorld::create(width, height, format, true);

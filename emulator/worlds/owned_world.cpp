@@ -28,18 +28,22 @@ struct Noise {
 // never mistaken for a cleared world.
 void fillNoise(OwnedWorld& owned, unsigned char* storage, std::size_t bytes) {
     Noise noise{0x9E3779B9u ^ static_cast<std::uint32_t>(owned.width() * 7919 + owned.height())};
-    for (std::size_t i = 0; i < bytes; ++i) storage[i] = static_cast<unsigned char>(1 + noise.next() % 255);
+    // Four noise bytes at a time, none of them zero.
+    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+        const std::uint32_t word = noise.next() | 0x01010101u;
+        std::memcpy(storage + i, &word, 4);
+    }
     const int w = owned.width();
     for (int y = 0; y < owned.height(); ++y) {
         switch (owned.format()) {
             case PF_PixelFormat_ARGB64: {
                 auto* p = owned.row<A_u_short>(y);
-                for (int i = 0; i < w * 4; ++i) p[i] = static_cast<A_u_short>(1 + noise.next() % PF_MAX_CHAN16);
+                for (int i = 0; i < w * 4; ++i) p[i] = static_cast<A_u_short>(1 + (p[i] & 0x7FFF));
                 break;
             }
             case PF_PixelFormat_ARGB128: {
                 auto* p = owned.row<float>(y);
-                for (int i = 0; i < w * 4; ++i) p[i] = 0.05f + static_cast<float>(noise.next() % 901) / 1000.0f;
+                for (int i = 0; i < w * 4; ++i) p[i] = 0.05f + static_cast<float>(noise.next() & 1023) * (0.9f / 1023);
                 break;
             }
             default:

@@ -112,7 +112,7 @@ TEST_P(BadScene, ExplainsAndWritesNothing) {
     const CommandResult r = runCommand(args, folder.file(""), capture.file("run"));
 
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << "printed: " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "printed: " << r.err << "expected: " << c.message;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
     EXPECT_EQ(r.out, "");
     auto after = folder.entries();
