@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "cli/command_errors.h"
 #include "cli/info_command.h"
 #include "cli/module_locator.h"
 #include "cli/panel_command.h"
@@ -50,18 +51,7 @@ int run(int argc, char** argv) {
     if (*panel) return runPanel(panelOptions);
     if (*worker) return runWorker();
 
-    try {
-        if (*info) {
-            auto host = loadHost(plugin);
-            return printInfo(*host, std::cout);
-        }
-    } catch (const emulator::ModuleError& e) {
-        std::cerr << "knotwisp: " << e.what() << "\n";
-        return 2;
-    } catch (const emulator::HostError& e) {
-        std::cerr << "knotwisp: " << e.what() << "\n";
-        return 1;
-    }
+    if (*info) return reportingErrors([&] { return printInfo(*loadHost(plugin), std::cout); });
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "cli/input_error.h"
+#include "cli/command_errors.h"
 #include "cli/module_locator.h"
 #include "cli/panel_view.h"
 #include "cli/scene.h"
@@ -20,7 +20,7 @@ CLI::App* addPanelCommand(CLI::App& app, PanelOptions& options) {
 }
 
 int runPanel(const PanelOptions& options) {
-    try {
+    return reportingErrors([&] {
         emulator::Host host(locateModule(options.plugin));
         if (options.scene.empty()) {
             auto layer = std::make_shared<emulator::Layer>();
@@ -38,16 +38,7 @@ int runPanel(const PanelOptions& options) {
             return 1;
         }
         return 0;
-    } catch (const InputError& e) {
-        std::cerr << "knotwisp: " << e.what() << "\n";
-        return 2;
-    } catch (const emulator::ModuleError& e) {
-        std::cerr << "knotwisp: " << e.what() << "\n";
-        return 2;
-    } catch (const emulator::HostError& e) {
-        std::cerr << "knotwisp: " << e.what() << "\n";
-        return 1;
-    }
+    });
 }
 
 }  // namespace cli

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/command_errors.h"
 #include "cli/demo_scene.h"
 #include "cli/frame_renderer.h"
 #include "cli/input_error.h"
@@ -167,21 +168,7 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
 }
 
 int runRender(const RenderOptions& options) {
-    try {
-        return render(options);
-    } catch (const InputError& e) {
-        std::cerr << e.what() << "\n";
-        return 2;
-    } catch (const emulator::ModuleError& e) {
-        std::cerr << "knotwisp: " << e.what() << "\n";
-        return 2;
-    } catch (const RenderFailure& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
-    } catch (const emulator::HostError& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
-    }
+    return reportingErrors([&] { return render(options); });
 }
 
 }  // namespace cli
