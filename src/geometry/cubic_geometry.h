@@ -1,5 +1,5 @@
 // Cubic Bézier segments: power-basis coefficients, cutting at parameter values,
-// and the clamp of a parameter into [0, 1] (Part 4.1). No host, no cairo.
+// and the clamp of a parameter into [0, 1]. No host, no cairo.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,4 @@
-// Strokes the source path itself, whole or revealed along its length (Part 4.2).
+// Strokes the source path itself, whole or revealed along its length.
 #pragma once
 
 #include "hostapi/pf_records.h"

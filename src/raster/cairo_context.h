@@ -1,5 +1,5 @@
 // One cairo ARGB32 image surface with its drawing context, sized like the
-// output, and its conversion into a host world (Part 5.1).
+// output, and its conversion into a host world.
 #pragma once
 
 #include <cairo.h>

@@ -4,7 +4,7 @@
 
 namespace {
 
-// The 16-bit scale of Part 5.1: deliberately not 32768 / 255, so full alpha gives 32767.
+// The 16-bit scale the host has always been given: deliberately not 32768 / 255, so full alpha gives 32767.
 constexpr double scale16 = 128.50196;
 
 inline const uint32_t* surfaceRow(const cairoCopyInfo* info, A_long y) {

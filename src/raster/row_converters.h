@@ -1,6 +1,6 @@
 // The row converters: cairo's premultiplied 8-bit ARGB words into the host's
 // straight-alpha 8, 16 or 32-bit float pixels, one world row per call, in the
-// form of the host's generic iteration callback (Part 5.1).
+// form of the host's generic iteration callback.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The vertex marks, the handles and their caps (Part 3.3), drawn opaque into a
+// The vertex marks, the handles and their caps, drawn opaque into a
 // surface's context; the render composites each surface at its opacity.
 #pragma once
 

@@ -1,4 +1,4 @@
-// cairoContext of Part 5.1 against the emulator's host: the handle and its
+// cairoContext against the emulator's host: the handle and its
 // failures, the copy in all three depths, bad formats, failed surfaces, threads.
 #include "raster/cairo_context.h"
 
@@ -80,7 +80,7 @@ TEST_F(CairoContextTest, HoldsALockedFourByteHandleAndStartsWhiteAtTenPercent) {
     EXPECT_EQ(calls("host_dispose_handle"), 1);
 }
 
-// The examples of Part 5.1 through cairoCopy: opaque white; A = 128, R = 64;
+// The converter examples through cairoCopy: opaque white; A = 128, R = 64;
 // A = 1, R = 1; transparent over (200, 10, 20, 30).
 class CairoCopyExamples : public CairoContextTest {
 protected:

@@ -1,4 +1,4 @@
-// Cubic coefficients, cuts and the clamp of Part 4.1.
+// Cubic coefficients, cuts and the clamp.
 #include "geometry/cubic_geometry.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The vertex, handle and cap marks of Part 3.3. The call sequences are compared
+// The vertex, handle and cap marks. The call sequences are compared
 // as CairoScript recordings against the sequence the Part prescribes for the
 // expected geometry; a few cases are also checked on pixels.
 #include "render/marks.h"
@@ -458,7 +458,7 @@ TEST(VertexStep, CompletionZeroDrawsNothing) {
 TEST(VertexStep, StyleNoneDrawsNothing) {
     myParams p = baseSettings();
     p.vertexStyle = shapeNone;
-    p.drawVertices = false;  // as Part 3.2 sets it for None
+    p.drawVertices = false;  // as the render sets it for None
     const std::string got = recordScript([&](cairo_t* cr) { drawVertices(&p, cr); });
     EXPECT_EQ(got, recordScript([](cairo_t*) {}));
 

@@ -1,4 +1,4 @@
-// The original path stroke of Part 4.2, checked on pixels against a reference
+// The original path stroke, checked on pixels against a reference
 // drawn in the test from the expected geometry (sub-curves cut by de Casteljau).
 #include "geometry/original_path.h"
 
@@ -131,7 +131,7 @@ TEST_F(OriginalPath, MaskWholeIsOneOpenSubPath) {
     add(ref->cr, segment(a1, a2), false);
     cairo_stroke(ref->cr);
     expectSame(*ref);
-    // Whole mode leaves the trims as Part 3.1 made them.
+    // Whole mode leaves the trims as path acquisition made them.
     EXPECT_EQ(params.maskTrims[0].length, 40);
     EXPECT_EQ(params.maskTrims[0].end, 0);
 }

@@ -1,4 +1,4 @@
-// The row converters of Part 5.1, called directly as the iteration service would.
+// The row converters, called directly as the iteration service would.
 #include "raster/row_converters.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ void convert(AEGP_IterateGenericCallback converter, cairo_surface_t* surface, Te
     for (A_long y = 0; y < world.world.height; ++y) EXPECT_EQ(converter(&info, 0, y, world.world.height), 0);
 }
 
-// The table of Part 5.1, written out plainly, apart from the converters.
+// The conversion table, written out plainly, apart from the converters.
 unsigned expected8(unsigned c, unsigned a) {
     const double q = std::floor(static_cast<double>(c) * 255.0 / static_cast<double>(a));
     return q > 255.0 ? 255u : static_cast<unsigned>(q);
