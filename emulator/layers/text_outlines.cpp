@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <strings.h>
 
 #include "emulator/layers/shape_builder.h"
@@ -175,9 +176,17 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
 }
 
+// fontconfig's configuration and HarfBuzz's lazily built tables are shared by
+// the whole process; hosts on several threads lay out text one at a time.
+std::recursive_mutex& layoutMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 ResolvedFont resolveFont(const std::string& pattern) {
+    std::lock_guard<std::recursive_mutex> lock(layoutMutex());
     FcConfig* config = fontConfig();
     PatternPtr requested(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
     if (!requested) throw FontError("font \"" + pattern + "\" is not a valid fontconfig pattern");
@@ -218,6 +227,7 @@ ResolvedFont resolveFont(const std::string& pattern) {
 }
 
 std::vector<PathShape> textOutlines(const TextSpec& text) {
+    std::lock_guard<std::recursive_mutex> lock(layoutMutex());
     if (!(text.size > 0.0) || !std::isfinite(text.size))
         throw std::invalid_argument("text size must be a positive number of pixels");
     const ResolvedFont font = resolveFont(text.font);
