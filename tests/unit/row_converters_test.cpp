@@ -39,13 +39,6 @@ float expectedFloatColour(unsigned c, unsigned a) {
     return static_cast<float>((c / 255.0) / alpha);
 }
 
-struct Sample {
-    uint32_t surface;
-    PF_Pixel world8;
-    PF_Pixel16 world16;
-    PF_PixelFloat worldFloat;
-};
-
 PF_Pixel convert8(uint32_t word, PF_Pixel before) {
     Canvas canvas(1, 1);
     drawtest::setSurfacePixel(canvas.surface, 0, 0, word);
@@ -74,76 +67,54 @@ PF_PixelFloat convert32(uint32_t word, PF_PixelFloat before) {
     return world.at(0, 0);
 }
 
-TEST(RowConverters, OpaqueWhite) {
-    const uint32_t white = argb(255, 255, 255, 255);
-    const PF_Pixel p8 = convert8(white, {1, 2, 3, 4});
-    EXPECT_EQ(p8.alpha, 255);
-    EXPECT_EQ(p8.red, 255);
-    EXPECT_EQ(p8.green, 255);
-    EXPECT_EQ(p8.blue, 255);
-    const PF_Pixel16 p16 = convert16(white, {1, 2, 3, 4});
-    EXPECT_EQ(p16.alpha, 32767);
-    EXPECT_EQ(p16.red, 32767);
-    EXPECT_EQ(p16.green, 32767);
-    EXPECT_EQ(p16.blue, 32767);
-    const PF_PixelFloat pf = convert32(white, {0.5f, 0.5f, 0.5f, 0.5f});
-    EXPECT_EQ(pf.alpha, 1.0f);
-    EXPECT_EQ(pf.red, 1.0f);
-    EXPECT_EQ(pf.green, 1.0f);
-    EXPECT_EQ(pf.blue, 1.0f);
+// The documented examples, each through all three converters, over a world
+// that held something else before.
+struct Example {
+    const char* name;
+    uint32_t surface;
+    PF_Pixel before8;
+    PF_Pixel expected8;
+    PF_Pixel16 before16;
+    PF_Pixel16 expected16;
+    PF_PixelFloat beforeFloat;
+    PF_PixelFloat expectedFloat;
+};
+
+const float faintAlpha = static_cast<float>(1 / 255.0);
+// Divided by the float-rounded alpha: close to, not exactly, 1.0 (only A = 255 gives 1.0 exactly).
+const float faintRed = static_cast<float>((1 / 255.0) / static_cast<double>(faintAlpha));
+
+const Example examples[] = {
+    {"OpaqueWhite", argb(255, 255, 255, 255), {1, 2, 3, 4}, {255, 255, 255, 255}, {1, 2, 3, 4},
+     {32767, 32767, 32767, 32767}, {0.5f, 0.5f, 0.5f, 0.5f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+    {"HalfTransparentHalfBrightRed", argb(128, 64, 0, 0), {9, 9, 9, 9}, {128, 127, 0, 0}, {9, 9, 9, 9},
+     {16448, 16319, 0, 0}, {9, 9, 9, 9}, {0.50196081f, 0.49999997f, 0.0f, 0.0f}},
+    {"FaintestPixel", argb(1, 1, 0, 0), {9, 9, 9, 9}, {1, 255, 0, 0}, {9, 9, 9, 9}, {128, 32767, 0, 0},
+     {9, 9, 9, 9}, {faintAlpha, faintRed, 0.0f, 0.0f}},
+    // An empty pixel: 8 bits write its alpha only; 16 and 32 bits keep the whole world pixel.
+    {"TransparentPixelKeepsWhatTheWorldHeld", 0, {200, 10, 20, 30}, {0, 10, 20, 30}, {200, 10, 20, 30},
+     {200, 10, 20, 30}, {200, 10, 20, 30}, {200, 10, 20, 30}},
+};
+
+class ConverterExamples : public ::testing::TestWithParam<Example> {};
+
+TEST_P(ConverterExamples, AllThreeDepths) {
+    const Example& e = GetParam();
+    const PF_Pixel p8 = convert8(e.surface, e.before8);
+    EXPECT_EQ(std::memcmp(&p8, &e.expected8, sizeof p8), 0)
+        << int(p8.alpha) << " " << int(p8.red) << " " << int(p8.green) << " " << int(p8.blue);
+    const PF_Pixel16 p16 = convert16(e.surface, e.before16);
+    EXPECT_EQ(std::memcmp(&p16, &e.expected16, sizeof p16), 0)
+        << p16.alpha << " " << p16.red << " " << p16.green << " " << p16.blue;
+    const PF_PixelFloat pf = convert32(e.surface, e.beforeFloat);
+    EXPECT_EQ(pf.alpha, e.expectedFloat.alpha);
+    EXPECT_EQ(pf.red, e.expectedFloat.red);
+    EXPECT_EQ(pf.green, e.expectedFloat.green);
+    EXPECT_EQ(pf.blue, e.expectedFloat.blue);
 }
 
-TEST(RowConverters, HalfTransparentHalfBrightRed) {
-    const uint32_t word = argb(128, 64, 0, 0);
-    const PF_Pixel p8 = convert8(word, {9, 9, 9, 9});
-    EXPECT_EQ(p8.alpha, 128);
-    EXPECT_EQ(p8.red, 127);
-    EXPECT_EQ(p8.green, 0);
-    EXPECT_EQ(p8.blue, 0);
-    const PF_Pixel16 p16 = convert16(word, {9, 9, 9, 9});
-    EXPECT_EQ(p16.alpha, 16448);
-    EXPECT_EQ(p16.red, 16319);
-    EXPECT_EQ(p16.green, 0);
-    EXPECT_EQ(p16.blue, 0);
-    const PF_PixelFloat pf = convert32(word, {9, 9, 9, 9});
-    EXPECT_EQ(pf.alpha, 0.50196081f);
-    EXPECT_EQ(pf.red, 0.49999997f);
-    EXPECT_EQ(pf.green, 0.0f);
-    EXPECT_EQ(pf.blue, 0.0f);
-}
-
-TEST(RowConverters, FaintestPixel) {
-    const uint32_t word = argb(1, 1, 0, 0);
-    const PF_Pixel p8 = convert8(word, {9, 9, 9, 9});
-    EXPECT_EQ(p8.alpha, 1);
-    EXPECT_EQ(p8.red, 255);
-    const PF_Pixel16 p16 = convert16(word, {9, 9, 9, 9});
-    EXPECT_EQ(p16.alpha, 128);
-    EXPECT_EQ(p16.red, 32767);
-    const PF_PixelFloat pf = convert32(word, {9, 9, 9, 9});
-    EXPECT_EQ(pf.alpha, static_cast<float>(1 / 255.0));
-    // Divided by the float-rounded alpha: close to, not exactly, 1.0 (only A = 255 gives 1.0 exactly).
-    EXPECT_NEAR(pf.red, 1.0f, 1e-6f);
-    EXPECT_EQ(pf.red, static_cast<float>((1 / 255.0) / static_cast<double>(static_cast<float>(1 / 255.0))));
-}
-
-TEST(RowConverters, TransparentPixelKeepsWhatTheWorldHeld) {
-    const PF_Pixel p8 = convert8(0, {200, 10, 20, 30});
-    EXPECT_EQ(p8.alpha, 0);
-    EXPECT_EQ(p8.red, 10);
-    EXPECT_EQ(p8.green, 20);
-    EXPECT_EQ(p8.blue, 30);
-    const PF_Pixel16 p16 = convert16(0, {200, 10, 20, 30});
-    EXPECT_EQ(p16.alpha, 200);
-    EXPECT_EQ(p16.red, 10);
-    EXPECT_EQ(p16.green, 20);
-    EXPECT_EQ(p16.blue, 30);
-    const PF_PixelFloat pf = convert32(0, {200, 10, 20, 30});
-    EXPECT_EQ(pf.alpha, 200.0f);
-    EXPECT_EQ(pf.red, 10.0f);
-    EXPECT_EQ(pf.green, 20.0f);
-    EXPECT_EQ(pf.blue, 30.0f);
-}
+INSTANTIATE_TEST_SUITE_P(RowConverters, ConverterExamples, ::testing::ValuesIn(examples),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RowConverters, OpaquePixelReplacesEveryChannel) {
     const PF_Pixel p8 = convert8(argb(255, 0, 0, 0), {200, 10, 20, 30});
