@@ -10,7 +10,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build demo test test-asan test-tsan bench clean
+.PHONY: deps build demo test test-asan test-tsan fuzz bench clean
 
 deps:
 	@scripts/install-deps
@@ -34,11 +34,21 @@ test-asan: deps
 # The tests that run work on several threads, with ThreadSanitizer.
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKNOTWISP_SANITIZE=thread -DKNOTWISP_BENCH=OFF
-	cmake --build build-tsan -j$(JOBS)
+	cmake --build build-tsan -j$(JOBS) --target unit_tests module_tests emulator_tests
 	ctest --test-dir build-tsan -j$(JOBS) $(CTEST_FLAGS) -R 'Thread'
+
+# The parsers of outside input (SVG path data, scene files) under libFuzzer.
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKNOTWISP_SANITIZE=address,undefined,fuzzer-no-link -DKNOTWISP_FUZZ=ON -DKNOTWISP_BENCH=OFF -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j$(JOBS) --target svg_path_fuzz scene_fuzz
+	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/scene
+	build-fuzz/bin/svg_path_fuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/svg tests/fuzz/corpus/svg
+	build-fuzz/bin/scene_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/scene tests/fuzz/corpus/scene
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz

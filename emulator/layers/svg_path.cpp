@@ -70,6 +70,11 @@ void arcTo(ShapeBuilder& out, Point p1, double rx, double ry, double rotationDeg
         return Point{cosPhi * ex - sinPhi * ey, sinPhi * ex + cosPhi * ey};
     };
 
+    // Coordinates so large that the centre cannot be computed: the chord is all that is left.
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) {
+        out.lineTo(p2);
+        return;
+    }
     const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2.0) - 1e-9)));
     const double step = delta / pieces;
     const double k = 4.0 / 3.0 * std::tan(step / 4.0);
@@ -164,9 +169,11 @@ private:
                 digits();
             }
         }
-        pos_ = i;
         const std::string text(s_.substr(start, i - start));
-        return std::strtod(text.c_str(), nullptr);
+        const double value = std::strtod(text.c_str(), nullptr);
+        if (!std::isfinite(value)) fail("number out of range");
+        pos_ = i;
+        return value;
     }
 
     bool flag() {

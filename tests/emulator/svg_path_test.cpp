@@ -316,7 +316,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"M0 0 A1 1 0 0", 13, "expected a flag (0 or 1)"},
                       BadCase{"M0 0 Z 5 5", 7, "expected a command"},
                       BadCase{"M0 0 L1 1 #", 10, "unknown command '#'"},
-                      BadCase{"M,1 1", 1, "expected a number"}));
+                      BadCase{"M,1 1", 1, "expected a number"},
+                      BadCase{"M0 0 L1e400 0", 6, "number out of range"}));
+
+// Coordinates far beyond any layer still give shapes, never undefined arithmetic.
+TEST(SvgPathExtremes, HugeArcsBecomeTheirChord) {
+    const auto shapes = parseSvgPath("M 0 0 A 1e300 1e300 0 0 1 1e300 -1e300 A 1e-300 1 45 1 0 5 5");
+    ASSERT_EQ(shapes.size(), 1u);
+    const auto& v = shapes[0].vertices;
+    ASSERT_GE(v.size(), 3u);
+    bool reached = false;
+    for (const auto& p : v) reached = reached || (p.x == 1e300 && p.y == -1e300);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(v.back().x, 5);
+    EXPECT_EQ(v.back().y, 5);
+    for (const auto& p : v) EXPECT_TRUE(std::isfinite(p.tan_in_x) && std::isfinite(p.tan_out_y));
+}
 
 }  // namespace
 }  // namespace emulator
