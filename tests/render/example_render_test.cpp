@@ -35,6 +35,7 @@ const Reference references[] = {
     {"open-mask", 12, 2 / 255.0f, 20},
     {"closed-mask", 20, 2 / 255.0f, 20},
     {"vertex-mask", 0, 2 / 255.0f, 20},
+    {"image-layer", 8, 2 / 255.0f, 20},   // footage from a PNG under the diagram
     {"order-reverse", 10, 2 / 255.0f, 40},
     {"order-random", 10, 2 / 255.0f, 40},
     {"depth-16", 0, 4 / 65535.0f, 200},   // a 16-bit PNG
