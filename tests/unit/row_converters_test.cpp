@@ -39,33 +39,20 @@ float expectedFloatColour(unsigned c, unsigned a) {
     return static_cast<float>((c / 255.0) / alpha);
 }
 
-PF_Pixel convert8(uint32_t word, PF_Pixel before) {
+// One surface word converted over one world pixel that held `before`.
+template <typename Pixel>
+Pixel convertOne(AEGP_IterateGenericCallback converter, uint32_t word, Pixel before) {
     Canvas canvas(1, 1);
     drawtest::setSurfacePixel(canvas.surface, 0, 0, word);
-    TestWorld<PF_Pixel> world(1, 1);
+    TestWorld<Pixel> world(1, 1);
     world.at(0, 0) = before;
-    convert(cairoCopy8, canvas.surface, world);
+    convert(converter, canvas.surface, world);
     EXPECT_TRUE(world.paddingUntouched());
     return world.at(0, 0);
 }
-PF_Pixel16 convert16(uint32_t word, PF_Pixel16 before) {
-    Canvas canvas(1, 1);
-    drawtest::setSurfacePixel(canvas.surface, 0, 0, word);
-    TestWorld<PF_Pixel16> world(1, 1);
-    world.at(0, 0) = before;
-    convert(cairoCopy16, canvas.surface, world);
-    EXPECT_TRUE(world.paddingUntouched());
-    return world.at(0, 0);
-}
-PF_PixelFloat convert32(uint32_t word, PF_PixelFloat before) {
-    Canvas canvas(1, 1);
-    drawtest::setSurfacePixel(canvas.surface, 0, 0, word);
-    TestWorld<PF_PixelFloat> world(1, 1);
-    world.at(0, 0) = before;
-    convert(cairoCopy32, canvas.surface, world);
-    EXPECT_TRUE(world.paddingUntouched());
-    return world.at(0, 0);
-}
+PF_Pixel convert8(uint32_t word, PF_Pixel before) { return convertOne(cairoCopy8, word, before); }
+PF_Pixel16 convert16(uint32_t word, PF_Pixel16 before) { return convertOne(cairoCopy16, word, before); }
+PF_PixelFloat convert32(uint32_t word, PF_PixelFloat before) { return convertOne(cairoCopy32, word, before); }
 
 // The documented examples, each through all three converters, over a world
 // that held something else before.
