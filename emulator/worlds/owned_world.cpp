@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace emulator {
 namespace {
@@ -26,29 +27,48 @@ struct Noise {
 
 // Valid but non-zero pixel values, so noise never trips a range check yet is
 // never mistaken for a cleared world.
-void fillNoise(OwnedWorld& owned, unsigned char* storage, std::size_t bytes) {
-    Noise noise{0x9E3779B9u ^ static_cast<std::uint32_t>(owned.width() * 7919 + owned.height())};
-    // Four noise bytes at a time, none of them zero.
-    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
-        const std::uint32_t word = noise.next() | 0x01010101u;
-        std::memcpy(storage + i, &word, 4);
-    }
-    const int w = owned.width();
-    for (int y = 0; y < owned.height(); ++y) {
-        switch (owned.format()) {
+// Valid noise for one pixel format: every byte non-zero for 8 bits, every
+// channel in 1..32768 for 16 bits, every float within 0.05..0.95.
+std::vector<unsigned char> makeNoiseTemplate(PF_PixelFormat format, std::size_t size) {
+    std::vector<unsigned char> bytes(size);
+    Noise noise{0x9E3779B9u ^ static_cast<std::uint32_t>(format)};
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+        std::uint32_t word = noise.next();
+        switch (format) {
             case PF_PixelFormat_ARGB64: {
-                auto* p = owned.row<A_u_short>(y);
-                for (int i = 0; i < w * 4; ++i) p[i] = static_cast<A_u_short>(1 + (p[i] & 0x7FFF));
-                break;
+                const std::uint16_t a = static_cast<std::uint16_t>(1 + (word & 0x7FFF));
+                const std::uint16_t b = static_cast<std::uint16_t>(1 + ((word >> 16) & 0x7FFF));
+                std::memcpy(&bytes[i], &a, 2);
+                std::memcpy(&bytes[i + 2], &b, 2);
+                continue;
             }
             case PF_PixelFormat_ARGB128: {
-                auto* p = owned.row<float>(y);
-                for (int i = 0; i < w * 4; ++i) p[i] = 0.05f + static_cast<float>(noise.next() & 1023) * (0.9f / 1023);
-                break;
+                const float f = 0.05f + static_cast<float>(word & 1023) * (0.9f / 1023);
+                std::memcpy(&bytes[i], &f, 4);
+                continue;
             }
             default:
-                break;  // the byte noise already suits 8-bit pixels
+                word |= 0x01010101u;
+                std::memcpy(&bytes[i], &word, 4);
         }
+    }
+    return bytes;
+}
+
+// Noise is copied from a template at shifting offsets: as noisy as fresh noise to
+// the effect and to a compressor, at the speed of a copy.
+void fillNoise(OwnedWorld& owned, unsigned char* storage, std::size_t bytes) {
+    constexpr std::size_t block = 64 * 1024;
+    static const std::vector<unsigned char> templates[] = {
+        makeNoiseTemplate(PF_PixelFormat_ARGB32, 2 * block), makeNoiseTemplate(PF_PixelFormat_ARGB64, 2 * block),
+        makeNoiseTemplate(PF_PixelFormat_ARGB128, 2 * block)};
+    const std::vector<unsigned char>& noise = owned.format() == PF_PixelFormat_ARGB64    ? templates[1]
+                                              : owned.format() == PF_PixelFormat_ARGB128 ? templates[2]
+                                                                                         : templates[0];
+    std::size_t shift = (static_cast<std::size_t>(owned.width()) * 7919 + owned.height()) * 16;
+    for (std::size_t at = 0; at < bytes; at += block) {
+        shift = (shift + 16 * 2713) % block;  // a multiple of 16: every channel stays aligned
+        std::memcpy(storage + at, noise.data() + shift, std::min(block, bytes - at));
     }
 }
 
@@ -124,10 +144,18 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
     w.pix_aspect_ratio = PF_RationalScale{1, 1};
 
     auto* raw = reinterpret_cast<unsigned char*>(owned.storage_.get());
-    fillNoise(owned, raw, words * sizeof(std::uint64_t));
-    if (clear) {
-        for (int y = 0; y < height; ++y) std::memset(raw + y * rowbytes, 0, tight);
+    if (!clear) {
+        fillNoise(owned, raw, words * sizeof(std::uint64_t));
+        return owned;
     }
+    // A cleared world still has noise past each row, where no pixel may be written.
+    std::memset(raw, 0, words * sizeof(std::uint64_t));
+    std::uint32_t state = 0x2545F491u ^ static_cast<std::uint32_t>(width * 31 + height);
+    for (int y = 0; y < std::max(height, 1); ++y)
+        for (std::size_t i = tight; i < rowbytes; ++i) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            raw[y * rowbytes + i] = static_cast<unsigned char>(state | 1u);
+        }
     return owned;
 }
 
