@@ -33,7 +33,11 @@ void convertSurface(benchmark::State& state, AEGP_IterateGenericCallback convert
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgba(cr, 1.0, 0.5, 0.2, 1.0);
-    for (int i = 0; i < 400; ++i) cairo_arc(cr, (i * 37) % width, (i * 53) % height, 9, 0, 6.283185307179586);
+    // Marks as a diagram has them: small separate shapes on an empty surface.
+    for (int i = 0; i < 400; ++i) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, (i * 37) % width, (i * 53) % height, 9, 0, 6.283185307179586);
+    }
     cairo_fill(cr);
     cairo_surface_flush(surface);
     emulator::OwnedWorld world = emulator::OwnedWorld::create(width, height, format, true);

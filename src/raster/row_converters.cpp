@@ -31,21 +31,33 @@ inline A_u_short scaleTo16(uint32_t q) {
 
 }  // namespace
 
+inline void convertPixel8(uint32_t word, PF_Pixel& dst) {
+    const uint32_t a = word >> 24;
+    // The alpha byte is written for every pixel, empty ones included.
+    dst.alpha = static_cast<A_u_char>(a);
+    if (a == 0) return;
+    dst.red = static_cast<A_u_char>(unpremultiply8((word >> 16) & 0xFFu, a));
+    dst.green = static_cast<A_u_char>(unpremultiply8((word >> 8) & 0xFFu, a));
+    dst.blue = static_cast<A_u_char>(unpremultiply8(word & 0xFFu, a));
+}
+
 A_Err cairoCopy8(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
     const cairoCopyInfo* info = static_cast<const cairoCopyInfo*>(refcon);
     const uint32_t* src = surfaceRow(info, i);
     PF_Pixel* dst = worldRow<PF_Pixel>(info, i);
     const A_long width = info->world->width;
-    for (A_long x = 0; x < width; ++x) {
-        const uint32_t word = src[x];
-        const uint32_t a = word >> 24;
-        // The alpha byte is written for every pixel, empty ones included.
-        dst[x].alpha = static_cast<A_u_char>(a);
-        if (a == 0) continue;
-        dst[x].red = static_cast<A_u_char>(unpremultiply8((word >> 16) & 0xFFu, a));
-        dst[x].green = static_cast<A_u_char>(unpremultiply8((word >> 8) & 0xFFu, a));
-        dst[x].blue = static_cast<A_u_char>(unpremultiply8(word & 0xFFu, a));
+    A_long x = 0;
+    // Drawn surfaces are mostly empty: runs of eight empty pixels take one test.
+    for (; x + 8 <= width; x += 8) {
+        uint32_t any = 0;
+        for (int k = 0; k < 8; ++k) any |= src[x + k];
+        if (any == 0) {
+            for (int k = 0; k < 8; ++k) dst[x + k].alpha = 0;
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) convertPixel8(src[x + k], dst[x + k]);
     }
+    for (; x < width; ++x) convertPixel8(src[x], dst[x]);
     return PF_Err_NONE;
 }
 
