@@ -193,3 +193,17 @@ TEST(IterationPoolThreads, EveryIterationRunsOnceAndTheFirstErrorIsReturned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostServicesLifetime, AnEndedHostIsNeverMadeActiveAgain) {
+    auto first = std::make_unique<emulator::HostServices>();
+    auto second = std::make_unique<emulator::HostServices>();  // active now, the first before it
+    first.reset();
+    second.reset();  // must not hand the thread back to the ended first one
+    EXPECT_EQ(emulator::HostServices::activeOrNull(), nullptr);
+    emulator::HostServices third;
+    EXPECT_EQ(emulator::HostServices::activeOrNull(), &third);
+}
+
+}  // namespace
