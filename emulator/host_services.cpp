@@ -1,5 +1,7 @@
 #include "emulator/host_services.h"
 
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +17,11 @@ namespace {
 
 thread_local HostServices* activeServices = nullptr;
 
+// Services still alive: when one ends, the one active before it becomes active
+// again only if it has not ended meanwhile.
+std::mutex liveMutex;
+std::set<const HostServices*> liveServices;
+
 int defaultThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores ? static_cast<int>(cores) : 1;
@@ -28,13 +35,19 @@ HostServices::HostServices()
       iterationThreads_(defaultThreads()),
       worlds_(std::make_unique<WorldRegistry>()),
       previousActive_(activeServices) {
+    {
+        std::lock_guard<std::mutex> lock(liveMutex);
+        liveServices.insert(this);
+    }
     params_.reset();
     panel_.assign(1, PanelState{false, false, params_.definition(0).name});
     activeServices = this;
 }
 
 HostServices::~HostServices() {
-    if (activeServices == this) activeServices = previousActive_;
+    std::lock_guard<std::mutex> lock(liveMutex);
+    liveServices.erase(this);
+    if (activeServices == this) activeServices = liveServices.count(previousActive_) ? previousActive_ : nullptr;
 }
 
 void HostServices::makeActive() { activeServices = this; }

@@ -70,6 +70,14 @@ void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
             sg = D::fraction(s.green);
             sb = D::fraction(s.blue);
         }
+        if (ad <= Real(0)) {
+            // Over an empty destination the source shows alone, whichever goes in front.
+            d.alpha = D::store(as);
+            d.red = D::store(sr);
+            d.green = D::store(sg);
+            d.blue = D::store(sb);
+            continue;
+        }
         if (kInFront && as >= Real(1)) {
             // An opaque source simply replaces the destination.
             d.alpha = D::store(Real(1));
