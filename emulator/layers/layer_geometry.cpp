@@ -73,10 +73,7 @@ OwnedWorld LayerGeometry::pixels(PF_PixelFormat format, PF_RationalScale x, PF_R
     const auto key = std::make_pair(format, Scale{factor(x), factor(y)});
     auto it = pixels_.find(key);
     if (it == pixels_.end()) it = pixels_.emplace(key, makePixels(format, x, y)).first;
-    const OwnedWorld& made = it->second;
-    OwnedWorld world = OwnedWorld::create(made.width(), made.height(), format, true);
-    copyWorld(made.world(), world.world(), format, nullptr, nullptr);
-    return world;
+    return it->second.clone();
 }
 
 OwnedWorld LayerGeometry::makePixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y) {

@@ -27,9 +27,12 @@ A_long ansiSprintf(A_char* buffer, const A_char* format, ...) {
     return written;
 }
 
-A_char* ansiStrcpy(A_char* dst, const A_char* src) {
+}  // namespace
+
+// Both the in_data utilities and the suite copy strings through this one call.
+A_char* hostStrcpy(A_char* dst, const A_char* src) {
     HostServices& host = HostServices::active();
-    host.enterCall("PF ANSI Suite strcpy", src ? src : "(null)");
+    host.enterCall("strcpy", src ? src : "(null)");
     if (!dst || !src) {
         host.violation("strcpy with a null string");
         return dst;
@@ -37,7 +40,9 @@ A_char* ansiStrcpy(A_char* dst, const A_char* src) {
     return std::strcpy(dst, src);
 }
 
-const PF_ANSICallbacksSuite1 table{ansiSprintf, ansiStrcpy};
+namespace {
+
+const PF_ANSICallbacksSuite1 table{ansiSprintf, hostStrcpy};
 
 }  // namespace
 

@@ -95,16 +95,6 @@ PF_Err addParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def) 
     return PF_Err_NONE;
 }
 
-A_char* ansiStrcpy(A_char* dst, const A_char* src) {
-    HostServices& host = HostServices::active();
-    host.enterCall("strcpy", src ? src : "(null)");
-    if (!dst || !src) {
-        host.violation("strcpy with a null string");
-        return dst;
-    }
-    return std::strcpy(dst, src);
-}
-
 PF_Err utilCopy(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
     HostServices& host = HostServices::active();
     if (const PF_Err fault = host.enterCall("copy")) return fault;
@@ -143,7 +133,7 @@ PF_UtilCallbacks utilCallbacks() {
     PF_UtilCallbacks utils{};
     utils.copy = utilCopy;
     utils.fill = utilFill;
-    utils.ansi.strcpy = ansiStrcpy;
+    utils.ansi.strcpy = hostStrcpy;
     return utils;
 }
 

@@ -24,6 +24,9 @@ const PF_WorldTransformSuite1* worldTransformSuite();
 const PF_HandleSuite2* handleSuite();
 const AEGP_IterateSuite1* iterateSuite();
 
+// The host's string copy, offered both in in_data's utilities and by the ANSI suite.
+A_char* hostStrcpy(A_char* dst, const A_char* src);
+
 // The in_data callback tables.
 PF_InteractCallbacks interactCallbacks();
 PF_UtilCallbacks utilCallbacks();

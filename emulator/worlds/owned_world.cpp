@@ -120,6 +120,16 @@ int pixelSizeOf(PF_PixelFormat format) {
     }
 }
 
+namespace {
+
+// 64-bit words holding `height` rows (at least one, so every world has storage).
+std::size_t storageWords(std::size_t rowbytes, int height) {
+    const std::size_t bytes = rowbytes * static_cast<std::size_t>(std::max(height, 1));
+    return (bytes + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+}
+
+}  // namespace
+
 OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool clear) {
     const int pixelSize = pixelSizeOf(format);
     if (pixelSize == 0) throw std::invalid_argument("unknown pixel format " + std::to_string(format));
@@ -129,8 +139,7 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
     const std::size_t tight = static_cast<std::size_t>(width) * pixelSize;
     const std::size_t rowbytes = (tight + kRowAlign - 1) / kRowAlign * kRowAlign + kRowSlack;
     if (rowbytes > 0x7FFFFFFFu) throw std::invalid_argument("world too wide: " + std::to_string(width));
-    const std::size_t bytes = rowbytes * std::max(height, 1);
-    const std::size_t words = (bytes + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+    const std::size_t words = storageWords(rowbytes, height);
 
     OwnedWorld owned;
     owned.storage_.reset(new std::uint64_t[words]);
@@ -157,6 +166,17 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
             raw[y * rowbytes + i] = static_cast<unsigned char>(state | 1u);
         }
     return owned;
+}
+
+OwnedWorld OwnedWorld::clone() const {
+    OwnedWorld copy;
+    const std::size_t words = storageWords(static_cast<std::size_t>(world_.rowbytes), world_.height);
+    copy.storage_.reset(new std::uint64_t[words]);
+    std::memcpy(copy.storage_.get(), storage_.get(), words * sizeof(std::uint64_t));
+    copy.world_ = world_;
+    copy.world_.data = reinterpret_cast<PF_PixelPtr>(copy.storage_.get());
+    copy.format_ = format_;
+    return copy;
 }
 
 OwnedWorld::OwnedWorld(OwnedWorld&& other) noexcept

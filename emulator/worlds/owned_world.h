@@ -19,6 +19,9 @@ public:
     // Throws std::invalid_argument for a negative size or an unknown format.
     static OwnedWorld create(int width, int height, PF_PixelFormat format, bool clear);
 
+    // A world of the same size and format holding the same bytes, row padding included.
+    OwnedWorld clone() const;
+
     OwnedWorld(OwnedWorld&& other) noexcept;
     OwnedWorld& operator=(OwnedWorld&& other) noexcept;
     OwnedWorld(const OwnedWorld&) = delete;
