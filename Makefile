@@ -10,7 +10,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build demo test test-asan test-tsan fuzz bench clean
+.PHONY: deps build demo test test-asan test-tsan fuzz bench docs-images clean
 
 deps:
 	@scripts/install-deps
@@ -46,6 +46,10 @@ fuzz: deps
 	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/scene
 	build-fuzz/bin/svg_path_fuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/svg tests/fuzz/corpus/svg
 	build-fuzz/bin/scene_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/scene tests/fuzz/corpus/scene
+
+# The pictures in docs/images/, rendered from the examples they show.
+docs-images: build
+	scripts/docs-images
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/*_bench; do echo "== $$b"; $$b; done

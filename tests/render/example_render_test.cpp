@@ -1,10 +1,15 @@
 // Every example scene renders, and chosen frames match the expected images.
 // KNOTWISP_UPDATE_REFERENCES=1 rewrites the expected images from this build
-// (each rewritten case reports itself as skipped, so no run passes silently).
+// (each rewritten case reports itself as skipped, so no run passes silently);
+// a new case is a rendered frame copied into the expected folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include "../cli/command_run.h"
 #include "../cli/temp_folder.h"
@@ -20,27 +25,71 @@ namespace fs = std::filesystem;
 const fs::path examples = fs::path(KNOTWISP_SOURCE_DIR) / "examples";
 const fs::path expectedDir = fs::path(KNOTWISP_TEST_DATA_DIR) / "render" / "expected";
 
+// The expected images are the table of cases: tests/render/expected/NAME_FFFF.EXT
+// is frame FFFF of examples/NAME.json, compared under the defaults below or
+// under NAME_FFFF.tolerance beside it ("channel 4/65535", "pixels 200": the
+// largest channel difference, in [0, 1], and how many pixels may exceed it,
+// for anti-aliasing noise).
 struct Reference {
-    const char* example;  // examples/NAME.json
-    long frame;
-    float tolerance;      // per channel, in [0, 1]
-    long pixelsAllowed;   // pixels that may exceed it (anti-aliasing noise)
+    std::string example;
+    long frame = 0;
+    fs::path expected;
+    float tolerance = 2 / 255.0f;
+    long pixelsAllowed = 20;
 };
 
-void PrintTo(const Reference& r, std::ostream* out) { *out << r.example << " frame " << r.frame; }
+void PrintTo(const Reference& r, std::ostream* out) { *out << r.expected.filename().string(); }
 
-const Reference references[] = {
-    {"demo", 30, 2 / 255.0f, 40},
-    {"text-layer", 0, 2 / 255.0f, 40},
-    {"open-mask", 12, 2 / 255.0f, 20},
-    {"closed-mask", 20, 2 / 255.0f, 20},
-    {"vertex-mask", 0, 2 / 255.0f, 20},
-    {"image-layer", 8, 2 / 255.0f, 20},   // footage from a PNG under the diagram
-    {"order-reverse", 10, 2 / 255.0f, 40},
-    {"order-random", 10, 2 / 255.0f, 40},
-    {"depth-16", 0, 4 / 65535.0f, 200},   // a 16-bit PNG
-    {"depth-32", 11, 1e-3f, 40},          // an OpenEXR of half floats
-};
+float parseAmount(const std::string& text) {
+    const auto slash = text.find('/');
+    if (slash == std::string::npos) return std::stof(text);
+    return std::stof(text.substr(0, slash)) / std::stof(text.substr(slash + 1));
+}
+
+void readTolerance(Reference& r) {
+    fs::path file = r.expected;
+    file.replace_extension(".tolerance");
+    std::ifstream in(file);
+    std::string key, value;
+    while (in >> key >> value) {
+        if (key == "channel") r.tolerance = parseAmount(value);
+        else if (key == "pixels") r.pixelsAllowed = std::stol(value);
+        else throw std::runtime_error(file.string() + ": unknown setting \"" + key + "\"");
+    }
+}
+
+std::vector<Reference> references() {
+    std::vector<Reference> found;
+    for (const auto& entry : fs::directory_iterator(expectedDir)) {
+        const fs::path& path = entry.path();
+        if (path.extension() != ".png" && path.extension() != ".exr") continue;
+        const std::string stem = path.stem().string();
+        const auto underscore = stem.rfind('_');
+        if (underscore == std::string::npos) continue;
+        Reference r;
+        r.example = stem.substr(0, underscore);
+        r.frame = std::stol(stem.substr(underscore + 1));
+        r.expected = path;
+        readTolerance(r);
+        found.push_back(r);
+    }
+    std::sort(found.begin(), found.end(), [](const Reference& x, const Reference& y) { return x.expected < y.expected; });
+    return found;
+}
+
+std::vector<std::string> exampleNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(examples))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string testName(std::string name) {
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 CommandResult render(const std::string& example, const TempFolder& out, const std::vector<std::string>& extra = {}) {
     TempFolder capture;
@@ -49,10 +98,10 @@ CommandResult render(const std::string& example, const TempFolder& out, const st
     return runCommand(args, out.file(""), capture.file("run"));
 }
 
-class ExampleScene : public ::testing::TestWithParam<Reference> {};
+class ExampleScene : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExampleScene, RendersEveryFrame) {
-    const std::string example = GetParam().example;
+    const std::string example = GetParam();
     const Scene scene = loadScene((examples / (example + ".json")).string());
     TempFolder out;
     const CommandResult r = render(example, out);
@@ -60,47 +109,48 @@ TEST_P(ExampleScene, RendersEveryFrame) {
     EXPECT_EQ(out.entries().size(), static_cast<std::size_t>(scene.frames.count()));
 }
 
-TEST_P(ExampleScene, FrameMatchesExpectedImage) {
+INSTANTIATE_TEST_SUITE_P(Render, ExampleScene, ::testing::ValuesIn(exampleNames()),
+                         [](const auto& info) { return testName(info.param); });
+
+class ExpectedImage : public ::testing::TestWithParam<Reference> {};
+
+TEST_P(ExpectedImage, FrameMatches) {
     const Reference& ref = GetParam();
-    const Scene scene = loadScene((examples / (std::string(ref.example) + ".json")).string());
+    const Scene scene = loadScene((examples / (ref.example + ".json")).string());
     TempFolder out;
     const CommandResult r = render(ref.example, out, {"--frames", std::to_string(ref.frame)});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(out.entries().size(), 1u);
     const std::string file = out.entries().front();
-    const fs::path expected = expectedDir / file;
+    ASSERT_EQ(file, ref.expected.filename().string()) << "the frame's file name or format changed";
 
     if (std::getenv("KNOTWISP_UPDATE_REFERENCES") && std::string(std::getenv("KNOTWISP_UPDATE_REFERENCES")) == "1") {
-        fs::create_directories(expectedDir);
-        fs::copy_file(out.file(file), expected, fs::copy_options::overwrite_existing);
-        GTEST_SKIP() << "rewrote " << expected;
+        fs::copy_file(out.file(file), ref.expected, fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "rewrote " << ref.expected;
     }
-    ASSERT_TRUE(fs::exists(expected)) << expected << " is missing; KNOTWISP_UPDATE_REFERENCES=1 writes it";
 
     const Picture actual = readPicture(out.file(file));
-    const Picture wanted = readPicture(expected.string());
+    const Picture wanted = readPicture(ref.expected.string());
     EXPECT_EQ(actual.width, (scene.width + scene.downsampleX - 1) / scene.downsampleX);
     const Comparison c = compare(actual, wanted, ref.tolerance);
     if (c.sameSize && c.pixelsOver <= ref.pixelsAllowed) return;
 
+    // Named after the case, beside the test's output.
     const fs::path failures = fs::current_path() / "render-failures";
+    const std::string caseName = ref.expected.stem().string();
     fs::create_directories(failures);
-    fs::copy_file(out.file(file), failures / ("actual-" + file), fs::copy_options::overwrite_existing);
-    writeDifference(actual, wanted, (failures / ("diff-" + fs::path(file).stem().string() + ".png")).string());
-    ADD_FAILURE() << file << " differs from " << expected << ": "
+    fs::copy_file(out.file(file), failures / (caseName + "-actual" + ref.expected.extension().string()),
+                  fs::copy_options::overwrite_existing);
+    writeDifference(actual, wanted, (failures / (caseName + "-diff.png")).string());
+    ADD_FAILURE() << file << " differs from " << ref.expected << ": "
                   << (c.sameSize ? std::to_string(c.pixelsOver) + " pixels differ by more than the tolerance (largest " +
                                        std::to_string(c.maxDifference) + ")"
                                  : std::string("the sizes differ"))
                   << "; the frame and a difference image are in " << failures;
 }
 
-INSTANTIATE_TEST_SUITE_P(Render, ExampleScene, ::testing::ValuesIn(references),
-                         [](const auto& info) {
-                             std::string name = info.param.example;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Render, ExpectedImage, ::testing::ValuesIn(references()),
+                         [](const auto& info) { return testName(info.param.expected.stem().string()); });
 
 TEST(OutputFormats, DepthAndFormatOptionsChooseTheFiles) {
     struct Case {

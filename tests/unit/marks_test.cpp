@@ -193,77 +193,91 @@ TEST(HandleCoordMod, AnimationOffUsesTheOverallCompletion) {
 
 // ---- handle step ----
 
-TEST(HandleStep, FullSizeWithAnimationOff) {
-    myParams p = baseSettings();
-    const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
-    const std::string want = recordScript(
-        [&](cairo_t* cr) { expectedCircleHandleStep(cr, vertex(32, 32, 22, 32, 42, 32), 3, 2, 1.5, true, true); });
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(drawtest::countToken(got, "fill+"), 1);
-    EXPECT_EQ(drawtest::countToken(got, "stroke+"), 3);
-}
+// One smooth or broken vertex through the handle step: the call sequence for the
+// handle ends it should reach, and those ends written back into the vertex.
+struct HandleStepCase {
+    const char* name;
+    void (*adjust)(myParams&);
+    PF_PathVertex drawn;  // the vertex with its handles as scaled by the step
+    double capSize;
+    double capStroke;
+    bool inCap;
+    bool outCap;
+    bool inksNothing;
+};
 
-TEST(HandleStep, CompletionZeroCollapsesHandlesAndRemovesCaps) {
-    myParams p = baseSettings();
-    p.animationEnabled = true;
-    p.completion = 0.0;
-    p.vertexCompletion = {0.0};
-    const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
-    const std::string want = recordScript(
-        [&](cairo_t* cr) { expectedCircleHandleStep(cr, vertex(32, 32, 32, 32, 32, 32), 0, 0, 1.5, false, false); });
-    EXPECT_EQ(got, want);
-    // The shortened handles are written back.
-    EXPECT_EQ(p.vertices[0].tan_in_x, 32);
-    EXPECT_EQ(p.vertices[0].tan_out_x, 32);
+void PrintTo(const HandleStepCase& c, std::ostream* out) { *out << c.name; }
 
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+const HandleStepCase handleStepCases[] = {
+    {"FullSizeWithAnimationOff", [](myParams&) {}, vertex(32, 32, 22, 32, 42, 32), 3, 2, true, true, false},
+    {"CompletionZeroCollapsesHandlesAndRemovesCaps",
+     [](myParams& p) {
+         p.animationEnabled = true;
+         p.completion = 0.0;
+         p.vertexCompletion = {0.0};
+     },
+     vertex(32, 32, 32, 32, 32, 32), 0, 0, false, false, true},
+    // The vertex's own entry counts, not the overall completion; the cap
+    // stroke is clamped to 2s = 1.5.
+    {"HalfCompletionHalvesHandlesCapsAndClampsCapStroke",
+     [](myParams& p) {
+         p.animationEnabled = true;
+         p.completion = 1.0;
+         p.vertexCompletion = {0.25};
+         p.capStrokeWidth = 2.0;
+     },
+     vertex(32, 32, 29.5, 32, 34.5, 32), 0.75, 1.5, true, true, false},
+    {"CornerVertexGetsNoCaps", [](myParams& p) { p.vertices = {vertex(32, 32, 32, 32, 32, 32)}; },
+     vertex(32, 32, 32, 32, 32, 32), 3, 2, false, false, true},
+    {"OneSidedHandleGetsOneCap", [](myParams& p) { p.vertices = {vertex(32, 32, 32, 32, 32, 44)}; },
+     vertex(32, 32, 32, 32, 32, 44), 3, 2, false, true, false},
+    {"Length200PercentDoublesTheDistance", [](myParams& p) { p.handleLength = 2.0; },
+     vertex(32, 32, 12, 32, 52, 32), 3, 2, true, true, false},
+    // The incoming end gets a cap (at the NaN point), the outgoing none.
+    {"NaNTangentCountsAsUnequal", [](myParams& p) { p.vertices = {vertex(32, 32, 32, nan, 32, 32)}; },
+     vertex(32, 32, 32, nan, 32, 32), 3, 2, true, false, false},
+};
+
+bool sameCoordinate(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+class HandleStep : public ::testing::TestWithParam<HandleStepCase> {};
+
+TEST_P(HandleStep, DrawsTheScaledHandlesAndWritesThemBack) {
+    const HandleStepCase& c = GetParam();
+    myParams p = baseSettings();
+    c.adjust(p);
+    const myParams before = p;
+    const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
+    const std::string want = recordScript([&](cairo_t* cr) {
+        expectedCircleHandleStep(cr, c.drawn, c.capSize, c.capStroke, 1.5, c.inCap, c.outCap);
+    });
+    EXPECT_EQ(got, want);
+    if (c.inCap && c.outCap) {
+        // One stroke of the handle lines, one fill of both caps, one stroke per cap outline.
+        EXPECT_EQ(drawtest::countToken(got, "fill+"), 1);
+        EXPECT_EQ(drawtest::countToken(got, "stroke+"), 3);
+    }
+
+    const PF_PathVertex& v = p.vertices[0];
+    EXPECT_TRUE(sameCoordinate(v.tan_in_x, c.drawn.tan_in_x) && sameCoordinate(v.tan_in_y, c.drawn.tan_in_y) &&
+                sameCoordinate(v.tan_out_x, c.drawn.tan_out_x) && sameCoordinate(v.tan_out_y, c.drawn.tan_out_y))
+        << "handle ends written back: " << v.tan_in_x << "," << v.tan_in_y << " " << v.tan_out_x << "," << v.tan_out_y;
+
+    myParams again = before;
     drawtest::Canvas canvas(64, 64);
-    drawHandles(&p, canvas.cr);
-    EXPECT_EQ(drawtest::countInked(canvas.surface), 0);
+    drawHandles(&again, canvas.cr);
+    EXPECT_EQ(drawtest::countInked(canvas.surface) == 0, c.inksNothing);
 }
 
-TEST(HandleStep, HalfCompletionHalvesHandlesCapsAndClampsCapStroke) {
-    myParams p = baseSettings();
-    p.animationEnabled = true;
-    p.completion = 1.0;  // the vertex's own entry counts, not the overall one
-    p.vertexCompletion = {0.25};
-    p.capStrokeWidth = 2.0;  // more than 2s = 1.5
-    const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
-    const std::string want = recordScript(
-        [&](cairo_t* cr) { expectedCircleHandleStep(cr, vertex(32, 32, 29.5, 32, 34.5, 32), 0.75, 1.5, 1.5, true, true); });
-    EXPECT_EQ(got, want);
-}
+INSTANTIATE_TEST_SUITE_P(Marks, HandleStep, ::testing::ValuesIn(handleStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HandleStep, CornerVertexGetsNoCaps) {
-    myParams p = baseSettings();
-    p.vertices = {vertex(32, 32, 32, 32, 32, 32)};
-    const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
-    const std::string want = recordScript(
-        [&](cairo_t* cr) { expectedCircleHandleStep(cr, vertex(32, 32, 32, 32, 32, 32), 3, 2, 1.5, false, false); });
-    EXPECT_EQ(got, want);
-    drawtest::Canvas canvas(64, 64);
-    drawHandles(&p, canvas.cr);
-    EXPECT_EQ(drawtest::countInked(canvas.surface), 0);
-}
-
-TEST(HandleStep, OneSidedHandleGetsOneCap) {
-    myParams p = baseSettings();
-    p.vertices = {vertex(32, 32, 32, 32, 32, 44)};
-    const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
-    const std::string want = recordScript(
-        [&](cairo_t* cr) { expectedCircleHandleStep(cr, vertex(32, 32, 32, 32, 32, 44), 3, 2, 1.5, false, true); });
-    EXPECT_EQ(got, want);
-}
-
-TEST(HandleStep, Length200PercentDoublesTheDistance) {
+TEST(HandleStepChecks, Length200PercentPutsTheCapsTwiceAsFar) {
     myParams p = baseSettings();
     p.handleLength = 2.0;
-    const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
-    const std::string want = recordScript(
-        [&](cairo_t* cr) { expectedCircleHandleStep(cr, vertex(32, 32, 12, 32, 52, 32), 3, 2, 1.5, true, true); });
-    EXPECT_EQ(got, want);
-
-    // On pixels: the caps' centres are inked at 20 px from the vertex, not at 10.
-    p.vertices = baseSettings().vertices;  // the step above shortened them in place
+    // The caps' centres are inked at 20 px from the vertex, not at 10.
     drawtest::Canvas canvas(64, 64);
     drawHandles(&p, canvas.cr);
     EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 52, 32), drawtest::argb(255, 0, 255, 0));  // cap colour
@@ -272,7 +286,7 @@ TEST(HandleStep, Length200PercentDoublesTheDistance) {
     EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 21, 29), 0u);
 }
 
-TEST(HandleStep, Length0PercentRemovesEveryCap) {
+TEST(HandleStepChecks, Length0PercentRemovesEveryCap) {
     myParams p = baseSettings();
     p.handleLength = 0.0;
     p.vertices.push_back(vertex(10, 10, 0, 0, 20, 5));
@@ -287,7 +301,7 @@ TEST(HandleStep, Length0PercentRemovesEveryCap) {
     }
 }
 
-TEST(HandleStep, HandlesOffDrawsNothingWhateverTheCaps) {
+TEST(HandleStepChecks, HandlesOffDrawsNothingWhateverTheCaps) {
     myParams p = baseSettings();
     p.handlesEnabled = false;
     const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
@@ -295,7 +309,7 @@ TEST(HandleStep, HandlesOffDrawsNothingWhateverTheCaps) {
     EXPECT_EQ(p.vertices[0].tan_in_x, 22);  // untouched
 }
 
-TEST(HandleStep, CapStyleNoneLeavesHandlesWithoutCaps) {
+TEST(HandleStepChecks, CapStyleNoneLeavesHandlesWithoutCaps) {
     myParams p = baseSettings();
     p.capStyle = shapeNone;
     drawtest::Canvas canvas(64, 64);
@@ -306,7 +320,7 @@ TEST(HandleStep, CapStyleNoneLeavesHandlesWithoutCaps) {
     EXPECT_EQ(drawtest::countPixels(canvas.surface, [](int, int y, uint32_t px) { return px != 0 && (y < 30 || y > 34); }), 0);
 }
 
-TEST(HandleStep, DiamondAndSquareCaps) {
+TEST(HandleStepChecks, DiamondAndSquareCaps) {
     for (int32_t style : {int32_t(shapeDiamond), int32_t(shapeSquare)}) {
         myParams p = baseSettings();
         p.capStyle = style;
@@ -348,19 +362,7 @@ TEST(HandleStep, DiamondAndSquareCaps) {
     }
 }
 
-TEST(HandleStep, NaNTangentCountsAsUnequal) {
-    myParams p = baseSettings();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    p.vertices = {vertex(32, 32, 32, nan, 32, 32)};
-    const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
-    EXPECT_TRUE(std::isnan(p.vertices[0].tan_in_y));
-    // The incoming end gets a cap (at the NaN point), the outgoing none.
-    const std::string want = recordScript(
-        [&](cairo_t* cr) { expectedCircleHandleStep(cr, vertex(32, 32, 32, nan, 32, 32), 3, 2, 1.5, true, false); });
-    EXPECT_EQ(got, want);
-}
-
-TEST(HandleStep, ManyVerticesShareOneStrokeAndOneFill) {
+TEST(HandleStepChecks, ManyVerticesShareOneStrokeAndOneFill) {
     myParams p = baseSettings();
     p.vertices = {vertex(10, 10, 5, 10, 15, 10), vertex(40, 40, 40, 35, 40, 45), vertex(20, 50, 20, 50, 20, 50)};
     const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });

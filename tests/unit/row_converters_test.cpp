@@ -151,78 +151,67 @@ TEST(RowConverters, RowsFollowRowbytesAndStride) {
         }
 }
 
-// Every (A, C) with C <= A: pixel (x, A) carries C = min(x, A) in red, A - C in
-// green and C / 2 in blue, so all pairs appear in all three channels' paths.
-class ConverterExhaustive : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (unsigned a = 0; a < 256; ++a)
-            for (unsigned x = 0; x < 256; ++x) {
-                const unsigned c = std::min(x, a);
-                drawtest::setSurfacePixel(canvas.surface, x, a, argb(a, c, a - c, c / 2));
-            }
+// What each depth's converter must make of one surface pixel, and what the
+// world held before; an empty surface pixel keeps the 8-bit world's colour
+// (only its alpha is written) and the whole pixel at 16 and 32 bits.
+struct Depth8 {
+    using Pixel = PF_Pixel;
+    static constexpr AEGP_IterateGenericCallback converter = cairoCopy8;
+    static Pixel before() { return {77, 11, 22, 33}; }
+    static Pixel expected(unsigned a, unsigned r, unsigned g, unsigned b) {
+        if (a == 0) return {0, 11, 22, 33};
+        return {static_cast<A_u_char>(a), static_cast<A_u_char>(expected8(r, a)), static_cast<A_u_char>(expected8(g, a)),
+                static_cast<A_u_char>(expected8(b, a))};
     }
-    static unsigned red(unsigned x, unsigned a) { return std::min(x, a); }
-    static unsigned green(unsigned x, unsigned a) { return a - std::min(x, a); }
-    static unsigned blue(unsigned x, unsigned a) { return std::min(x, a) / 2; }
-
-    Canvas canvas{256, 256};
+};
+struct Depth16 {
+    using Pixel = PF_Pixel16;
+    static constexpr AEGP_IterateGenericCallback converter = cairoCopy16;
+    static Pixel before() { return {7777, 1111, 2222, 3333}; }
+    static Pixel expected(unsigned a, unsigned r, unsigned g, unsigned b) {
+        if (a == 0) return before();
+        return {static_cast<A_u_short>(expected16Alpha(a)), static_cast<A_u_short>(expected16Colour(r, a)),
+                static_cast<A_u_short>(expected16Colour(g, a)), static_cast<A_u_short>(expected16Colour(b, a))};
+    }
+};
+struct DepthFloat {
+    using Pixel = PF_PixelFloat;
+    static constexpr AEGP_IterateGenericCallback converter = cairoCopy32;
+    static Pixel before() { return {-1.0f, -2.0f, -3.0f, -4.0f}; }
+    static Pixel expected(unsigned a, unsigned r, unsigned g, unsigned b) {
+        if (a == 0) return before();
+        return {expectedFloatAlpha(a), expectedFloatColour(r, a), expectedFloatColour(g, a), expectedFloatColour(b, a)};
+    }
 };
 
-TEST_F(ConverterExhaustive, EightBit) {
-    TestWorld<PF_Pixel> world(256, 256, 20);
-    world.fill({77, 11, 22, 33});
-    convert(cairoCopy8, canvas.surface, world);
-    ASSERT_TRUE(world.paddingUntouched());
-    int mismatches = 0;
-    for (unsigned a = 0; a < 256; ++a)
-        for (unsigned x = 0; x < 256; ++x) {
-            const PF_Pixel p = world.at(x, a);
-            PF_Pixel e = a == 0 ? PF_Pixel{0, 11, 22, 33}
-                                : PF_Pixel{static_cast<A_u_char>(a), static_cast<A_u_char>(expected8(red(x, a), a)),
-                                           static_cast<A_u_char>(expected8(green(x, a), a)),
-                                           static_cast<A_u_char>(expected8(blue(x, a), a))};
-            if (std::memcmp(&p, &e, sizeof p) != 0 && ++mismatches < 10)
-                ADD_FAILURE() << "A=" << a << " x=" << x;
-        }
-    EXPECT_EQ(mismatches, 0);
-}
+// Every (A, C) with C <= A: pixel (x, A) carries C = min(x, A) in red, A - C in
+// green and C / 2 in blue, so all pairs appear in all three channels' paths.
+template <typename Depth>
+class ConverterExhaustive : public ::testing::Test {};
+using Depths = ::testing::Types<Depth8, Depth16, DepthFloat>;
+TYPED_TEST_SUITE(ConverterExhaustive, Depths);
 
-TEST_F(ConverterExhaustive, SixteenBit) {
-    TestWorld<PF_Pixel16> world(256, 256, 20);
-    world.fill({7777, 1111, 2222, 3333});
-    convert(cairoCopy16, canvas.surface, world);
-    ASSERT_TRUE(world.paddingUntouched());
-    int mismatches = 0;
+TYPED_TEST(ConverterExhaustive, EveryAlphaAndColour) {
+    using Pixel = typename TypeParam::Pixel;
+    Canvas canvas(256, 256);
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned x = 0; x < 256; ++x) {
-            const PF_Pixel16 p = world.at(x, a);
-            PF_Pixel16 e = a == 0 ? PF_Pixel16{7777, 1111, 2222, 3333}
-                                  : PF_Pixel16{static_cast<A_u_short>(expected16Alpha(a)),
-                                               static_cast<A_u_short>(expected16Colour(red(x, a), a)),
-                                               static_cast<A_u_short>(expected16Colour(green(x, a), a)),
-                                               static_cast<A_u_short>(expected16Colour(blue(x, a), a))};
-            if (std::memcmp(&p, &e, sizeof p) != 0 && ++mismatches < 10)
-                ADD_FAILURE() << "A=" << a << " x=" << x << " got " << p.alpha << "," << p.red;
+            const unsigned c = std::min(x, a);
+            drawtest::setSurfacePixel(canvas.surface, x, a, argb(a, c, a - c, c / 2));
         }
-    EXPECT_EQ(mismatches, 0);
-}
-
-TEST_F(ConverterExhaustive, Float) {
-    TestWorld<PF_PixelFloat> world(256, 256, 20);
-    world.fill({-1.0f, -2.0f, -3.0f, -4.0f});
-    convert(cairoCopy32, canvas.surface, world);
+    TestWorld<Pixel> world(256, 256, 20);
+    world.fill(TypeParam::before());
+    convert(TypeParam::converter, canvas.surface, world);
     ASSERT_TRUE(world.paddingUntouched());
     int mismatches = 0;
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned x = 0; x < 256; ++x) {
-            const PF_PixelFloat p = world.at(x, a);
-            PF_PixelFloat e = a == 0 ? PF_PixelFloat{-1.0f, -2.0f, -3.0f, -4.0f}
-                                     : PF_PixelFloat{expectedFloatAlpha(a), expectedFloatColour(red(x, a), a),
-                                                     expectedFloatColour(green(x, a), a),
-                                                     expectedFloatColour(blue(x, a), a)};
+            const unsigned c = std::min(x, a);
+            const Pixel p = world.at(x, a);
+            const Pixel e = TypeParam::expected(a, c, a - c, c / 2);
             if (std::memcmp(&p, &e, sizeof p) != 0 && ++mismatches < 10)
-                ADD_FAILURE() << "A=" << a << " x=" << x;
+                ADD_FAILURE() << "A=" << a << " x=" << x << " got alpha " << +p.alpha << ", red " << +p.red
+                              << "; expected " << +e.alpha << ", " << +e.red;
         }
     EXPECT_EQ(mismatches, 0);
 }
