@@ -1,6 +1,7 @@
-// The vertex, handle and cap marks. The call sequences are compared
-// as CairoScript recordings against the sequence the Part prescribes for the
-// expected geometry; a few cases are also checked on pixels.
+// The vertex, handle and cap marks. Each step's cairo calls are recorded as
+// CairoScript and compared with the calls written out here for the expected
+// geometry: the handle lines in one stroke, then every cap filled in one path,
+// then each cap outlined on its own; a few cases are also checked on pixels.
 #include "render/marks.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,9 @@ myParams baseSettings() {
     return p;
 }
 
-// The handle step the Part prescribes for one vertex whose (already scaled)
-// handle ends are given, caps of the Circle style.
+// The handle step for one vertex whose (already scaled) handle ends are given,
+// caps of the Circle style: lines to both ends, the caps filled together, then
+// the outgoing cap's outline before the incoming one's.
 void expectedCircleHandleStep(cairo_t* cr, const PF_PathVertex& v, double s, double w, double lineWidth,
                               bool inCap, bool outCap) {
     source(cr, handleRgb);
