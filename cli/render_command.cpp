@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "cli/command_errors.h"
 #include "cli/demo_scene.h"
 #include "cli/frame_renderer.h"
+#include "cli/frame_shard.h"
 #include "cli/input_error.h"
 #include "cli/module_locator.h"
 #include "cli/progress.h"
@@ -97,22 +99,32 @@ int render(const RenderOptions& options) {
     // The option is checked first: it is the cheapest mistake to report.
     FrameRange framesOption;
     if (!options.frames.empty()) framesOption = parseFrameRange(options.frames);
+    std::optional<FrameShard> shard;
+    if (!options.shard.empty()) {
+        shard = parseFrameShard(options.shard, processEnvironment());
+        checkShardable(options.format, "--shard");
+    }
 
     RenderJob job = makeJob(options);
     Scene scene = job.scene();
     job.fileType = fileTypeFor(scene.depth, options.format);
     const FrameRange range = options.frames.empty() ? scene.frames : framesOption;
-    const std::vector<long> frames = range.frames();
+    const std::optional<FrameRange> part = shard ? shardOf(range, *shard) : range;
+    const std::vector<long> frames = part ? part->frames() : std::vector<long>{};
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int workers = static_cast<int>(
-        std::min<long>(options.jobs > 0 ? options.jobs : static_cast<long>(cores), static_cast<long>(frames.size())));
+    const int workers = static_cast<int>(std::max<long>(
+        1, std::min<long>(options.jobs > 0 ? options.jobs : static_cast<long>(cores), static_cast<long>(frames.size()))));
     job.iterationThreads = std::max(1, static_cast<int>(cores) / workers);
 
     // Everything about the input is checked before the first file is written:
     // applying the scene here checks its effect settings against the module.
     auto renderer = std::make_unique<FrameRenderer>(job);
     prepareOutputFolder(options.outDir);
+    if (frames.empty()) {
+        if (!options.quiet) std::cout << emptyShardLine(*shard, range) << std::endl;
+        return 0;
+    }
 
     std::vector<std::string> names;
     for (long f : frames) names.push_back(frameFileName(scene.name, f, job.fileType));
@@ -159,6 +171,8 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
     cmd->add_option("--depth", o.depth, "Bits per channel, overriding the scene's")->check(CLI::IsMember({8, 16, 32}));
     cmd->add_option("--format", o.format, "png, or exr (32-bit only); default: PNG, or EXR at 32 bits")
         ->check(CLI::IsMember({"png", "exr"}));
+    cmd->add_option("--shard", o.shard,
+                    "Render only the I-th of N equal parts of the frames (I/N, from 0), or slurm/N in a job array");
     cmd->add_option("-j,--jobs", o.jobs, "Worker processes (default: the machine's cores, at most one per frame)")
         ->check(CLI::Range(1, 1024));
     cmd->add_option("--plugin", o.plugin, "The effect module (default: the one built beside this command)");

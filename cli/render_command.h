@@ -13,6 +13,7 @@ struct RenderOptions {
     std::string scenePath;           // empty: the built-in demo
     std::string outDir = "knotwisp-out";
     std::string frames;              // "A" or "A-B"; empty: the scene's
+    std::string shard;               // "I/N" or "slurm/N"; empty: every frame
     int depth = 0;                   // 0: the scene's
     std::string format;              // "png", "exr"; empty: by depth
     int jobs = 0;                    // 0: the machine's cores
