@@ -7,12 +7,18 @@
 
 namespace cli {
 
-std::string locateModule(const std::string& given) {
-    if (!given.empty()) return given;
+std::string commandExecutable() {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return KNOTWISP_MODULE_NAME;
+    if (n <= 0) return "";
     self[n] = '\0';
+    return self;
+}
+
+std::string locateModule(const std::string& given) {
+    if (!given.empty()) return given;
+    const std::string self = commandExecutable();
+    if (self.empty()) return KNOTWISP_MODULE_NAME;
     return (std::filesystem::path(self).parent_path() / KNOTWISP_MODULE_NAME).string();
 }
 

@@ -8,4 +8,7 @@ namespace cli {
 
 std::string locateModule(const std::string& given);
 
+// This command's own executable, absolute; empty when the system will not say.
+std::string commandExecutable();
+
 }  // namespace cli

@@ -5,18 +5,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "cli/command_errors.h"
-#include "cli/demo_scene.h"
 #include "cli/frame_renderer.h"
 #include "cli/frame_shard.h"
 #include "cli/input_error.h"
@@ -31,51 +24,9 @@ namespace cli {
 namespace {
 
 std::string executablePath() {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) throw RenderFailure("cannot find this command's own executable to start workers");
-    self[n] = '\0';
+    const std::string self = commandExecutable();
+    if (self.empty()) throw RenderFailure("cannot find this command's own executable to start workers");
     return self;
-}
-
-std::string readSceneText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path + ": cannot read the scene: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-FrameFileType fileTypeFor(int depth, const std::string& format) {
-    if (format == "exr") {
-        if (depth != 32)
-            throw InputError("--format exr: OpenEXR frames need a depth of 32; add --depth 32 (the depth is " +
-                             std::to_string(depth) + ")");
-        return FrameFileType::ExrHalf;
-    }
-    if (depth == 8) return FrameFileType::Png8;
-    if (depth == 16 || format == "png") return FrameFileType::Png16;
-    return FrameFileType::ExrHalf;
-}
-
-RenderJob makeJob(const RenderOptions& options) {
-    RenderJob job;
-    if (options.scenePath.empty()) {
-        job.sceneText = demoSceneText();
-        job.sceneLabel = "the built-in demo scene";
-        job.baseDir = std::filesystem::current_path().string();
-        job.defaultName = "demo";
-    } else {
-        const std::filesystem::path file(options.scenePath);
-        job.sceneText = readSceneText(options.scenePath);
-        job.sceneLabel = options.scenePath;
-        job.baseDir = std::filesystem::absolute(file).parent_path().string();
-        job.defaultName = file.stem().string();
-    }
-    job.depth = options.depth;
-    job.outDir = options.outDir;
-    job.modulePath = locateModule(options.plugin);
-    return job;
 }
 
 Progress::Mode progressMode(const RenderOptions& options) {
@@ -105,9 +56,9 @@ int render(const RenderOptions& options) {
         checkShardable(options.format, "--shard");
     }
 
-    RenderJob job = makeJob(options);
+    RenderJob job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
     Scene scene = job.scene();
-    job.fileType = fileTypeFor(scene.depth, options.format);
+    job.fileType = frameFileType(scene.depth, options.format);
     const FrameRange range = options.frames.empty() ? scene.frames : framesOption;
     const std::optional<FrameRange> part = shard ? shardOf(range, *shard) : range;
     const std::vector<long> frames = part ? part->frames() : std::vector<long>{};

@@ -1,10 +1,28 @@
 #include "cli/render_job.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
+#include "cli/demo_scene.h"
 #include "cli/input_error.h"
+#include "cli/module_locator.h"
 
 namespace cli {
+
+namespace {
+
+std::string readSceneText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(path + ": cannot read the scene: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
 
 Scene RenderJob::scene() const {
     Scene s = parseScene(sceneText, sceneLabel, baseDir, defaultName);
@@ -36,6 +54,38 @@ RenderJob RenderJob::fromJson(const Json& json) {
     } catch (const Json::exception& e) {
         throw InputError(std::string("not a render job: ") + e.what());
     }
+}
+
+RenderJob jobForScene(const std::string& scenePath, int depth, const std::string& outDir, const std::string& plugin) {
+    RenderJob job;
+    if (scenePath.empty()) {
+        job.sceneText = demoSceneText();
+        job.sceneLabel = "the built-in demo scene";
+        job.baseDir = std::filesystem::current_path().string();
+        job.defaultName = "demo";
+    } else {
+        const std::filesystem::path file(scenePath);
+        job.sceneText = readSceneText(scenePath);
+        job.sceneLabel = scenePath;
+        job.baseDir = std::filesystem::absolute(file).parent_path().string();
+        job.defaultName = file.stem().string();
+    }
+    job.depth = depth;
+    job.outDir = outDir;
+    job.modulePath = locateModule(plugin);
+    return job;
+}
+
+FrameFileType frameFileType(int depth, const std::string& format) {
+    if (format == "exr") {
+        if (depth != 32)
+            throw InputError("--format exr: OpenEXR frames need a depth of 32; add --depth 32 (the depth is " +
+                             std::to_string(depth) + ")");
+        return FrameFileType::ExrHalf;
+    }
+    if (depth == 8) return FrameFileType::Png8;
+    if (depth == 16 || format == "png") return FrameFileType::Png16;
+    return FrameFileType::ExrHalf;
 }
 
 std::string frameFileName(const std::string& name, long frame, FrameFileType type) {

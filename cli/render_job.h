@@ -29,6 +29,15 @@ struct RenderJob {
     static RenderJob fromJson(const Json& json);
 };
 
+// The job for a scene file, or for the built-in demo when `scenePath` is
+// empty; its file type is chosen once the scene's depth is known. Throws
+// InputError for a file it cannot read.
+RenderJob jobForScene(const std::string& scenePath, int depth, const std::string& outDir, const std::string& plugin);
+
+// The frame files for `format` ("png", "exr", or empty to go by the depth) at
+// `depth` bits. Throws InputError for OpenEXR below 32 bits.
+FrameFileType frameFileType(int depth, const std::string& format);
+
 // NAME_FFFF.png or NAME_FFFF.exr (at least four digits).
 std::string frameFileName(const std::string& name, long frame, FrameFileType type);
 
