@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace emulator {
@@ -49,6 +50,15 @@ void ParamStore::setKeyframes(int index, std::vector<Keyframe> keyframes) {
 namespace {
 
 bool interpolates(PF_ParamType type) { return type == PF_Param_FLOAT_SLIDER || type == PF_Param_COLOR; }
+
+// A stored number as the host's A_long: truncated, held to its range, not-a-number as 0.
+A_long toLong(double v) {
+    using Limits = std::numeric_limits<A_long>;
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(Limits::max())) return Limits::max();
+    if (v <= static_cast<double>(Limits::min())) return Limits::min();
+    return static_cast<A_long>(v);
+}
 
 A_u_char mixByte(A_u_char a, A_u_char b, double t) {
     return static_cast<A_u_char>(std::lround(a + (b - a) * t));
@@ -98,8 +108,9 @@ ParamValue ParamStore::defaultValue(const PF_ParamDef& def) {
 void ParamStore::applyValue(PF_ParamDef& def, const ParamValue& value) {
     switch (def.param_type) {
         case PF_Param_FLOAT_SLIDER: def.u.fs_d.value = value.number; break;
-        case PF_Param_POPUP: def.u.pd.value = static_cast<A_long>(value.number); break;
-        case PF_Param_CHECKBOX: def.u.bd.value = value.number != 0 ? 1 : 0; break;
+        case PF_Param_POPUP: def.u.pd.value = toLong(value.number); break;
+        // Delivered as stored: a host may hand a checkbox any A_long, not only 0 and 1.
+        case PF_Param_CHECKBOX: def.u.bd.value = toLong(value.number); break;
         case PF_Param_COLOR: def.u.cd.value = value.color; break;
         case PF_Param_PATH: def.u.path_d.path_id = static_cast<PF_PathID>(value.number); break;
         default: break;
