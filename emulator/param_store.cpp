@@ -16,9 +16,14 @@ void ParamStore::reset() {
     entries_.push_back({layer, {}, {}, {}});
 }
 
-bool ParamStore::add(PF_ParamIndex index, const PF_ParamDef& def) {
-    if (index != -1 && index != count()) return false;
+ParamStore::Addition ParamStore::add(PF_ParamIndex index, const PF_ParamDef& def) {
+    if (index != -1 && index != count()) return Addition::BadIndex;
     Entry entry{def, defaultValue(def), {}, {}};
+    if (def.param_type == PF_Param_PATH && !offersMasks_) {
+        entry.refused = true;
+        entry.def.u.path_d.path_id = 0;
+        entry.value = {};
+    }
     entry.def.name[sizeof(entry.def.name) - 1] = '\0';
     entries_.push_back(std::move(entry));
     Entry& e = entries_.back();
@@ -30,17 +35,19 @@ bool ParamStore::add(PF_ParamIndex index, const PF_ParamDef& def) {
         e.names = def.u.bd.u.nameptr;
         e.def.u.bd.u.nameptr = e.names.c_str();
     }
-    return true;
+    return e.refused ? Addition::RefusedSlotKept : Addition::Added;
 }
 
 void ParamStore::setValue(int index, ParamValue value) {
     Entry& e = entries_.at(index);
+    if (e.refused) return;  // nothing can be chosen in it
     e.value = value;
     e.keyframes.clear();
 }
 
 void ParamStore::setKeyframes(int index, std::vector<Keyframe> keyframes) {
     Entry& e = entries_.at(index);
+    if (e.refused) return;
     std::stable_sort(keyframes.begin(), keyframes.end(),
                      [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
     e.keyframes = std::move(keyframes);

@@ -26,9 +26,15 @@ public:
     // Forgets every definition; the input layer is added again as index 0.
     void reset();
 
-    // What add_param does with a definition: index -1 appends. Returns false for
-    // an index the host cannot place.
-    bool add(PF_ParamIndex index, const PF_ParamDef& def);
+    // A host that offers no masks refuses a path parameter but keeps its slot, so
+    // that every later index still names its parameter; the slot holds no mask
+    // and none can be chosen in it. Kept across reset().
+    void setOffersMasks(bool offers) { offersMasks_ = offers; }
+    bool offersMasks() const { return offersMasks_; }
+
+    enum class Addition { Added, RefusedSlotKept, BadIndex };
+    // What add_param does with a definition: index -1 appends.
+    Addition add(PF_ParamIndex index, const PF_ParamDef& def);
 
     int count() const { return static_cast<int>(entries_.size()); }
     const PF_ParamDef& definition(int index) const { return entries_.at(index).def; }
@@ -53,8 +59,10 @@ private:
         ParamValue value;
         std::vector<Keyframe> keyframes;
         std::string names;  // owned copy of a popup's choices or a checkbox's label
+        bool refused = false;  // a slot kept for a parameter this host does not offer
     };
     std::deque<Entry> entries_;
+    bool offersMasks_ = true;
 };
 
 }  // namespace emulator

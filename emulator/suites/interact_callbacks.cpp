@@ -87,12 +87,13 @@ PF_Err addParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def) 
         host.violation("add_param of a null definition");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    if (!host.params().add(index, *def)) {
+    const ParamStore::Addition added = host.params().add(index, *def);
+    if (added == ParamStore::Addition::BadIndex) {
         host.violation("add_param at index " + std::to_string(index) + " (only -1 or the next index can be added)");
         return PF_Err_INVALID_INDEX;
     }
     host.panel().push_back(PanelState{false, false, host.params().definition(host.params().count() - 1).name});
-    return PF_Err_NONE;
+    return added == ParamStore::Addition::RefusedSlotKept ? PF_Err_UNRECOGNIZED_PARAM_TYPE : PF_Err_NONE;
 }
 
 PF_Err utilCopy(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {

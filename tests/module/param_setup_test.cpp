@@ -1,6 +1,7 @@
 // The parameter set as the host receives it: the contract stored projects rely on.
 #include <cstring>
 
+#include "emulator/layers/layer_geometry.h"
 #include "module_fixture.h"
 
 namespace {
@@ -167,13 +168,54 @@ TEST_F(ModuleTest, ARefusedAdditionEndsTheSetUp) {
     EXPECT_EQ(r.out.num_params, 777);
 }
 
+void withoutMasks(emulator::HostServices& s) { s.params().setOffersMasks(false); }
+
 TEST_F(ModuleTest, AHostWithoutMasksStillGetsEveryOtherParameter) {
     services().params().reset();
-    services().faults().failCall("add_param", 2, PF_Err_UNRECOGNIZED_PARAM_TYPE);
+    withoutMasks(services());
     const emulator::CommandResult r = host->send(PF_Cmd_PARAMS_SETUP);
     EXPECT_EQ(r.err, PF_Err_NONE);
     EXPECT_EQ(services().callLog().calls("add_param").size(), 43u);
     EXPECT_EQ(r.out.num_params, 44);
+    EXPECT_EQ(r.out.num_params, services().params().count());
+}
+
+// Such a host keeps Mask's slot with nothing to choose, so every later index still
+// names its parameter: the panel rules and the render work as anywhere else.
+TEST_F(ModuleTest, AHostWithoutMasksKeepsEveryIndex) {
+    withoutMasks(services());
+    auto layer = moduleTest::shapeLayer(32, 32, {"M 4 4 L 28 4 L 28 28 Z"});
+    services().setLayer(layer);
+    ASSERT_NO_THROW(host->apply());
+    ASSERT_EQ(services().params().count(), 44);
+    for (const Expected& e : table) {
+        if (e.index == paramMask) continue;
+        SCOPED_TRACE("index " + std::to_string(e.index) + " " + e.name);
+        EXPECT_EQ(services().params().definition(e.index).uu.id, e.id);
+        EXPECT_EQ(services().params().definition(e.index).param_type, e.type);
+    }
+    EXPECT_TRUE(services().panel()[paramMode].hidden);
+    EXPECT_TRUE(services().panel()[paramCapColor].hidden);
+    EXPECT_EQ(host->setValue(paramOriginalPathEnable, moduleTest::number(1)), PF_Err_NONE);
+    EXPECT_FALSE(services().panel()[paramOriginalPathWidth].disabled);
+
+    // No mask can be chosen there, so a shape layer passes its input through.
+    services().params().setValue(paramMask, moduleTest::number(1));
+    const emulator::RenderResult r = host->render(0);
+    EXPECT_EQ(r.err, PF_Err_NONE);
+    emulator::LayerGeometry geometry(layer);
+    EXPECT_EQ(emulator::maxDifference(r.output, geometry.pixels(PF_PixelFormat_ARGB32, {1, 1}, {1, 1})), 0);
+}
+
+// A host that drops the slot instead leaves every later index on the wrong parameter.
+TEST_F(ModuleTest, AHostThatDropsARefusedSlotIsCaught) {
+    services().faults().failCall("add_param", 2, PF_Err_UNRECOGNIZED_PARAM_TYPE);
+    services().setLayer(moduleTest::shapeLayer(32, 32));
+    EXPECT_THROW(host->apply(), emulator::HostError);
+    const auto violations = services().violations();
+    ASSERT_FALSE(violations.empty());
+    EXPECT_EQ(violations[0], "PF_Cmd_PARAMS_SETUP reported 44 parameters but added 43");
+    services().ledger().clearViolations();
 }
 
 }  // namespace
