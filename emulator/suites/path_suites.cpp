@@ -146,14 +146,11 @@ PF_Err checkoutPath(PF_ProgPtr effect_ref, PF_PathID id, A_long what_time, A_lon
         return fault;
     if (effect_ref != host.effectRef()) host.violation("PF_CheckoutPath with an effect_ref the host did not pass");
     if (!path) return PF_Err_BAD_CALLBACK_PARAM;
-    *path = nullptr;
+    // A mask id the layer does not have checks out as a null path, as the host's does;
+    // it is still checked in.
     const PathShape* shape =
         host.layer() ? host.geometry().mask(id, host.downsampleX(), host.downsampleY()) : nullptr;
-    if (!shape) {
-        host.violation("PF_CheckoutPath of mask " + std::to_string(id) + ", which the layer does not have");
-        return PF_Err_BAD_CALLBACK_PARAM;
-    }
-    pathBecomesLive(shape);
+    if (shape) pathBecomesLive(shape);
     {
         std::lock_guard<std::mutex> lock(checkoutMutex);
         maskCheckouts.emplace(id, shape);
@@ -181,7 +178,7 @@ PF_Err checkinPath(PF_ProgPtr, PF_PathID id, PF_Boolean, PF_PathOutlinePtr path)
         host.violation("PF_CheckinPath of mask " + std::to_string(id) + ", which is not checked out");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    pathEndsLife(reinterpret_cast<const PathShape*>(path));
+    if (path) pathEndsLife(reinterpret_cast<const PathShape*>(path));
     return fault;
 }
 

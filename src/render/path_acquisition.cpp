@@ -106,6 +106,11 @@ void acquireMask(PF_InData* in_data, AEGP_SuiteHandler& suites, PF_Err& err, myP
                                                         in_data->time_step, in_data->time_scale, &mask.path);
         mask.checkedOut = !err;
     }
+    // The host gives a null path for a mask id it does not have: an empty mask, still checked in.
+    if (mask.checkedOut && !mask.path) {
+        keepFirst(err, mask.checkin());
+        return;
+    }
     const PF_PathDataSuite1* data = suites.PathDataSuite1();
     A_long segments = 0;
     if (!err) err = data->PF_PathNumSegments(in_data->effect_ref, mask.path, &segments);

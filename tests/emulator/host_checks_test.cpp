@@ -77,9 +77,18 @@ const BadCall badCalls[] = {
          s.get<PF_PathQuerySuite1>(kPFPathQuerySuite, 1)->PF_CheckinPath(in.effect_ref, 1, true, path);
      },
      "vertex 4, past the last (3)"},
-    {"unknown mask id",
+    {"the null path of an unknown mask id read",
+     [](HostServices&, PF_InData& in, Suites& s) {
+         PF_PathOutlinePtr path = checkoutMask(in, s, 7);
+         EXPECT_EQ(path, nullptr);
+         A_long segments = 0;
+         s.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)->PF_PathNumSegments(in.effect_ref, path, &segments);
+         s.get<PF_PathQuerySuite1>(kPFPathQuerySuite, 1)->PF_CheckinPath(in.effect_ref, 7, true, path);
+     },
+     "PF_PathNumSegments of a path that is not checked out"},
+    {"the null path of an unknown mask id never checked in",
      [](HostServices&, PF_InData& in, Suites& s) { EXPECT_EQ(checkoutMask(in, s, 7), nullptr); },
-     "mask 7, which the layer does not have"},
+     "ended still holding checked-out mask 7"},
     {"world the host did not issue",
      [](HostServices&, PF_InData&, Suites& s) {
          std::vector<PF_Pixel> pixels(4);

@@ -1,0 +1,43 @@
+// Renders over what a host may hand out besides the usual: a null mask path,
+// an output whose extent hint does not start at the origin, deep-colour composites.
+#include "module_fixture.h"
+
+namespace {
+
+using namespace moduleTest;
+
+class RenderHostValues : public ModuleTest {
+protected:
+    emulator::OwnedWorld frame() {
+        emulator::RenderResult r = host->render(0);
+        EXPECT_EQ(r.err, PF_Err_NONE) << emulator::errorName(r.err);
+        return std::move(r.output);
+    }
+    void marksOff() {
+        set(paramHandlesEnable, number(0));
+        set(paramVertexStyle, number(1));
+    }
+};
+
+// A mask id the layer does not have checks out as a null path: read as an empty
+// mask, still checked in, nothing drawn from it.
+TEST_F(RenderHostValues, ANullMaskPathIsAnEmptyMask) {
+    applyTo(shapeLayer(40, 40, {"M 6 6 C 20 0 30 0 34 6 L 34 34 Z"}));
+    set(paramMask, number(1));
+    marksOff();
+    const emulator::OwnedWorld sourceOnly = frame();
+    set(paramOriginalPathEnable, number(1));
+    set(paramHandlesEnable, number(1));
+    set(paramVertexStyle, number(3));
+    set(paramMask, number(5));
+
+    services().callLog().clear();
+    const emulator::OwnedWorld out = frame();
+    EXPECT_EQ(services().callLog().calls("PF_CheckoutPath").size(), 1u);
+    EXPECT_EQ(services().callLog().calls("PF_CheckinPath").size(), 1u);
+    for (const char* read : {"PF_PathNumSegments", "PF_PathIsOpen", "PF_PathVertexInfo", "PF_PathPrepareSegLength"})
+        EXPECT_TRUE(services().callLog().calls(read).empty()) << read;
+    EXPECT_EQ(emulator::maxDifference(out, sourceOnly), 0);
+}
+
+}  // namespace
