@@ -169,6 +169,7 @@ RenderResult Host::render(A_long frame) {
     // The output arrives uncleared, as the host's does.
     PF_EffectWorld* output = s.worlds().issue(
         OwnedWorld::create(input->width, input->height, format, false), "output");
+    if (s.outputExtentHint()) output->extent_hint = *s.outputExtentHint();
     s.setCurrentInputWorld(input);
     s.setCurrentOutputWorld(output);
 

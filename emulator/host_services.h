@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     void setWideTimeInput(bool declared) { wideTimeInput_ = declared; }
     bool wideTimeInput() const { return wideTimeInput_; }
     void setWithoutBasicSuite(bool without) { withoutBasicSuite_ = without; }
+    // The part of the output a render is asked for; unset, the whole output.
+    void setOutputExtentHint(std::optional<PF_Rect> hint) { outputExtentHint_ = hint; }
+    const std::optional<PF_Rect>& outputExtentHint() const { return outputExtentHint_; }
 
     // Iterations run on this many worker threads (default: the machine's cores).
     void setIterationThreads(int threads);
@@ -106,6 +110,7 @@ private:
     PF_PixelFormat pixelFormat_ = PF_PixelFormat_ARGB32;
     bool wideTimeInput_ = false;
     bool withoutBasicSuite_ = false;
+    std::optional<PF_Rect> outputExtentHint_;
 
     Ledger ledger_;
     FaultPlan faults_;

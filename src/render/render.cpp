@@ -29,10 +29,12 @@ uint8_t compositeOpacity(double scaled) {
 
 PF_Err composite(PF_InData* in_data, AEGP_SuiteHandler& suites, const PF_EffectWorld* source, PF_LayerDef* output,
                  const PF_CompositeMode& mode) {
-    // Converted surfaces hold straight colour, like every world.
+    // Converted surfaces hold straight colour, like every world. Source, temporary
+    // world and output share one frame, so the hinted part lands where it came from.
+    const PF_Rect& hint = output->extent_hint;
     return suites.WorldTransformSuite1()->transfer_rect(in_data->effect_ref, in_data->quality, PF_MF_Alpha_STRAIGHT,
-                                                        in_data->field, &output->extent_hint, source, &mode, nullptr,
-                                                        0, 0, output);
+                                                        in_data->field, &hint, source, &mode, nullptr, hint.left,
+                                                        hint.top, output);
 }
 
 // Draws one mark surface, converts it into the temporary world and composites it over the output.

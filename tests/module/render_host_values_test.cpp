@@ -1,5 +1,7 @@
 // Renders over what a host may hand out besides the usual: a null mask path,
 // an output whose extent hint does not start at the origin, deep-colour composites.
+#include <cstring>
+
 #include "module_fixture.h"
 
 namespace {
@@ -38,6 +40,27 @@ TEST_F(RenderHostValues, ANullMaskPathIsAnEmptyMask) {
     for (const char* read : {"PF_PathNumSegments", "PF_PathIsOpen", "PF_PathVertexInfo", "PF_PathPrepareSegLength"})
         EXPECT_TRUE(services().callLog().calls(read).empty()) << read;
     EXPECT_EQ(emulator::maxDifference(out, sourceOnly), 0);
+}
+
+// The host asks for the part of the output inside the extent hint; what lands
+// there is what a render of the whole output puts there.
+TEST_F(RenderHostValues, AnExtentHintAwayFromTheOriginRendersItsOwnPart) {
+    auto layer = shapeLayer(64, 64, {"M 8 8 C 24 0 40 0 56 8 L 56 56 L 8 56 Z"});
+    layer->kind = emulator::LayerKind::Solid;
+    layer->fillColor = {255, 40, 90, 200};
+    applyTo(layer);
+    set(paramMask, number(1));
+    set(paramSourceOpacity, number(60));
+    const emulator::OwnedWorld whole = frame();
+
+    const PF_Rect hint{20, 12, 60, 50};
+    services().setOutputExtentHint(hint);
+    const emulator::OwnedWorld part = frame();
+    int differing = 0;
+    for (int y = hint.top; y < hint.bottom; ++y)
+        for (int x = hint.left; x < hint.right; ++x)
+            if (std::memcmp(&whole.at<PF_Pixel>(x, y), &part.at<PF_Pixel>(x, y), sizeof(PF_Pixel)) != 0) ++differing;
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
