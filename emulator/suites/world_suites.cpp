@@ -66,7 +66,8 @@ PF_Err transferRect(PF_ProgPtr effect_ref, PF_Quality, PF_ModeFlags flags, PF_Fi
                     A_long dest_y, PF_EffectWorld* dst) {
     HostServices& host = HostServices::active();
     const std::string detail = mode ? "xfer " + std::to_string(mode->xfer) + " opacity " +
-                                          std::to_string(mode->opacity) + " flags " + std::to_string(flags)
+                                          std::to_string(mode->opacity) + " opacitySu " +
+                                          std::to_string(mode->opacitySu) + " flags " + std::to_string(flags)
                                     : "";
     if (const PF_Err fault = host.enterCall("transfer_rect", detail)) return fault;
     if (effect_ref != host.effectRef()) host.violation("transfer_rect with an effect_ref the host did not pass");
@@ -76,6 +77,14 @@ PF_Err transferRect(PF_ProgPtr effect_ref, PF_Quality, PF_ModeFlags flags, PF_Fi
     if (mask) {
         host.violation("transfer_rect with a mask world, which the emulator does not composite");
         return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    // Deep-colour composites read the 16-bit opacity; it must say what the 8-bit one says.
+    // The pixels still follow the 8-bit opacity, as they do at every depth.
+    if (to->world.format() != PF_PixelFormat_ARGB32) {
+        const A_u_short expected = static_cast<A_u_short>((mode->opacity * PF_MAX_CHAN16 + PF_MAX_CHAN8 / 2) / PF_MAX_CHAN8);
+        if (mode->opacitySu != expected)
+            host.violation("transfer_rect into a deep-colour world with opacitySu " + std::to_string(mode->opacitySu) +
+                           " where opacity " + std::to_string(mode->opacity) + " gives " + std::to_string(expected));
     }
     const PF_Err err = emulator::transferRect(*src, from->world.format(), src_rect, *mode, flags, dest_x, dest_y, *dst,
                                               to->world.format());

@@ -27,6 +27,12 @@ uint8_t compositeOpacity(double scaled) {
     return static_cast<uint8_t>(scaled);
 }
 
+// Deep-colour composites read the 16-bit opacity; it always says what the 8-bit one does.
+void setOpacity(PF_CompositeMode& mode, uint8_t opacity) {
+    mode.opacity = opacity;
+    mode.opacitySu = static_cast<A_u_short>((opacity * PF_MAX_CHAN16 + PF_MAX_CHAN8 / 2) / PF_MAX_CHAN8);
+}
+
 PF_Err composite(PF_InData* in_data, AEGP_SuiteHandler& suites, const PF_EffectWorld* source, PF_LayerDef* output,
                  const PF_CompositeMode& mode) {
     // Converted surfaces hold straight colour, like every world. Source, temporary
@@ -44,7 +50,7 @@ void compositeMarks(PF_InData* in_data, AEGP_SuiteHandler& suites, PF_Err& err, 
     if (!err) draw(&settings, static_cast<cairo_t*>(surface.cr));
     if (!temp.created) return;  // no world to convert into or composite from
     surface.cairoCopy(&temp.world, &suites);
-    settings.compositeMode.opacity = opacity;
+    setOpacity(settings.compositeMode, opacity);
     if (!err) err = composite(in_data, suites, &temp.world, output, settings.compositeMode);
 }
 
@@ -82,9 +88,9 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
     if (settings.vertexStyle == shapeNone) settings.drawVertices = false;
 
     settings.compositeMode.xfer = PF_Xfer_IN_FRONT;
-    settings.compositeMode.opacity = compositeOpacity(settings.sourceOpacity);
+    const uint8_t sourceOpacity = compositeOpacity(settings.sourceOpacity);
+    setOpacity(settings.compositeMode, sourceOpacity);
     settings.compositeMode.rgb_only = false;
-    const uint8_t sourceOpacity = settings.compositeMode.opacity;
 
     if (settings.pathSource == pathSourceText)
         acquireTextOutlines(in_data, suites, layer, err, settings);
@@ -105,7 +111,7 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
 
     if (settings.sourceOpacity > 1.0) {
         settings.compositeMode.xfer = PF_Xfer_BEHIND;
-        settings.compositeMode.opacity = sourceOpacity;
+        setOpacity(settings.compositeMode, sourceOpacity);
         if (!err) err = composite(in_data, suites, &params[paramInput]->u.ld, output, settings.compositeMode);
         settings.compositeMode.xfer = PF_Xfer_IN_FRONT;
     }

@@ -107,6 +107,21 @@ const BadCall badCalls[] = {
          worlds->PF_DisposeWorld(in.effect_ref, &world);
      },
      "PF_DisposeWorld of a world the host did not issue or already disposed"},
+    {"deep-colour composite whose 16-bit opacity is left at 0",
+     [](HostServices&, PF_InData& in, Suites& s) {
+         const PF_WorldSuite2* worlds = s.get<PF_WorldSuite2>(kPFWorldSuite, 2);
+         PF_EffectWorld src{}, dst{};
+         ASSERT_EQ(worlds->PF_NewWorld(in.effect_ref, 4, 4, true, PF_PixelFormat_ARGB64, &src), PF_Err_NONE);
+         ASSERT_EQ(worlds->PF_NewWorld(in.effect_ref, 4, 4, true, PF_PixelFormat_ARGB64, &dst), PF_Err_NONE);
+         PF_CompositeMode mode{PF_Xfer_IN_FRONT, 0, 254, false, 0};
+         const PF_Rect whole{0, 0, 4, 4};
+         s.get<PF_WorldTransformSuite1>(kPFWorldTransformSuite, 1)
+             ->transfer_rect(in.effect_ref, PF_Quality_HI, PF_MF_Alpha_STRAIGHT, PF_Field_FRAME, &whole, &src, &mode,
+                             nullptr, 0, 0, &dst);
+         worlds->PF_DisposeWorld(in.effect_ref, &src);
+         worlds->PF_DisposeWorld(in.effect_ref, &dst);
+     },
+     "opacitySu 0 where opacity 254 gives 32639"},
     {"segment preparation used after clean-up",
      [](HostServices&, PF_InData& in, Suites& s) {
          const PF_PathDataSuite1* data = s.get<PF_PathDataSuite1>(kPFPathDataSuite, 1);
@@ -143,9 +158,11 @@ TEST_P(HostChecks, RecordsTheViolation) {
     Suites suites{in.pica_basicP};
     GetParam().call(host, in, suites);
     // Suites the case itself acquired are released, except where holding one is the fault.
-    for (const char* name : {kPFPathQuerySuite, kPFPathDataSuite})
-        while (host.ledger().holds("suite \"" + std::string(name) + "\" version 1")) suites.basic->ReleaseSuite(name, 1);
-    while (host.ledger().holds("suite \"PF World Suite\" version 2")) suites.basic->ReleaseSuite(kPFWorldSuite, 2);
+    const std::pair<const char*, int32_t> used[] = {
+        {kPFPathQuerySuite, 1}, {kPFPathDataSuite, 1}, {kPFWorldSuite, 2}, {kPFWorldTransformSuite, 1}};
+    for (const auto& [name, version] : used)
+        while (host.ledger().holds("suite \"" + std::string(name) + "\" version " + std::to_string(version)))
+            suites.basic->ReleaseSuite(name, version);
     host.endCommand("test");
 
     const auto violations = host.violations();

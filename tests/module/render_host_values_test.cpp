@@ -63,4 +63,23 @@ TEST_F(RenderHostValues, AnExtentHintAwayFromTheOriginRendersItsOwnPart) {
     EXPECT_EQ(differing, 0);
 }
 
+// Each composite carries the 16-bit opacity of its 8-bit one, round(opacity × 32768 / 255);
+// the emulator records any deep-colour composite where the two disagree.
+TEST_F(RenderHostValues, DeepColourCompositesCarryTheSixteenBitOpacity) {
+    services().setPixelFormat(PF_PixelFormat_ARGB64);
+    applyTo(shapeLayer(48, 48, {"M 8 8 C 20 0 30 0 40 8 L 40 40 Z"}));
+    set(paramMask, number(1));
+    set(paramSourceOpacity, number(50));
+    set(paramHandleOpacity, number(70));
+    set(paramVertexOpacity, number(100));
+    services().callLog().clear();
+    frame();
+    const auto composites = services().callLog().calls("transfer_rect");
+    ASSERT_EQ(composites.size(), 3u);
+    const char* expected[] = {"opacity 127 opacitySu 16320", "opacity 178 opacitySu 22873",
+                              "opacity 254 opacitySu 32639"};
+    for (size_t i = 0; i < composites.size(); ++i)
+        EXPECT_NE(composites[i].detail.find(expected[i]), std::string::npos) << composites[i].detail;
+}
+
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(Render, SourceOpacityFullAndNone) {
     const emulator::OwnedWorld full = frame();
     const auto transfers = services().callLog().calls("transfer_rect");
     ASSERT_FALSE(transfers.empty());
-    EXPECT_EQ(transfers[0].detail, "xfer 1 opacity 254 flags 1");
+    EXPECT_EQ(transfers[0].detail, "xfer 1 opacity 254 opacitySu 32639 flags 1");
     EXPECT_EQ(alphaAt(full, 60, 2), 254);
 
     set(paramSourceOpacity, number(0));
