@@ -37,14 +37,15 @@ test-tsan: deps
 	cmake --build build-tsan -j$(JOBS) --target unit_tests module_tests emulator_tests
 	ctest --test-dir build-tsan -j$(JOBS) $(CTEST_FLAGS) -R 'Thread'
 
-# The parsers of outside input (SVG path data, scene files) under libFuzzer.
+# The parsers of outside input (SVG path data, SVG files, scene files) under libFuzzer.
 FUZZ_SECONDS ?= 20
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKNOTWISP_SANITIZE=address,undefined,fuzzer-no-link -DKNOTWISP_FUZZ=ON -DKNOTWISP_BENCH=OFF -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j$(JOBS) --target svg_path_fuzz scene_fuzz
-	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/scene
+	cmake --build build-fuzz -j$(JOBS) --target svg_path_fuzz svg_file_fuzz scene_fuzz
+	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/svg-file build-fuzz/corpus/scene
 	build-fuzz/bin/svg_path_fuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/svg tests/fuzz/corpus/svg
+	build-fuzz/bin/svg_file_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 build-fuzz/corpus/svg-file tests/fuzz/corpus/svg-file
 	build-fuzz/bin/scene_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/scene tests/fuzz/corpus/scene
 
 # The pictures in docs/images/, rendered from the examples they show.

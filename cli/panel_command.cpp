@@ -6,6 +6,7 @@
 #include "cli/module_locator.h"
 #include "cli/panel_view.h"
 #include "cli/scene.h"
+#include "cli/scene_warnings.h"
 #include "emulator/layers/layer.h"
 
 namespace cli {
@@ -29,6 +30,7 @@ int runPanel(const PanelOptions& options) {
             host.apply();
         } else {
             const Scene scene = loadScene(options.scene);
+            printWarnings(scene, std::cerr);
             host.services().setCurrentFrame(scene.frames.first);
             applyScene(host, scene);
         }

@@ -17,6 +17,7 @@
 #include "cli/progress.h"
 #include "cli/render_interrupt.h"
 #include "cli/render_output.h"
+#include "cli/scene_warnings.h"
 #include "cli/worker_pool.h"
 
 namespace cli {
@@ -58,6 +59,7 @@ int render(const RenderOptions& options) {
 
     RenderJob job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
     Scene scene = job.scene();
+    if (!options.quiet) printWarnings(scene, std::cerr);
     job.fileType = frameFileType(scene.depth, options.format);
     const FrameRange range = options.frames.empty() ? scene.frames : framesOption;
     const std::optional<FrameRange> part = shard ? shardOf(range, *shard) : range;

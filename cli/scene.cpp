@@ -78,8 +78,13 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
         if (root.has("name")) root["name"].fail(shown(root["name"].json()) + problem);
         root.fail("the scene file's name " + Json(scene.name).dump() + problem + "; give \"name\"");
     }
-    scene.width = static_cast<int>(root["width"].integerIn(1, maxSize));
-    scene.height = static_cast<int>(root["height"].integerIn(1, maxSize));
+    // A layer drawn from an SVG file may take the file's size.
+    const bool sizedBySvg = !root.has("width") && !root.has("height") && root.has("layer") &&
+                            root["layer"].json().is_object() && root["layer"].json().contains("svg");
+    if (!sizedBySvg) {
+        scene.width = static_cast<int>(root["width"].integerIn(1, maxSize));
+        scene.height = static_cast<int>(root["height"].integerIn(1, maxSize));
+    }
     if (root.has("fps")) scene.fps = readFps(root["fps"]);
     if (root.has("frames")) scene.frames = readFrames(root["frames"]);
     if (root.has("depth")) {
@@ -88,13 +93,14 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
         if (d != 8 && d != 16 && d != 32) depth.fail(shown(depth.json()) + " is not a depth; expected 8, 16 or 32");
         scene.depth = static_cast<int>(d);
     }
+    scene.layer = readLayer(root["layer"], scene.width, scene.height, baseDir, scene.warnings);
+    scene.width = scene.layer->width, scene.height = scene.layer->height;
     if (root.has("downsample")) {
         const Field downsample = root["downsample"];
         downsample.requireArray(2, 2, "whole factors [x, y], rendering at 1/x by 1/y");
         scene.downsampleX = static_cast<int>(downsample[0].integerIn(1, scene.width));
         scene.downsampleY = static_cast<int>(downsample[1].integerIn(1, scene.height));
     }
-    scene.layer = readLayer(root["layer"], scene.width, scene.height, baseDir);
     if (root.has("effect")) {
         const Field effect = root["effect"];
         if (!effect.json().is_object()) effect.expected("an object of parameter settings, e.g. {\"Vertices > Size\": 8}");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/frame_range.h"
 #include "cli/scene_json.h"
@@ -28,6 +29,7 @@ struct Scene {
     int downsampleY = 1;
     std::shared_ptr<emulator::Layer> layer;
     Json effect = Json::object();     // parameter path -> value, as written
+    std::vector<std::string> warnings;  // input dropped without failing the scene, one line each
 };
 
 // Reads and checks a scene file. Throws InputError.

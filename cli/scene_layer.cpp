@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "cli/scene_color.h"
-#include "emulator/layers/svg_path.h"
+#include "cli/scene_shapes.h"
 
 namespace cli {
 
@@ -56,57 +56,10 @@ void readImage(const Field& image, emulator::Layer& layer, const std::filesystem
                    std::to_string(layer.height) + " (images are not scaled)");
 }
 
-std::vector<emulator::PathShape> readSvgMask(const Field& path) {
-    const std::string data = path.string();
-    std::vector<emulator::PathShape> shapes;
-    try {
-        shapes = emulator::parseSvgPath(data);
-    } catch (const emulator::SvgPathError& e) {
-        path.fail("at character " + std::to_string(e.position() + 1) + " of the path data: " + e.message());
-    }
-    if (shapes.empty()) path.fail("the path data draws nothing; expected at least one subpath (\"M x y ...\")");
-    return shapes;
-}
-
-emulator::PathShape readVertexMask(const Field& mask) {
-    emulator::PathShape shape;
-    const Field vertices = mask["vertices"];
-    vertices.requireArray(2, 100000, "a list of at least two vertices [x, y, in_x, in_y, out_x, out_y]");
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const Field vertex = vertices[i];
-        vertex.requireArray(6, 6, "a vertex [x, y, in_x, in_y, out_x, out_y] (tangent points absolute)");
-        double v[6];
-        for (std::size_t k = 0; k < 6; ++k) v[k] = vertex[k].numberIn(-maxCoordinate, maxCoordinate);
-        PF_PathVertex pv{};
-        pv.x = v[0], pv.y = v[1], pv.tan_in_x = v[2], pv.tan_in_y = v[3], pv.tan_out_x = v[4], pv.tan_out_y = v[5];
-        shape.vertices.push_back(pv);
-    }
-    shape.closed = mask.has("closed") && mask["closed"].boolean();
-    return shape;
-}
-
-void readMasks(const Field& masks, emulator::Layer& layer) {
-    masks.requireArray(0, 10000, "a list of masks, each {\"path\": ...} or {\"vertices\": ..., \"closed\": ...}");
-    for (std::size_t i = 0; i < masks.size(); ++i) {
-        const Field mask = masks[i];
-        if (!mask.json().is_object()) mask.expected("a mask {\"path\": ...} or {\"vertices\": ..., \"closed\": ...}");
-        if (mask.has("path")) {
-            mask.requireObject({"path"});
-            for (auto& shape : readSvgMask(mask["path"])) layer.masks.push_back(std::move(shape));
-        } else if (mask.has("vertices")) {
-            mask.requireObject({"vertices", "closed"});
-            layer.masks.push_back(readVertexMask(mask));
-        } else {
-            mask.requireObject({"path", "vertices", "closed"});
-            mask.fail("a mask needs \"path\" (SVG path data) or \"vertices\"");
-        }
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int height,
-                                           const std::filesystem::path& baseDir) {
+                                           const std::filesystem::path& baseDir, std::vector<std::string>& warnings) {
     if (!field.json().is_object()) field.expected("an object with the layer's \"type\"");
     auto layer = std::make_shared<emulator::Layer>();
     layer->width = width, layer->height = height;
@@ -118,7 +71,7 @@ std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int he
         layer->kind = emulator::LayerKind::Text;
         readText(field["text"], *layer);
     } else if (kind == "shape" || kind == "solid") {
-        field.requireObject({"type", "color", "masks"});
+        field.requireObject({"type", "color", "masks", "svg"});
         layer->kind = kind == "shape" ? emulator::LayerKind::Shape : emulator::LayerKind::Solid;
         if (field.has("color")) layer->fillColor = readColor(field["color"], true);
     } else if (kind == "image") {
@@ -128,7 +81,9 @@ std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int he
     } else {
         type.fail(shown(type.json()) + " is not a layer type; expected \"text\", \"shape\", \"solid\" or \"image\"");
     }
-    if (field.has("masks")) readMasks(field["masks"], *layer);
+    if (field.has("masks")) readMasks(field["masks"], *layer, warnings);
+    // The file's shapes are numbered after the masks given.
+    if (field.has("svg")) readSvgShapes(field["svg"], *layer, baseDir, warnings);
     return layer;
 }
 

@@ -3,15 +3,18 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/scene_json.h"
 #include "emulator/layers/layer.h"
 
 namespace cli {
 
-// Builds the layer a `width` by `height` scene describes; image paths are
-// relative to `baseDir`. Throws InputError.
+// Builds the layer a `width` by `height` scene describes (0 by 0: the size of
+// its SVG file); file paths are relative to `baseDir`. What is dropped from
+// the input without failing it is added to `warnings`. Throws InputError.
 std::shared_ptr<emulator::Layer> readLayer(const Field& layer, int width, int height,
-                                           const std::filesystem::path& baseDir);
+                                           const std::filesystem::path& baseDir, std::vector<std::string>& warnings);
 
 }  // namespace cli

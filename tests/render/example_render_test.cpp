@@ -106,6 +106,7 @@ TEST_P(ExampleScene, RendersEveryFrame) {
     TempFolder out;
     const CommandResult r = render(example, out);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(scene.warnings.empty()) << "an example drops part of its input: " << scene.warnings.front();
     EXPECT_EQ(out.entries().size(), static_cast<std::size_t>(scene.frames.count()));
 }
 

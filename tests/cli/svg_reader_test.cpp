@@ -1,0 +1,245 @@
+// SVG files read as shapes: each element and transform kind against vertices
+// written out by hand, and the files that must be refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/input_error.h"
+#include "cli/svg/reader.h"
+
+namespace cli::testing {
+namespace {
+
+// The handle length of a quarter circle of radius 1 drawn as one cubic.
+constexpr double K = 0.55228474983079339840;
+
+struct V {
+    double x, y, inX, inY, outX, outY;
+};
+V corner(double x, double y) { return {x, y, x, y, x, y}; }
+
+struct Shape {
+    std::vector<V> vertices;
+    bool closed;
+};
+
+struct SvgCase {
+    const char* name;
+    std::string body;  // inside <svg width="20" height="20"> unless it starts with "<svg"
+    std::vector<Shape> expected;
+};
+
+std::string document(const std::string& body) {
+    if (body.rfind("<svg", 0) == 0) return body;
+    return R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20">)~" +
+           body + "</svg>";
+}
+
+std::string viewBoxed(const std::string& ratio) {
+    return "<svg width='100' height='50' viewBox='0 0 10 10' preserveAspectRatio='" + ratio +
+           "'><path d='M0 0 L10 10'/></svg>";
+}
+
+const SvgCase cases[] = {
+    {"Path", R"~(<path d="M0 0 L10 0 L10 10 Z"/>)~", {{{corner(0, 0), corner(10, 0), corner(10, 10)}, true}}},
+    {"PathSubpathsInOrder", R"~(<path d="M0 0 L1 0 M5 5 L6 5"/>)~",
+     {{{corner(0, 0), corner(1, 0)}, false}, {{corner(5, 5), corner(6, 5)}, false}}},
+    {"Rect", R"~(<rect x="1" y="2" width="3" height="4"/>)~",
+     {{{corner(1, 2), corner(4, 2), corner(4, 6), corner(1, 6)}, true}}},
+    {"RoundedRect", R"~(<rect width="10" height="8" rx="2"/>)~",
+     {{{{2, 0, 2 - 2 * K, 0, 2, 0},
+        {8, 0, 8, 0, 8 + 2 * K, 0},
+        {10, 2, 10, 2 - 2 * K, 10, 2},
+        {10, 6, 10, 6, 10, 6 + 2 * K},
+        {8, 8, 8 + 2 * K, 8, 8, 8},
+        {2, 8, 2, 8, 2 - 2 * K, 8},
+        {0, 6, 0, 6 + 2 * K, 0, 6},
+        {0, 2, 0, 2, 0, 2 - 2 * K}},
+       true}}},
+    {"RoundedRectRadiiClamped", R"~(<rect width="4" height="4" rx="9" ry="9"/>)~",
+     {{{{2, 0, 2 - 2 * K, 0, 2 + 2 * K, 0},
+        {4, 2, 4, 2 - 2 * K, 4, 2 + 2 * K},
+        {2, 4, 2 + 2 * K, 4, 2 - 2 * K, 4},
+        {0, 2, 0, 2 + 2 * K, 0, 2 - 2 * K}},
+       true}}},
+    {"Circle", R"~(<circle cx="5" cy="5" r="5"/>)~",
+     {{{{10, 5, 10, 5 - 5 * K, 10, 5 + 5 * K},
+        {5, 10, 5 + 5 * K, 10, 5 - 5 * K, 10},
+        {0, 5, 0, 5 + 5 * K, 0, 5 - 5 * K},
+        {5, 0, 5 - 5 * K, 0, 5 + 5 * K, 0}},
+       true}}},
+    {"Ellipse", R"~(<ellipse rx="4" ry="2"/>)~",
+     {{{{4, 0, 4, -2 * K, 4, 2 * K},
+        {0, 2, 4 * K, 2, -4 * K, 2},
+        {-4, 0, -4, 2 * K, -4, -2 * K},
+        {0, -2, -4 * K, -2, 4 * K, -2}},
+       true}}},
+    {"Line", R"~(<line x1="1" y1="2" x2="3" y2="4"/>)~", {{{corner(1, 2), corner(3, 4)}, false}}},
+    {"Polyline", R"~(<polyline points="0,0 10,0 10,10"/>)~", {{{corner(0, 0), corner(10, 0), corner(10, 10)}, false}}},
+    {"Polygon", R"~(<polygon points="0 0,10 0 10 10"/>)~", {{{corner(0, 0), corner(10, 0), corner(10, 10)}, true}}},
+    {"Translate", R"~(<path transform="translate(5 6)" d="M0 0 L1 0"/>)~", {{{corner(5, 6), corner(6, 6)}, false}}},
+    {"TranslateOneNumber", R"~(<path transform="translate(5)" d="M0 0 L1 0"/>)~", {{{corner(5, 0), corner(6, 0)}, false}}},
+    {"Scale", R"~(<path transform="scale(2,3)" d="M1 1 L2 1"/>)~", {{{corner(2, 3), corner(4, 3)}, false}}},
+    {"Rotate", R"~(<path transform="rotate(90)" d="M1 0 L2 0"/>)~", {{{corner(0, 1), corner(0, 2)}, false}}},
+    {"RotateAboutCentre", R"~(<path transform="rotate(90 10 10)" d="M11 10 L12 10"/>)~",
+     {{{corner(10, 11), corner(10, 12)}, false}}},
+    {"RotateMovesTangents", R"~(<path transform="rotate(-90)" d="M0 0 C 1 0 2 1 2 2"/>)~",
+     {{{{0, 0, 0, 0, 0, -1}, {2, -2, 1, -2, 2, -2}}, false}}},
+    {"SkewX", R"~(<path transform="skewX(45)" d="M0 0 L0 10"/>)~", {{{corner(0, 0), corner(10, 10)}, false}}},
+    {"SkewY", R"~(<path transform="skewY(45)" d="M0 0 L10 0"/>)~", {{{corner(0, 0), corner(10, 10)}, false}}},
+    {"Matrix", R"~(<path transform="matrix(1 2 3 4 5 6)" d="M1 1 L0 0"/>)~", {{{corner(9, 12), corner(5, 6)}, false}}},
+    {"ListAppliesRightToLeft", R"~(<path transform="translate(10 0) scale(2)" d="M1 1 L2 1"/>)~",
+     {{{corner(12, 2), corner(14, 2)}, false}}},
+    {"NestedGroupsAndUse",
+     R"~(<g transform="translate(10 0)"><g transform="scale(2)"><path id="p" d="M1 1 L2 1"/></g></g>
+        <use xlink:href="#p" x="100" y="0"/><use href="#p" transform="rotate(90)"/>)~",
+     {{{corner(12, 2), corner(14, 2)}, false},
+      {{corner(101, 1), corner(102, 1)}, false},
+      {{corner(-1, 1), corner(-1, 2)}, false}}},
+    {"UseOfSymbolMapsItsViewBox",
+     R"~(<defs><path id="unused" d="M0 0 L1 1"/></defs>
+        <symbol id="s" viewBox="0 0 10 10"><path d="M0 0 L10 10"/></symbol>
+        <use href="#s" x="5" y="5" width="20" height="20"/>)~",
+     {{{corner(5, 5), corner(25, 25)}, false}}},
+    {"NestedSvg", R"~(<g><svg x="10" y="10" width="20" height="20" viewBox="0 0 2 2"><path d="M0 0 L2 2"/></svg></g>)~",
+     {{{corner(10, 10), corner(30, 30)}, false}}},
+    {"ViewBoxOffset", R"~(<svg width="10" height="10" viewBox="5 5 10 10"><path d="M5 5 L15 15"/></svg>)~",
+     {{{corner(0, 0), corner(10, 10)}, false}}},
+    {"AspectDefaultIsMidMeet", R"~(<svg width="100" height="50" viewBox="0 0 10 10"><path d="M0 0 L10 10"/></svg>)~",
+     {{{corner(25, 0), corner(75, 50)}, false}}},
+    {"AspectMinMeet", viewBoxed("xMinYMin meet"), {{{corner(0, 0), corner(50, 50)}, false}}},
+    {"AspectMaxMeet", viewBoxed("xMaxYMax"), {{{corner(50, 0), corner(100, 50)}, false}}},
+    {"AspectMidSlice", viewBoxed("xMidYMid slice"), {{{corner(0, -25), corner(100, 75)}, false}}},
+    {"AspectMinMaxSlice", viewBoxed("xMinYMax slice"), {{{corner(0, -50), corner(100, 50)}, false}}},
+    {"AspectNone", viewBoxed("none"), {{{corner(0, 0), corner(100, 50)}, false}}},
+    {"Units", R"~(<svg width="1in" height="1in" viewBox="0 0 1 1"><path d="M0 0 L1 1"/></svg>)~",
+     {{{corner(0, 0), corner(96, 96)}, false}}},
+    {"HiddenSkipped",
+     R"~(<path display="none" d="M0 0 L1 1"/><g style="fill: red; display : none"><path d="M0 0 L2 2"/></g>
+        <path d="M3 3 L4 4"/>)~",
+     {{{corner(3, 3), corner(4, 4)}, false}}},
+    {"LoneMovesDropped", R"~(<path d="M0 0 L5 0 m 0 0"/><path d="M7 7"/>)~", {{{corner(0, 0), corner(5, 0)}, false}}},
+    {"EditorElementsIgnored",
+     R"~(<title>logo</title><metadata><x/></metadata><sodipodi:namedview xmlns:sodipodi="x"/><path d="M0 0 L1 0"/>)~",
+     {{{corner(0, 0), corner(1, 0)}, false}}},
+    {"EmptyShapesDrawNothing", R"~(<rect width="0" height="5"/><circle r="0"/><path d="M1 1 L2 2"/>)~",
+     {{{corner(1, 1), corner(2, 2)}, false}}},
+};
+
+void PrintTo(const SvgCase& c, std::ostream* out) { *out << c.name; }
+
+class SvgShapes : public ::testing::TestWithParam<SvgCase> {};
+
+TEST_P(SvgShapes, GiveTheVerticesWrittenByHand) {
+    const SvgCase& c = GetParam();
+    const svg::Drawing drawing = svg::parseSvg(document(c.body), "case.svg");
+    ASSERT_EQ(drawing.shapes.size(), c.expected.size());
+    for (std::size_t s = 0; s < c.expected.size(); ++s) {
+        const auto& got = drawing.shapes[s];
+        const auto& want = c.expected[s];
+        EXPECT_EQ(got.closed, want.closed) << "shape " << s;
+        ASSERT_EQ(got.vertices.size(), want.vertices.size()) << "shape " << s;
+        for (std::size_t i = 0; i < want.vertices.size(); ++i) {
+            const PF_PathVertex& g = got.vertices[i];
+            const V& w = want.vertices[i];
+            const double gv[6] = {g.x, g.y, g.tan_in_x, g.tan_in_y, g.tan_out_x, g.tan_out_y};
+            const double wv[6] = {w.x, w.y, w.inX, w.inY, w.outX, w.outY};
+            for (int k = 0; k < 6; ++k) EXPECT_NEAR(gv[k], wv[k], 1e-9) << "shape " << s << " vertex " << i << " field " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Svg, SvgShapes, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SvgFile, SizeComesFromWidthAndHeightOrTheViewBox) {
+    const svg::Drawing sized = svg::parseSvg(R"~(<svg width="30mm" height="12" viewBox="0 0 1 1"><path d="M0 0 L1 1"/></svg>)~", "a.svg");
+    EXPECT_NEAR(sized.width, 30 * 96 / 25.4, 1e-9);
+    EXPECT_EQ(sized.height, 12);
+    const svg::Drawing boxed = svg::parseSvg(R"~(<svg viewBox="-8 0 16 24"><path d="M0 0 L1 1"/></svg>)~", "a.svg");
+    EXPECT_EQ(boxed.width, 16);
+    EXPECT_EQ(boxed.height, 24);
+}
+
+TEST(SvgFile, CountsWhatItSkipsAndTheSubpathsThatDrawNothing) {
+    const svg::Drawing d = svg::parseSvg(document(R"~(<text>Hi</text><image href="x.png"/><text>again</text>
+        <linearGradient id="g"><stop/></linearGradient><path d="M0 0 L1 1 M4 4 M5 5"/>)~"), "a.svg");
+    EXPECT_EQ(d.shapes.size(), 1u);
+    EXPECT_EQ(d.emptySubpaths, 2);
+    EXPECT_EQ(svg::skippedSummary(d), "skipped elements that carry no path: 2 text, 1 image, 1 linearGradient");
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
+std::string deep(int levels) {
+    std::string s = "<svg width='1' height='1'>";
+    for (int i = 0; i < levels; ++i) s += "<g>";
+    s += "<path d='M0 0 L1 1'/>";
+    for (int i = 0; i < levels; ++i) s += "</g>";
+    return s + "</svg>";
+}
+
+// Each level uses the one below ten times: 10^8 groups from a few lines, none
+// drawing anything, so only the count of elements visited can stop it.
+std::string useBomb() {
+    std::string s = "<svg width='1' height='1'><defs><g id='l0'/>";
+    for (int level = 1; level <= 8; ++level) {
+        s += "<g id='l" + std::to_string(level) + "'>";
+        for (int i = 0; i < 10; ++i) s += "<use href='#l" + std::to_string(level - 1) + "'/>";
+        s += "</g>";
+    }
+    return s + "</defs><use href='#l8'/></svg>";
+}
+
+const RefusedCase refused[] = {
+    {"Empty", "", "bad.svg:1:1: malformed XML: No document element found"},
+    {"Malformed", "<svg width='1' height='1'>\n  <path d='M0 0 L1 1'>\n</svg>", "bad.svg:3:3: malformed XML: Start-end tags mismatch"},
+    {"NotSvg", "<html/>", "bad.svg:1:2: the root element is <html>, not <svg>"},
+    {"NoSize", "<svg><path d='M0 0 L1 1'/></svg>", "the file's size is unknown or empty"},
+    {"EntityExpansion",
+     "<?xml version='1.0'?>\n<!DOCTYPE svg [<!ENTITY a 'M0 0 L1 1 '><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>"
+     "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;'>]>\n<svg width='1' height='1'><path d='&c;'/></svg>",
+     "bad.svg:3:28: <path>: attribute d: uses the entity &c;, and entities are never expanded"},
+    {"ExternalEntity",
+     "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><svg width='1' height='1'><polygon points='&x;'/></svg>",
+     "attribute points: uses the entity &x;, and entities are never expanded"},
+    {"ExternalReference", "<svg width='1' height='1'><use href='other.svg#logo'/></svg>",
+     "<use> refers to \"other.svg#logo\" outside this file"},
+    {"MissingReference", "<svg width='1' height='1'><use href='#nothing'/></svg>", "which no element has as its id"},
+    {"UseCycle", "<svg width='1' height='1'><g id='a'><use href='#a'/></g></svg>", "which contains this <use>"},
+    {"UseBomb", useBomb(), "more than 400000 elements to be drawn"},
+    {"DeepNesting", deep(10000), "elements nest more than 256 deep"},
+    {"BadTransform", "<svg width='1' height='1'>\n<path transform='rotate(1 2)' d='M0 0 L1 1'/></svg>",
+     "bad.svg:2:2: <path>: attribute transform: rotate takes 1 or 3 numbers, not 2"},
+    {"UnknownTransform", "<svg width='1' height='1'><g transform='spin(3)'/></svg>", "\"spin\" is not a transform"},
+    {"BadPathData", "<svg width='1' height='1'><path d='M0 0 L x'/></svg>", "<path>: attribute d: at character 8: expected a number"},
+    {"NegativeSize", "<svg width='1' height='1'><rect width='-2' height='2'/></svg>", "<rect>: attribute width: is negative"},
+    {"OddPoints", "<svg width='1' height='1'><polyline points='0 0 1'/></svg>", "holds an odd count of numbers (3)"},
+    {"BadUnit", "<svg width='1' height='1'><circle r='2em'/></svg>", "\"em\" is not a length unit"},
+    {"BadViewBox", "<svg viewBox='0 0 0 4'/>", "the width and height must be above 0"},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedSvg : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedSvg, GivesItsMessage) {
+    const RefusedCase& c = GetParam();
+    try {
+        svg::parseSvg(c.text, "bad.svg");
+        FAIL() << "read without an error";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << "printed: " << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Svg, RefusedSvg, ::testing::ValuesIn(refused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cli::testing

@@ -1,0 +1,151 @@
+// A layer's shapes from its `svg` and `masks`: placement by fit and transform,
+// numbering, the size taken from the file, and what the command says.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_run.h"
+#include "cli/input_error.h"
+#include "cli/scene.h"
+#include "cli/temp_folder.h"
+
+namespace cli::testing {
+namespace {
+
+// A 10 x 20 drawing: one line from corner to corner of its box.
+const char* const tallSvg = R"~(<svg width="10" height="20"><path d="M0 0 L10 20"/></svg>)~";
+
+Scene sceneIn(const TempFolder& folder, const std::string& text) {
+    return parseScene(text, "scene.json", folder.file(""), "scene");
+}
+
+struct FitCase {
+    const char* name;
+    std::string svg;  // the layer's "svg" value
+    double x0, y0, x1, y1;
+};
+
+const FitCase fits[] = {
+    {"OwnMapping", R"~("tall.svg")~", 0, 0, 10, 20},
+    {"None", R"~({"file": "tall.svg", "fit": "none"})~", 45, 40, 55, 60},
+    {"Contain", R"~({"file": "tall.svg", "fit": "contain"})~", 25, 0, 75, 100},
+    {"Cover", R"~({"file": "tall.svg", "fit": "cover"})~", 0, -50, 100, 150},
+    {"Stretch", R"~({"file": "tall.svg", "fit": "stretch"})~", 0, 0, 100, 100},
+    {"TransformAfterFit", R"~({"file": "tall.svg", "fit": "contain", "transform": "translate(1 2)"})~", 26, 2, 76, 102},
+    {"TransformScalesAnIcon", R"~({"file": "tall.svg", "transform": "scale(5)"})~", 0, 0, 50, 100},
+};
+
+class SvgFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(SvgFit, PlacesTheDrawingOnTheLayer) {
+    const FitCase& c = GetParam();
+    TempFolder folder;
+    writeFile(folder.file("tall.svg"), tallSvg);
+    const Scene scene =
+        sceneIn(folder, R"~({"width": 100, "height": 100, "layer": {"type": "shape", "svg": )~" + c.svg + "}}");
+    ASSERT_EQ(scene.layer->masks.size(), 1u);
+    const auto& v = scene.layer->masks[0].vertices;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_DOUBLE_EQ(v[0].x, c.x0);
+    EXPECT_DOUBLE_EQ(v[0].y, c.y0);
+    EXPECT_DOUBLE_EQ(v[1].x, c.x1);
+    EXPECT_DOUBLE_EQ(v[1].y, c.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, SvgFit, ::testing::ValuesIn(fits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SvgScene, FileShapesAreNumberedAfterTheMasksGiven) {
+    TempFolder folder;
+    writeFile(folder.file("two.svg"), R"~(<svg width="8" height="8"><rect width="2" height="2"/><path d="M5 5 L6 6"/></svg>)~");
+    const Scene scene = sceneIn(folder, R"~({"width": 8, "height": 8, "layer": {"type": "solid", "svg": "two.svg",
+        "masks": [{"path": "M0 0 L1 0", "transform": "scale(3)"}, {"vertices": [[0,0,0,0,0,0],[1,1,1,1,1,1]], "transform": "translate(2)"}]}})~");
+    ASSERT_EQ(scene.layer->masks.size(), 4u);
+    EXPECT_EQ(scene.layer->masks[0].vertices[1].x, 3);    // the path, scaled
+    EXPECT_EQ(scene.layer->masks[1].vertices[1].x, 3);    // the vertices, moved
+    EXPECT_EQ(scene.layer->masks[1].vertices[1].tan_in_x, 3);
+    EXPECT_TRUE(scene.layer->masks[2].closed);            // the rect
+    EXPECT_EQ(scene.layer->masks[3].vertices[0].x, 5);    // the path
+    EXPECT_TRUE(scene.warnings.empty());
+}
+
+TEST(SvgScene, SizeComesFromTheFileWhenTheSceneLeavesItOut) {
+    TempFolder folder;
+    writeFile(folder.file("icon.svg"), R"~(<svg viewBox="0 0 15.5 7"><path d="M0 0 L1 1"/></svg>)~");
+    const Scene scene = sceneIn(folder, R"~({"layer": {"type": "shape", "svg": "icon.svg"}})~");
+    EXPECT_EQ(scene.width, 16);
+    EXPECT_EQ(scene.height, 7);
+    EXPECT_THROW(sceneIn(folder, R"~({"width": 30, "layer": {"type": "shape", "svg": "icon.svg"}})~"), InputError);
+    EXPECT_THROW(sceneIn(folder, R"~({"layer": {"type": "shape"}})~"), InputError);
+}
+
+TEST(SvgScene, WarnsOnceForWhatItDrops) {
+    TempFolder folder;
+    writeFile(folder.file("mixed.svg"), R"~(<svg width="8" height="8"><text>A</text><text>B</text><image/>
+        <path d="M0 0 L1 1 m0 0"/><path d="M3 3"/><path display="none" d="M2 2"/></svg>)~");
+    const Scene scene = sceneIn(folder, R"~({"width": 8, "height": 8, "layer": {"type": "shape", "svg": "mixed.svg",
+        "masks": [{"path": "M0 0 L1 0 M4 4"}, {"path": "M9 9 m 0 0 M1 1 L2 2"}]}})~");
+    EXPECT_EQ(scene.layer->masks.size(), 3u);
+    const std::vector<std::string> expected{
+        "scene.json: layer.masks: 3 subpaths draw nothing (lone move-tos) and are no masks",
+        "scene.json: layer.svg: mixed.svg: 2 subpaths draw nothing (lone move-tos) and are no masks",
+        "scene.json: layer.svg: mixed.svg: skipped elements that carry no path: 2 text, 1 image"};
+    EXPECT_EQ(scene.warnings, expected);
+}
+
+struct BadSvgScene {
+    const char* name;
+    std::string svgFile;  // written to logo.svg
+    std::string layer;
+    std::string message;
+};
+
+const BadSvgScene badScenes[] = {
+    {"Malformed", "<svg width='4' height='4'>\n<path d='M0 0 L1 1'</svg>", R"~("svg": "logo.svg")~",
+     "logo.svg:2:20: malformed XML"},
+    {"DrawsNothing", "<svg width='4' height='4'><text>A</text></svg>", R"~("svg": "logo.svg")~",
+     "scene.json: layer.svg: logo.svg draws no shapes"},
+    {"Missing", "", R"~("svg": "absent.svg")~", "absent.svg: cannot read the SVG file: No such file or directory"},
+    {"Fit", tallSvg, R"~("svg": {"file": "logo.svg", "fit": "fill"})~",
+     "scene.json: layer.svg.fit: \"fill\" is not a fit; expected \"none\", \"contain\", \"cover\" or \"stretch\""},
+    {"Transform", tallSvg, R"~("svg": {"file": "logo.svg", "transform": "scale(1 2 3)"})~",
+     "scene.json: layer.svg.transform: scale takes 1 or 2 numbers, not 3"},
+    {"MaskTransform", tallSvg, R"~("masks": [{"path": "M0 0 L1 1", "transform": "rotate("}])~",
+     "scene.json: layer.masks[0].transform: expected a number or \")\""},
+    {"TooFar", tallSvg, R"~("svg": {"file": "logo.svg", "transform": "scale(1e9)"})~", "beyond a million pixels"},
+};
+
+void PrintTo(const BadSvgScene& c, std::ostream* out) { *out << c.name; }
+
+class BadSvg : public ::testing::TestWithParam<BadSvgScene> {};
+
+TEST_P(BadSvg, ExplainsAndRendersNothing) {
+    const BadSvgScene& c = GetParam();
+    TempFolder folder, capture;
+    writeFile(folder.file("logo.svg"), c.svgFile);
+    writeFile(folder.file("scene.json"), R"~({"width": 16, "height": 16, "layer": {"type": "shape", )~" + c.layer + "}}");
+    const CommandResult r = runCommand({"render", "scene.json", "-o", "out"}, folder.file(""), capture.file("run"));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "printed: " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, BadSvg, ::testing::ValuesIn(badScenes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SvgScene, TheCommandPrintsWarningsOnceAndRenders) {
+    TempFolder folder, capture;
+    writeFile(folder.file("logo.svg"), R"~(<svg width="16" height="16"><text>A</text><path d="M2 2 L14 14 m0 0"/></svg>)~");
+    writeFile(folder.file("scene.json"), R"~({"layer": {"type": "shape", "svg": "logo.svg"}, "effect": {"Mask": 1}})~");
+    const CommandResult r = runCommand({"render", "scene.json", "-o", "out", "-j", "2"}, folder.file(""), capture.file("run"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "warning: scene.json: layer.svg: logo.svg: 1 subpath draws nothing (a lone move-to) and is no mask\n"
+              "warning: scene.json: layer.svg: logo.svg: skipped elements that carry no path: 1 text\n");
+    EXPECT_TRUE(std::filesystem::exists(folder.file("out/scene_0000.png")));
+}
+
+}  // namespace
+}  // namespace cli::testing
