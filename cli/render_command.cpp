@@ -13,6 +13,7 @@
 #include "cli/frame_renderer.h"
 #include "cli/frame_shard.h"
 #include "cli/input_error.h"
+#include "cli/memory_budget.h"
 #include "cli/module_locator.h"
 #include "cli/progress.h"
 #include "cli/render_interrupt.h"
@@ -56,6 +57,7 @@ int render(const RenderOptions& options) {
         shard = parseFrameShard(options.shard, processEnvironment());
         checkShardable(options.format, "--shard");
     }
+    const MemoryLimit memory = memoryLimit(options.memory);
 
     RenderJob job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
     Scene scene = job.scene();
@@ -65,9 +67,12 @@ int render(const RenderOptions& options) {
     const std::optional<FrameRange> part = shard ? shardOf(range, *shard) : range;
     const std::vector<long> frames = part ? part->frames() : std::vector<long>{};
 
+    requireRoomForFrame(scene, memory);
+
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int workers = static_cast<int>(std::max<long>(
-        1, std::min<long>(options.jobs > 0 ? options.jobs : static_cast<long>(cores), static_cast<long>(frames.size()))));
+    const long count = static_cast<long>(frames.size());
+    const int workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
+                                         : defaultWorkers(count, bytesPerFrame(scene), memory.available, cores);
     job.iterationThreads = std::max(1, static_cast<int>(cores) / workers);
 
     // Everything about the input is checked before the first file is written:
@@ -126,8 +131,10 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
         ->check(CLI::IsMember({"png", "exr"}));
     cmd->add_option("--shard", o.shard,
                     "Render only the I-th of N equal parts of the frames (I/N, from 0), or slurm/N in a job array");
-    cmd->add_option("-j,--jobs", o.jobs, "Worker processes (default: the machine's cores, at most one per frame)")
+    cmd->add_option("-j,--jobs", o.jobs, "Worker processes (default: one per core, as many as the memory holds, at most one per frame)")
         ->check(CLI::Range(1, 1024));
+    cmd->add_option("--memory", o.memory,
+                    "The memory the render may use, e.g. 8G (default: the machine's); sets how many workers fit");
     cmd->add_option("--plugin", o.plugin, "The effect module (default: the one built beside this command)");
     cmd->add_flag("-q,--quiet", o.quiet, "Print nothing but errors");
     cmd->add_flag("--progress", o.progress, "Show progress even when standard error is not a terminal");

@@ -93,6 +93,11 @@ const BadCase badCases[] = {
     {"OutputUnderAFile", shapeScene(""), {"-o", "scene.json/frames"}, "output folder scene.json/frames: cannot create it"},
     {"FramesOption", shapeScene(""), {"--frames", "9-3"}, "--frames 9-3: the last frame comes before the first"},
     {"ExrNeeds32", shapeScene(""), {"--format", "exr"}, "--format exr: OpenEXR frames need a depth of 32"},
+    {"FrameTooBigForMemory", R"({"width": 4096, "height": 4096, "depth": 32, "layer": {"type": "shape"}})",
+     {"--memory", "1G"},
+     "scene.json: a 4096 x 4096 frame at 32 bits per channel needs about 1.2 GB of memory to render, and "
+     "--memory allows 1.0 GB"},
+    {"MemoryOption", shapeScene(""), {"--memory", "lots"}, "--memory lots: not a size"},
 };
 
 void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ struct CommandResult {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the largest resident size of the command or of any of its workers
 };
 
 inline std::string readFile(const std::string& path) {
@@ -52,9 +54,11 @@ inline pid_t startCommand(const std::vector<std::string>& args, const std::strin
 
 inline CommandResult finishCommand(pid_t pid, const std::string& capture) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     CommandResult r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.peakKilobytes = usage.ru_maxrss;
     r.out = readFile(capture + ".out");
     r.err = readFile(capture + ".err");
     unlink((capture + ".out").c_str());

@@ -1,0 +1,54 @@
+// How much memory a render takes and how much the machine offers: a scene too
+// big for the machine is refused before it renders, the default number of
+// workers leaves each of them enough, and a cluster job can ask for what one
+// process needs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/scene.h"
+
+namespace cli {
+
+// The most memory one process holds while it renders and writes a frame of
+// `scene`: the layer's own pixels, four worlds at the scene's depth and
+// reduced size (the layer's cached pixels, the input handed to the effect, the
+// output, the effect's temporary world), the effect's three drawing surfaces,
+// and what the module and its libraries take.
+std::uint64_t bytesPerFrame(const Scene& scene);
+
+// The memory a render on this machine may use at most: its physical memory,
+// or less where this process's control group is limited.
+std::uint64_t machineMemoryBytes();
+
+// What may be used now: the memory not in use, within the same limits.
+std::uint64_t availableMemoryBytes();
+
+// The memory a render may use: what --memory allows when it is given
+// (`option` not empty), else the machine's. Throws InputError for an option
+// that is not a size.
+struct MemoryLimit {
+    std::uint64_t total = 0;
+    std::uint64_t available = 0;  // of the total, what is free now
+    std::string given;            // "--memory allows" or "this machine has"
+};
+MemoryLimit memoryLimit(const std::string& option);
+
+// Throws InputError, naming the scene's size and depth, the memory a frame
+// needs and the limit, when one frame of `scene` would not fit.
+void requireRoomForFrame(const Scene& scene, const MemoryLimit& limit);
+
+// Worker processes for a render of `frames` frames of `perFrame` bytes each
+// when none were asked for: one per core, at most one per frame, and no more
+// than `available` holds (but always one).
+int defaultWorkers(long frames, std::uint64_t perFrame, std::uint64_t available, unsigned cores);
+
+// "48 MB", "1.3 GB" (1024-based, as the sizes --memory takes).
+std::string memoryText(std::uint64_t bytes);
+
+// "512M", "8G", "8GB", "1.5G", "1T" or bytes; nullopt for anything else.
+std::optional<std::uint64_t> parseMemorySize(const std::string& text);
+
+}  // namespace cli

@@ -1,0 +1,107 @@
+// The memory a frame needs: an estimate that holds what a render really
+// takes, and the number of workers it leaves room for.
+#include <gtest/gtest.h>
+
+#include "cli/command_run.h"
+#include "cli/image_writer.h"
+#include "cli/memory_budget.h"
+#include "cli/temp_folder.h"
+#include "emulator/worlds/owned_world.h"
+
+namespace cli::testing {
+namespace {
+
+struct PeakCase {
+    const char* name;
+    std::string scene;
+};
+
+const std::string textLayer =
+    R"("layer": {"type": "text", "text": {"string": "Peak", "font": "DejaVu Sans", "size": 400, "position": [40, 700]}},
+       "effect": {"Original Path > Enable": true, "Vertices > Size": 100, "Handles > Caps > Size": 100})";
+
+const PeakCase peakCases[] = {
+    {"Text8", R"({"width": 2048, "height": 1024, "depth": 8, )" + textLayer + "}"},
+    {"Text16", R"({"width": 2048, "height": 1024, "depth": 16, )" + textLayer + "}"},
+    {"Text32", R"({"width": 2048, "height": 1024, "depth": 32, )" + textLayer + "}"},
+    {"Downsampled", R"({"width": 2048, "height": 1024, "depth": 32, "downsample": [2, 2], )" + textLayer + "}"},
+    {"Footage", R"({"width": 2048, "height": 1024, "layer": {"type": "image", "image": "footage.png",
+       "masks": [{"path": "M 100 100 C 900 0 1200 1000 1900 900"}]}, "effect": {"Mask": 1}})"},
+};
+
+void PrintTo(const PeakCase& c, std::ostream* out) { *out << c.name; }
+
+class FramePeak : public ::testing::TestWithParam<PeakCase> {};
+
+// A frame rendered by the command stays within what the estimate allows (the
+// resident size counts the command and its worker alike), and the estimate is
+// not so generous that it starves the default number of workers.
+TEST_P(FramePeak, StaysWithinTheEstimate) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is no measure of the render's";
+#endif
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"), GetParam().scene);
+    auto footage = emulator::OwnedWorld::create(2048, 1024, PF_PixelFormat_ARGB32, false);
+    writeFrame(footage.world(), footage.format(), FrameFileType::Png8, folder.file("footage.png"));
+
+    const CommandResult r = runCommand({"render", "scene.json", "--jobs", "1", "-o", "out"}, folder.file(""),
+                                       capture.file("run"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Scene scene = loadScene(folder.file("scene.json"));
+    const double estimate = static_cast<double>(bytesPerFrame(scene));
+    const double peak = r.peakKilobytes * 1024.0;
+    EXPECT_LE(peak, estimate) << memoryText(static_cast<std::uint64_t>(peak)) << " used, " << memoryText(estimate)
+                              << " estimated";
+    EXPECT_GE(peak * 3, estimate) << memoryText(static_cast<std::uint64_t>(peak)) << " used, "
+                                  << memoryText(estimate) << " estimated";
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, FramePeak, ::testing::ValuesIn(peakCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryBudget, DefaultWorkersAreAsManyAsTheMemoryHolds) {
+    TempFolder folder, capture;
+    // About 55 MB a frame: 120 MB holds two workers.
+    writeFile(folder.file("scene.json"), R"({"width": 512, "height": 512, "frames": [0, 7],
+      "layer": {"type": "shape", "masks": [{"path": "M 4 4 C 200 0 400 0 500 400"}]}})");
+    const CommandResult r = runCommand({"render", "scene.json", "--memory", "120M", "-o", "out"}, folder.file(""),
+                                       capture.file("run"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("8 frames in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(2 worker processes)"), std::string::npos) << r.out;
+}
+
+TEST(MemoryBudget, WorkersByCoresFramesAndMemory) {
+    constexpr std::uint64_t mb = 1 << 20;
+    struct Case {
+        long frames;
+        std::uint64_t perFrame, available;
+        unsigned cores;
+        int workers;
+    } cases[] = {
+        {100, 100 * mb, 10000 * mb, 16, 16},  // the cores
+        {3, 100 * mb, 10000 * mb, 16, 3},     // the frames
+        {100, 100 * mb, 750 * mb, 16, 7},     // the memory
+        {100, 100 * mb, 50 * mb, 16, 1},      // always one
+        {0, 100 * mb, 10000 * mb, 16, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(defaultWorkers(c.frames, c.perFrame, c.available, c.cores), c.workers)
+            << c.frames << " frames, " << memoryText(c.available) << " free, " << c.cores << " cores";
+}
+
+TEST(MemoryBudget, SizesAsSchedulersWriteThem) {
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"512M", 512ull << 20}, {"8G", 8ull << 30}, {"8gb", 8ull << 30}, {"1.5G", 3ull << 29},
+        {"1T", 1ull << 40},     {"4096", 4096},     {"64K", 64ull << 10},
+        {"", std::nullopt},     {"G", std::nullopt}, {"-1G", std::nullopt}, {"0", std::nullopt},
+        {"8Q", std::nullopt},   {"8 G", std::nullopt}, {"1e30", std::nullopt},
+    };
+    for (const auto& [text, bytes] : cases) EXPECT_EQ(parseMemorySize(text), bytes) << '"' << text << '"';
+    EXPECT_EQ(memoryText(48ull << 20), "48 MB");
+    EXPECT_EQ(memoryText(1325400064), "1.2 GB");
+}
+
+}  // namespace
+}  // namespace cli::testing
