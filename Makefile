@@ -52,8 +52,13 @@ fuzz: deps
 docs-images: build
 	scripts/docs-images
 
-bench: build
-	@for b in $(BUILD_DIR)/bin/*_bench; do echo "== $$b"; $$b; done
+# Release build of its own; one table of ratios, measured side by side in one run.
+BENCH_DIR ?= build-bench
+BENCH_JOBS ?= 4
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKNOTWISP_BENCH=ON
+	cmake --build $(BENCH_DIR) -j$(BENCH_JOBS) --target knotwisp_bench
+	$(BENCH_DIR)/bin/knotwisp_bench $(BENCH_FLAGS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) build-asan build-tsan build-fuzz

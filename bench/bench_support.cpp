@@ -1,0 +1,132 @@
+#include "bench/bench_support.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "bench/diagram.h"
+
+namespace bench {
+namespace {
+
+struct RowJob {
+    const std::function<void(int)>* body;
+};
+
+A_Err runRow(void* refcon, A_long, A_long row, A_long) {
+    (*static_cast<RowJob*>(refcon)->body)(row);
+    return 0;
+}
+
+// Folders made for this run, removed when it ends.
+struct Scratch {
+    std::filesystem::path root;
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "knotwisp-bench-XXXXXX").string();
+        root = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+Surface makeSurface() {
+    return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameWidth, kFrameHeight),
+                   cairo_surface_destroy);
+}
+
+}  // namespace
+
+int cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+emulator::IterationPool& pool(int threads) {
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<emulator::IterationPool>> pools;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& p = pools[threads];
+    if (!p) p = std::make_unique<emulator::IterationPool>(threads);
+    return *p;
+}
+
+void forRows(int threads, int rows, const std::function<void(int)>& body) {
+    if (threads <= 1) {
+        for (int y = 0; y < rows; ++y) body(y);
+        return;
+    }
+    RowJob job{&body};
+    pool(threads).run(rows, &job, runRow);
+}
+
+Surface fullFrameSurface() {
+    Surface s = makeSurface();
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    std::uint32_t state = 0x12345678u;
+    auto next = [&state] {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return state;
+    };
+    for (int y = 0; y < kFrameHeight; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const std::uint32_t r = next(), a = 1 + r % 255;
+            auto c = [a](std::uint32_t v) { return v % (a + 1); };
+            row[x] = a << 24 | c(r >> 8) << 16 | c(r >> 16) << 8 | c(r >> 24);
+        }
+    }
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+Surface diagramSurface() {
+    Surface s = makeSurface();
+    cairo_t* cr = cairo_create(s.get());
+    drawFloor(cr, maskDiagram(1000, kFrameWidth, kFrameHeight));
+    cairo_destroy(cr);
+    cairo_surface_flush(s.get());
+    return s;
+}
+
+std::string scratchFolder(const std::string& name) {
+    static Scratch scratch;
+    const std::filesystem::path folder = scratch.root / name;
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool runProgram(const std::vector<std::string>& args, long* peakBytes) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        const int none = ::open("/dev/null", O_RDWR);
+        ::dup2(none, 0), ::dup2(none, 1), ::dup2(none, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid) return false;
+    if (peakBytes) *peakBytes = usage.ru_maxrss * 1024L;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool onPath(const std::string& program) { return runProgram({"sh", "-c", "command -v " + program}); }
+
+std::string commandPath() { return (std::filesystem::path(KNOTWISP_COMMAND_PATH)).string(); }
+
+}  // namespace bench

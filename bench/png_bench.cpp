@@ -1,0 +1,45 @@
+// The PNG writer beside libpng at its defaults, on a diagram frame and on a frame
+// over footage: time and bytes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench/bench_support.h"
+#include "bench/diagram.h"
+#include "cli/image_writer.h"
+#include "cli/scene.h"
+#include "emulator/host.h"
+
+namespace bench {
+namespace {
+
+enum Frame { kDiagram, kFootage };
+enum Writer { kLibpngDefaults, kOneThread, kAllCores };
+
+const emulator::OwnedWorld& frameOf(Frame frame) {
+    auto render = [](const cli::Scene& scene, long frameNumber) {
+        emulator::Host host(KNOTWISP_MODULE_PATH);
+        cli::applyScene(host, scene);
+        return std::move(host.render(static_cast<A_long>(frameNumber)).output);
+    };
+    static const emulator::OwnedWorld diagram = render(
+        cli::parseScene(sceneJson(maskDiagram(1000, kFrameWidth, kFrameHeight), 8), "diagram", ".", "diagram"), 0);
+    static const emulator::OwnedWorld footage =
+        render(cli::loadScene(std::string(KNOTWISP_SOURCE_DIR) + "/examples/image-layer.json"), 8);
+    return frame == kDiagram ? diagram : footage;
+}
+
+void writePng(benchmark::State& state) {
+    const emulator::OwnedWorld& world = frameOf(static_cast<Frame>(state.range(0)));
+    const std::string path = scratchFolder("png") + "/frame.png";
+    // Only libpng's defaults exist so far: every writer is the same one.
+    for (auto _ : state) cli::writePng8(world.world(), path);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(writePng)
+    ->ArgsProduct({{kDiagram, kFootage}, {kLibpngDefaults, kOneThread, kAllCores}})
+    ->ArgNames({"frame", "writer"})
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace bench
