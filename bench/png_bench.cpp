@@ -32,8 +32,9 @@ const emulator::OwnedWorld& frameOf(Frame frame) {
 void writePng(benchmark::State& state) {
     const emulator::OwnedWorld& world = frameOf(static_cast<Frame>(state.range(0)));
     const std::string path = scratchFolder("png") + "/frame.png";
-    // Only libpng's defaults exist so far: every writer is the same one.
-    for (auto _ : state) cli::writePng8(world.world(), path);
+    const Writer writer = static_cast<Writer>(state.range(1));
+    const cli::PngOptions options{writer == kAllCores ? cores() : 1, writer == kLibpngDefaults};
+    for (auto _ : state) cli::writePng8(world.world(), path, options);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(writePng)

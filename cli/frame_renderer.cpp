@@ -34,7 +34,8 @@ std::string FrameRenderer::render(long frame) {
     const std::string path =
         (std::filesystem::path(job_.outDir) / frameFileName(scene_.name, frame, job_.fileType)).string();
     try {
-        writeFrame(result.output.world(), result.output.format(), job_.fileType, path);
+        writeFrame(result.output.world(), result.output.format(), job_.fileType, path,
+                   PngOptions{host_->services().iterationThreads()});
     } catch (const ImageWriteError& e) {
         throw RenderFailure(e.what());
     }

@@ -17,8 +17,11 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
+#include "cli/png_bands.h"
+#include "cli/png_chunks.h"
 #include "emulator/worlds/owned_world.h"
 
 namespace cli {
@@ -66,26 +69,50 @@ void requireSize(const PF_EffectWorld& world, const std::string& path) {
     }
 }
 
-// `bytes` holds tight rows of RGBA, 8-bit or big-endian 16-bit channels.
-void writePngBytes(const std::vector<png_byte>& bytes, int width, int height, int bitDepth,
-                   const std::string& path) {
+FILE* openForWriting(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw ImageWriteError(path, std::strerror(errno));
+    return file;
+}
+
+// A full disk shows only when the buffered bytes go out.
+void closeWritten(std::FILE*& file, bool wrote, const std::string& path) {
+    const bool bad = !wrote || std::ferror(file) != 0;
+    const int closed = std::fclose(file);
+    file = nullptr;
+    if (bad || closed != 0) throw ImageWriteError(path, std::strerror(errno));
+}
+
+using RowPacker = std::function<void(int y, unsigned char* out)>;
+
+// Rows of RGBA, 8-bit or big-endian 16-bit channels, as `pack` writes them.
+void writePngRows(const RowPacker& pack, int width, int height, int bitDepth, const std::string& path,
+                  const PngOptions& options) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 * (bitDepth / 8);
+    if (!options.libpngDefaults) {
+        std::vector<unsigned char> data;
+        try {
+            data = compressImageData(PngRows{width, height, 4 * (bitDepth / 8), pack}, options.threads);
+        } catch (const std::exception& e) {
+            throw ImageWriteError(path, e.what());
+        }
+        std::FILE* file = openForWriting(path);
+        const bool wrote = writePngChunks(file, width, height, bitDepth, data);
+        closeWritten(file, wrote, path);
+        return;
+    }
+    std::vector<png_byte> bytes(rowBytes * height);
+    for (int y = 0; y < height; ++y) pack(y, bytes.data() + y * rowBytes);
     PngWriter w;
-    w.file = std::fopen(path.c_str(), "wb");
-    if (!w.file) throw ImageWriteError(path, std::strerror(errno));
+    w.file = openForWriting(path);
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, onPngError, onPngWarning);
     if (w.png) w.info = png_create_info_struct(w.png);
     if (!w.png || !w.info) throw ImageWriteError(path, "out of memory");
 
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 * (bitDepth / 8);
     std::vector<png_bytep> rows(height);
-    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(bytes.data() + y * rowBytes);
+    for (int y = 0; y < height; ++y) rows[y] = bytes.data() + y * rowBytes;
     if (!writeRows(w, width, height, bitDepth, rows.data())) throw ImageWriteError(path, w.message);
-
-    // A full disk shows only when the buffered bytes go out.
-    const bool bad = std::ferror(w.file) != 0;
-    const int closed = std::fclose(w.file);
-    w.file = nullptr;
-    if (bad || closed != 0) throw ImageWriteError(path, std::strerror(errno));
+    closeWritten(w.file, true, path);
 }
 
 inline void putBigEndian16(png_byte* out, unsigned v) {
@@ -103,19 +130,24 @@ inline unsigned widen16(float v) {
 }
 
 template <typename Pixel>
-std::vector<png_byte> packRgba16(const PF_EffectWorld& world) {
-    std::vector<png_byte> bytes(static_cast<std::size_t>(world.width) * world.height * 8);
-    png_byte* out = bytes.data();
-    for (int y = 0; y < world.height; ++y) {
-        const Pixel* in = worldRow<Pixel>(world, y);
-        for (int x = 0; x < world.width; ++x, out += 8) {
-            putBigEndian16(out, widen16(in[x].red));
-            putBigEndian16(out + 2, widen16(in[x].green));
-            putBigEndian16(out + 4, widen16(in[x].blue));
-            putBigEndian16(out + 6, widen16(in[x].alpha));
-        }
+void packRgba16(const PF_EffectWorld& world, int y, png_byte* out) {
+    const Pixel* in = worldRow<Pixel>(world, y);
+    for (int x = 0; x < world.width; ++x, out += 8) {
+        putBigEndian16(out, widen16(in[x].red));
+        putBigEndian16(out + 2, widen16(in[x].green));
+        putBigEndian16(out + 4, widen16(in[x].blue));
+        putBigEndian16(out + 6, widen16(in[x].alpha));
     }
-    return bytes;
+}
+
+void packRgba8(const PF_EffectWorld& world, int y, png_byte* out) {
+    const PF_Pixel* in = worldRow<PF_Pixel>(world, y);
+    for (int x = 0; x < world.width; ++x, out += 4) {
+        out[0] = in[x].red;
+        out[1] = in[x].green;
+        out[2] = in[x].blue;
+        out[3] = in[x].alpha;
+    }
 }
 
 template <typename Channel>
@@ -142,33 +174,24 @@ void removeQuietly(const std::string& path) {
 
 }  // namespace
 
-void writePng8(const PF_EffectWorld& world, const std::string& path) {
+void writePng8(const PF_EffectWorld& world, const std::string& path, const PngOptions& options) {
     requireSize(world, path);
-    std::vector<png_byte> bytes(static_cast<std::size_t>(world.width) * world.height * 4);
-    png_byte* out = bytes.data();
-    for (int y = 0; y < world.height; ++y) {
-        const PF_Pixel* in = worldRow<PF_Pixel>(world, y);
-        for (int x = 0; x < world.width; ++x, out += 4) {
-            out[0] = in[x].red;
-            out[1] = in[x].green;
-            out[2] = in[x].blue;
-            out[3] = in[x].alpha;
-        }
-    }
-    writePngBytes(bytes, world.width, world.height, 8, path);
+    writePngRows([&world](int y, unsigned char* out) { packRgba8(world, y, out); }, world.width, world.height, 8,
+                 path, options);
 }
 
-void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path) {
+void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path,
+                const PngOptions& options) {
     requireSize(world, path);
-    std::vector<png_byte> bytes;
+    RowPacker pack;
     if (format == PF_PixelFormat_ARGB64) {
-        bytes = packRgba16<PF_Pixel16>(world);
+        pack = [&world](int y, unsigned char* out) { packRgba16<PF_Pixel16>(world, y, out); };
     } else if (format == PF_PixelFormat_ARGB128) {
-        bytes = packRgba16<PF_PixelFloat>(world);
+        pack = [&world](int y, unsigned char* out) { packRgba16<PF_PixelFloat>(world, y, out); };
     } else {
         throw ImageWriteError(path, "a 16-bit PNG needs a 16-bit or float world");
     }
-    writePngBytes(bytes, world.width, world.height, 16, path);
+    writePngRows(pack, world.width, world.height, 16, path, options);
 }
 
 void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool half) {
@@ -200,7 +223,8 @@ void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool ha
     }
 }
 
-void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path) {
+void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path,
+                const PngOptions& png) {
     bool suits = format == PF_PixelFormat_ARGB128;
     if (type == FrameFileType::Png8) suits = format == PF_PixelFormat_ARGB32;
     if (type == FrameFileType::Png16) suits = suits || format == PF_PixelFormat_ARGB64;
@@ -211,8 +235,8 @@ void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileTyp
         (finalPath.parent_path() / ("." + finalPath.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
     try {
         switch (type) {
-            case FrameFileType::Png8: writePng8(world, temp); break;
-            case FrameFileType::Png16: writePng16(world, format, temp); break;
+            case FrameFileType::Png8: writePng8(world, temp, png); break;
+            case FrameFileType::Png16: writePng16(world, format, temp, png); break;
             case FrameFileType::ExrHalf: writeExr(world, temp, true); break;
             case FrameFileType::ExrFloat: writeExr(world, temp, false); break;
         }

@@ -21,12 +21,21 @@ private:
     std::string reason_;
 };
 
+// How PNG files are encoded: filters and compression chosen band by band, the
+// bands compressed on `threads` threads (the file's bytes do not depend on how
+// many); or libpng at its defaults, the plain encoding the fast one is checked against.
+struct PngOptions {
+    int threads = 1;
+    bool libpngDefaults = false;
+};
+
 // RGBA, straight alpha, 8 bits per channel, from an ARGB32 world.
-void writePng8(const PF_EffectWorld& world, const std::string& path);
+void writePng8(const PF_EffectWorld& world, const std::string& path, const PngOptions& options = {});
 
 // RGBA, straight alpha, 16 bits per channel: from an ARGB64 world (0-32768 to
 // 0-65535, rounded) or an ARGB128 world (clamped to [0, 1] times 65535, rounded).
-void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path);
+void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path,
+                const PngOptions& options = {});
 
 // RGBA from an ARGB128 world, with half or float channels.
 void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool half);
@@ -37,6 +46,7 @@ enum class FrameFileType { Png8, Png16, ExrHalf, ExrFloat };
 // so a failed or interrupted render never leaves a partial frame under the
 // final name. The world's format must suit the type: Png8 takes ARGB32, Png16
 // ARGB64 or ARGB128, the EXR types ARGB128.
-void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path);
+void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path,
+                const PngOptions& png = {});
 
 }  // namespace cli
