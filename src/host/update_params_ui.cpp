@@ -38,26 +38,27 @@ PF_Err completionKeyframeCount(AEGP_SuiteHandler* suites, AEGP_EffectRefH effect
         count);
 }
 
-// Disposes the effect reference if a thrown code leaves the update early.
+// Disposes the effect reference if a thrown code leaves the update early. It holds
+// the suite that disposes it from before the reference exists, so that a missing
+// suite fails with nothing to dispose and the way out needs no suite of its own.
 class EffectRefGuard {
 public:
-    EffectRefGuard(AEGP_SuiteHandler& suites, AEGP_EffectRefH& effect) : suites_(suites), effect_(effect) {}
+    explicit EffectRefGuard(const AEGP_EffectSuite2* suite) : suite_(suite) {}
     ~EffectRefGuard() {
-        if (!effect_) return;
-        try {
-            suites_.EffectSuite2()->AEGP_DisposeEffect(effect_);
-        } catch (...) {
-        }
+        if (effect) suite_->AEGP_DisposeEffect(effect);
     }
+    EffectRefGuard(const EffectRefGuard&) = delete;
+    EffectRefGuard& operator=(const EffectRefGuard&) = delete;
+
     PF_Err dispose() {
-        const PF_Err err = suites_.EffectSuite2()->AEGP_DisposeEffect(effect_);
-        effect_ = nullptr;
+        const PF_Err err = suite_->AEGP_DisposeEffect(effect);
+        effect = nullptr;
         return err;
     }
+    AEGP_EffectRefH effect = nullptr;
 
 private:
-    AEGP_SuiteHandler& suites_;
-    AEGP_EffectRefH& effect_;
+    const AEGP_EffectSuite2* suite_;
 };
 
 }  // namespace
@@ -99,8 +100,8 @@ PF_Err hideStream(AEGP_SuiteHandler* suites, int index, AEGP_EffectRefH* effect,
 
 PF_Err updateParamsUi(PF_InData* in_data, PF_ParamDef* params[]) {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    AEGP_EffectRefH effect = nullptr;
-    EffectRefGuard effectGuard(suites, effect);
+    EffectRefGuard effectRef(suites.EffectSuite2());
+    AEGP_EffectRefH& effect = effectRef.effect;
 
     PF_Err err = suites.PFInterfaceSuite1()->AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
 
@@ -133,7 +134,7 @@ PF_Err updateParamsUi(PF_InData* in_data, PF_ParamDef* params[]) {
                            orderNeedsStaggerName, orderEnabledName);
 
     if (effect) {
-        const PF_Err disposeErr = effectGuard.dispose();
+        const PF_Err disposeErr = effectRef.dispose();
         if (!err) err = disposeErr;
     }
     return err;

@@ -125,22 +125,18 @@ TEST_F(ModuleTest, AFailureMidwayKeepsEarlierStatesAndStillDisposesTheReference)
 
 TEST_F(ModuleTest, AMissingSuiteEndsTheUpdateWithEverythingReleased) {
     applyTo(shapeLayer(32, 32));
-    for (const char* suite : {kAEGPDynamicStreamSuite, kAEGPKeyframeSuite, kPFParamUtilsSuite, kAEGPEffectSuite}) {
+    const std::pair<const char*, int32_t> withheld[] = {
+        {kAEGPDynamicStreamSuite, 2}, {kAEGPKeyframeSuite, 4}, {kPFParamUtilsSuite, 3}, {kAEGPEffectSuite, 2}};
+    for (const auto& [suite, version] : withheld) {
         SCOPED_TRACE(suite);
         services().faults().clear();
-        const int version = std::string(suite) == kAEGPDynamicStreamSuite ? 2
-                            : std::string(suite) == kAEGPKeyframeSuite    ? 4
-                            : std::string(suite) == kPFParamUtilsSuite    ? 3
-                                                                          : 2;
         services().faults().withholdSuite(suite, version);
+        services().callLog().clear();
         EXPECT_EQ(host->send(PF_Cmd_UPDATE_PARAMS_UI).err, PF_Err_BAD_CALLBACK_PARAM);
-        // Only a missing Effect Suite leaves the reference behind: there is no way to dispose of it.
-        const auto leaks = services().violations();
+        EXPECT_TRUE(services().violations().empty()) << join(services().violations());
+        // Without the suite that disposes of it, no effect reference is taken at all.
         if (std::string(suite) == kAEGPEffectSuite) {
-            ASSERT_EQ(leaks.size(), 1u);
-            EXPECT_NE(leaks[0].find("effect reference"), std::string::npos);
-        } else {
-            EXPECT_TRUE(leaks.empty()) << join(leaks);
+            EXPECT_TRUE(services().callLog().calls("AEGP_GetNewEffectForEffect").empty());
         }
         services().ledger().clearViolations();
     }
