@@ -62,11 +62,14 @@ private:
 
 void acquireTextOutlines(PF_InData* in_data, AEGP_SuiteHandler& suites, AEGP_LayerH layer, PF_Err& err,
                          myParams& s) {
+    // Suites are fetched only for calls that run: a host without one must not
+    // replace an error already recorded.
+    if (err) return;
     const AEGP_TextLayerSuite1* text = suites.TextLayerSuite1();
     const A_Time time{in_data->current_time, in_data->time_scale};
     TextOutlinesGuard outlines(text);
     A_long count = 0;
-    if (!err) err = text->AEGP_GetNewTextOutlines(layer, &time, &outlines.handle);
+    err = text->AEGP_GetNewTextOutlines(layer, &time, &outlines.handle);
     if (!err) err = text->AEGP_GetNumTextOutlines(outlines.handle, &count);
     if (err || count < 0) count = 0;
 
@@ -78,7 +81,7 @@ void acquireTextOutlines(PF_InData* in_data, AEGP_SuiteHandler& suites, AEGP_Lay
         PF_PathOutlinePtr path = nullptr;
         A_long segments = 0;
         if (!err) err = text->AEGP_GetIndexedTextOutline(outlines.handle, i, &path);
-        const PF_PathDataSuite1* data = suites.PathDataSuite1();
+        const PF_PathDataSuite1* data = err ? nullptr : suites.PathDataSuite1();
         if (!err) err = data->PF_PathNumSegments(in_data->effect_ref, path, &segments);
         if (err || segments < 0) segments = 0;
         s.outlines[i].assign(segments, PF_PathVertex{});
@@ -100,20 +103,21 @@ void acquireTextOutlines(PF_InData* in_data, AEGP_SuiteHandler& suites, AEGP_Lay
 }
 
 void acquireMask(PF_InData* in_data, AEGP_SuiteHandler& suites, PF_Err& err, myParams& s) {
+    // As for text: no suite is fetched for calls that do not run.
+    if (err) return;
     MaskCheckoutGuard mask(in_data, suites.PathQuerySuite1(), s.maskId);
-    if (!err) {
-        err = suites.PathQuerySuite1()->PF_CheckoutPath(in_data->effect_ref, s.maskId, in_data->current_time,
-                                                        in_data->time_step, in_data->time_scale, &mask.path);
-        mask.checkedOut = !err;
-    }
+    err = suites.PathQuerySuite1()->PF_CheckoutPath(in_data->effect_ref, s.maskId, in_data->current_time,
+                                                    in_data->time_step, in_data->time_scale, &mask.path);
+    if (err) return;
+    mask.checkedOut = true;
     // The host gives a null path for a mask id it does not have: an empty mask, still checked in.
-    if (mask.checkedOut && !mask.path) {
-        keepFirst(err, mask.checkin());
+    if (!mask.path) {
+        err = mask.checkin();
         return;
     }
     const PF_PathDataSuite1* data = suites.PathDataSuite1();
     A_long segments = 0;
-    if (!err) err = data->PF_PathNumSegments(in_data->effect_ref, mask.path, &segments);
+    err = data->PF_PathNumSegments(in_data->effect_ref, mask.path, &segments);
     if (!err) err = data->PF_PathIsOpen(in_data->effect_ref, mask.path, &s.maskIsOpen);
 
     for (A_long j = 0; j <= segments; ++j) {
@@ -126,7 +130,7 @@ void acquireMask(PF_InData* in_data, AEGP_SuiteHandler& suites, PF_Err& err, myP
         }
         s.vertices.push_back(v);
     }
-    if (mask.checkedOut) keepFirst(err, mask.checkin());
+    keepFirst(err, mask.checkin());
 }
 
 void fillPathOrder(myParams& s) {

@@ -23,11 +23,11 @@ struct Scene {
     bool text;
 };
 
-class RenderFailures : public ModuleTest, public ::testing::WithParamInterface<Scene> {
+// Two outlines or a curved mask, with every stage of the render switched on.
+class FailureScene : public ModuleTest {
 protected:
-    void SetUp() override {
-        ModuleTest::SetUp();
-        if (GetParam().text) {
+    void makeScene(bool text) {
+        if (text) {
             applyTo(presetTextLayer(64, 64, {square(8, 8, 20, 4), square(36, 36, 20, 5)}));
             set(paramOrderModifier, number(3));
         } else {
@@ -38,6 +38,14 @@ protected:
         set(paramOriginalPathEnable, number(1));
         set(paramAnimationEnable, number(1));
         set(paramStagger, number(1));
+    }
+};
+
+class RenderFailures : public FailureScene, public ::testing::WithParamInterface<Scene> {
+protected:
+    void SetUp() override {
+        FailureScene::SetUp();
+        makeScene(GetParam().text);
     }
 };
 
@@ -78,6 +86,41 @@ TEST_P(RenderFailures, EveryFailingCallIsReportedAndNothingLeaks) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, RenderFailures, ::testing::Values(Scene{"text", true}, Scene{"mask", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A suite the render no longer needs once a call has failed is not fetched, so a
+// host without it cannot replace the first error with its own.
+struct WithheldAfterFailure {
+    const char* name;
+    bool text;
+    const char* failing;  // its first call fails with PF_Err_OUT_OF_MEMORY
+    const char* suite;
+    int32_t version;
+};
+
+void PrintTo(const WithheldAfterFailure& c, std::ostream* os) { *os << c.name; }
+
+class SuiteAfterFailure : public FailureScene, public ::testing::WithParamInterface<WithheldAfterFailure> {};
+
+TEST_P(SuiteAfterFailure, TheFirstErrorIsReturned) {
+    const WithheldAfterFailure& c = GetParam();
+    makeScene(c.text);
+    services().faults().failCall(c.failing, 1, PF_Err_OUT_OF_MEMORY);
+    services().faults().withholdSuite(c.suite, c.version);
+    EXPECT_EQ(host->render(10).err, PF_Err_OUT_OF_MEMORY);
+    services().faults().clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuiteAfterFailure,
+    ::testing::Values(
+        WithheldAfterFailure{"PathDataSuiteAfterTheFirstOutline", true, "AEGP_GetIndexedTextOutline",
+                             kPFPathDataSuite, 1},
+        WithheldAfterFailure{"PathQuerySuiteAfterNewWorld", false, "PF_NewWorld", kPFPathQuerySuite, 1},
+        WithheldAfterFailure{"PathDataSuiteOfTheMaskAfterNewWorld", false, "PF_NewWorld", kPFPathDataSuite, 1},
+        WithheldAfterFailure{"PathDataSuiteAfterTheCheckout", false, "PF_CheckoutPath", kPFPathDataSuite, 1},
+        WithheldAfterFailure{"TransformSuiteAfterTheLayerQuery", false, "AEGP_GetLayerObjectType",
+                             kPFWorldTransformSuite, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleTest, WithoutATemporaryWorldTheOriginalPathIsStillDrawn) {
     applyTo(shapeLayer(48, 48, {"M 4 24 L 44 24"}));
