@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command_errors.h"
+#include "cli/farm_command.h"
 #include "cli/info_command.h"
 #include "cli/module_locator.h"
 #include "cli/panel_command.h"
@@ -37,6 +38,8 @@ int run(int argc, char** argv) {
 
     RenderOptions renderOptions;
     CLI::App* render = addRenderCommand(app, renderOptions);
+    FarmOptions farmOptions;
+    const FarmCommands farm = addFarmCommand(app, farmOptions);
     // One process of a parallel render; started by `render` itself, not listed.
     CLI::App* worker = app.add_subcommand(workerCommandName, "")->group("");
 
@@ -49,6 +52,7 @@ int run(int argc, char** argv) {
 
     if (*render) return runRender(renderOptions);
     if (*panel) return runPanel(panelOptions);
+    if (*farm.slurm || *farm.status) return runFarm(farm, farmOptions);
     if (*worker) return runWorker();
 
     if (*info) return reportingErrors([&] { return printInfo(*loadHost(plugin), std::cout); });

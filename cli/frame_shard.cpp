@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "cli/input_error.h"
 
@@ -89,9 +90,11 @@ long shardHolding(const FrameRange& range, long shardCount, long frame) {
 bool isImageSequenceFormat(const std::string& format) { return format.empty() || format == "png" || format == "exr"; }
 
 void checkShardable(const std::string& format, const std::string& option) {
-    if (!isImageSequenceFormat(format))
-        throw InputError("--format " + format + ": a clip cannot be split into shards (" + option +
-                         "); render the shards as frames (--format png or exr) and make the clip from them");
+    if (isImageSequenceFormat(format)) return;
+    static const std::set<std::string> clips{"mov", "webm", "mp4", "gif"};
+    if (!clips.count(format)) throw InputError("--format " + format + ": not a format of frames; expected png or exr");
+    throw InputError("--format " + format + ": a clip cannot be split into shards (" + option +
+                     "); render the shards as frames (--format png or exr) and make the clip from them");
 }
 
 std::string emptyShardLine(const FrameShard& shard, const FrameRange& range) {

@@ -1,28 +1,13 @@
 #include "cli/render_job.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "cli/demo_scene.h"
 #include "cli/input_error.h"
 #include "cli/module_locator.h"
+#include "cli/whole_file.h"
 
 namespace cli {
-
-namespace {
-
-std::string readSceneText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path + ": cannot read the scene: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 Scene RenderJob::scene() const {
     Scene s = parseScene(sceneText, sceneLabel, baseDir, defaultName);
@@ -65,7 +50,7 @@ RenderJob jobForScene(const std::string& scenePath, int depth, const std::string
         job.defaultName = "demo";
     } else {
         const std::filesystem::path file(scenePath);
-        job.sceneText = readSceneText(scenePath);
+        job.sceneText = readWholeFile(scenePath, "the scene");
         job.sceneLabel = scenePath;
         job.baseDir = std::filesystem::absolute(file).parent_path().string();
         job.defaultName = file.stem().string();

@@ -1,0 +1,69 @@
+#include "cli/farm_manifest.h"
+
+#include <filesystem>
+
+#include "cli/image_writer.h"
+#include "cli/input_error.h"
+#include "cli/render_job.h"
+#include "cli/scene_json.h"
+#include "cli/whole_file.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int manifestVersion = 1;
+
+}  // namespace
+
+std::string FarmManifest::frameFile(long frame) const {
+    return frameFileName(name, frame, extension == "exr" ? FrameFileType::ExrHalf : FrameFileType::Png8);
+}
+
+std::string manifestPath(const std::string& dir) { return (std::filesystem::path(dir) / "knotwisp-farm.json").string(); }
+
+void writeManifest(const std::string& dir, const FarmManifest& m) {
+    const Json json{{"knotwisp farm", manifestVersion},
+                    {"scene", m.scene},
+                    {"name", m.name},
+                    {"extension", m.extension},
+                    {"frames", {m.frames.first, m.frames.last}},
+                    {"shards", m.shards},
+                    {"depth", m.depth},
+                    {"format", m.format},
+                    {"submittedJobs", m.submittedJobs}};
+    replaceFile(manifestPath(dir), json.dump(2) + "\n");
+}
+
+FarmManifest readManifest(const std::string& dir) {
+    const std::string path = manifestPath(dir);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        throw InputError(dir + ": not a farm's output folder (there is no " +
+                         std::filesystem::path(path).filename().string() +
+                         "); start one with: knotwisp farm slurm SCENE -o " + dir);
+    const std::string text = readWholeFile(path, "the farm's manifest");
+    try {
+        const Json json = Json::parse(text);
+        if (json.at("knotwisp farm").get<int>() != manifestVersion)
+            throw InputError(path + ": written by another version of knotwisp; submit the farm again");
+        FarmManifest m;
+        m.scene = json.at("scene").get<std::string>();
+        m.name = json.at("name").get<std::string>();
+        m.extension = json.at("extension").get<std::string>();
+        m.frames.first = json.at("frames").at(0).get<long>();
+        m.frames.last = json.at("frames").at(1).get<long>();
+        m.shards = json.at("shards").get<long>();
+        m.depth = json.at("depth").get<int>();
+        m.format = json.at("format").get<std::string>();
+        m.submittedJobs = json.at("submittedJobs").get<std::vector<std::string>>();
+        if (m.frames.first < 0 || m.frames.last < m.frames.first || m.frames.last > maxFrameNumber || m.shards < 1 ||
+            (m.extension != "png" && m.extension != "exr") || !plainFileName(m.name))
+            throw InputError(path + ": not a farm manifest knotwisp can use (its frames, shards or names are wrong)");
+        return m;
+    } catch (const Json::exception& e) {
+        throw InputError(path + ": not a farm manifest knotwisp can use: " + e.what());
+    }
+}
+
+}  // namespace cli

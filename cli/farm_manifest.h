@@ -1,0 +1,37 @@
+// The record a farm render keeps in its output folder: which scene, which
+// frames in how many shards, and how they are written, so that the folder
+// alone says which frames are still missing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/frame_range.h"
+
+namespace cli {
+
+struct FarmManifest {
+    std::string scene;           // absolute path of the scene file
+    std::string name;            // the frames are NAME_FFFF.EXT
+    std::string extension;       // "png" or "exr"
+    FrameRange frames;
+    long shards = 1;
+    int depth = 0;               // --depth as given; 0: the scene's
+    std::string format;          // --format as given; empty: by depth
+    std::vector<std::string> submittedJobs;
+
+    // The file name of `frame`.
+    std::string frameFile(long frame) const;
+};
+
+// DIR/knotwisp-farm.json
+std::string manifestPath(const std::string& dir);
+
+// Replaces the manifest in `dir` whole (a reader never sees half of one).
+// Throws InputError when it cannot be written.
+void writeManifest(const std::string& dir, const FarmManifest& manifest);
+
+// Throws InputError naming the folder when it holds no readable manifest.
+FarmManifest readManifest(const std::string& dir);
+
+}  // namespace cli

@@ -1,0 +1,94 @@
+#include "cli/slurm_submit.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "cli/input_error.h"
+
+extern char** environ;
+
+namespace cli {
+
+namespace {
+
+struct Finished {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+Finished runCapturing(const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw RenderFailure(std::string("cannot start sbatch: ") + std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        throw RenderFailure(spawned == ENOENT
+                                ? "sbatch is not on this machine's PATH: submit from a machine with Slurm's client, "
+                                  "or give the script to sbatch yourself (--dry-run writes it without submitting)"
+                                : std::string("cannot start sbatch: ") + std::strerror(spawned));
+    }
+    Finished done;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    done.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return done;
+}
+
+// sbatch's lines as one line.
+std::string oneLine(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line, joined;
+    while (std::getline(lines, line))
+        if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
+    return joined.empty() ? "no message" : joined;
+}
+
+}  // namespace
+
+std::string submitToSlurm(const std::string& script, const std::string& array) {
+    std::vector<std::string> args{"sbatch", "--parsable"};
+    if (!array.empty()) args.push_back("--array=" + array);
+    args.push_back(script);
+    const Finished done = runCapturing(args);
+    if (done.status != 0)
+        throw RenderFailure("sbatch refused " + script + " (exit status " + std::to_string(done.status) +
+                            "): " + oneLine(done.output));
+    // With --parsable the job id comes alone on its line, the cluster's name after a ';'.
+    static const std::regex idLine("([0-9]+)(;.*)?");
+    std::istringstream lines(done.output);
+    std::string line, id;
+    std::smatch match;
+    while (std::getline(lines, line))
+        if (std::regex_match(line, match, idLine)) id = match[1];
+    if (id.empty()) throw RenderFailure("sbatch gave no job id for " + script + ": " + oneLine(done.output));
+    return id;
+}
+
+}  // namespace cli

@@ -1,0 +1,43 @@
+#include "cli/whole_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cli/input_error.h"
+
+namespace cli {
+
+void replaceFile(const std::string& path, const std::string& text, mode_t mode) {
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) throw InputError(path + ": cannot write it: " + std::strerror(errno));
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const int writeError = written == text.size() ? 0 : errno;
+    if (::close(fd) != 0 || writeError != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(writeError ? writeError : errno);
+        ::unlink(temp.c_str());
+        throw InputError(path + ": cannot write it: " + reason);
+    }
+}
+
+std::string readWholeFile(const std::string& path, const std::string& what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(path + ": cannot read " + what + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace cli
