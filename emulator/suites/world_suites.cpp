@@ -81,7 +81,8 @@ PF_Err transferRect(PF_ProgPtr effect_ref, PF_Quality, PF_ModeFlags flags, PF_Fi
     // Deep-colour composites read the 16-bit opacity; it must say what the 8-bit one says.
     // The pixels still follow the 8-bit opacity, as they do at every depth.
     if (to->world.format() != PF_PixelFormat_ARGB32) {
-        const A_u_short expected = static_cast<A_u_short>((mode->opacity * PF_MAX_CHAN16 + PF_MAX_CHAN8 / 2) / PF_MAX_CHAN8);
+        const A_u_short expected =
+            static_cast<A_u_short>((mode->opacity * PF_MAX_CHAN16 + PF_MAX_CHAN8 / 2) / PF_MAX_CHAN8);
         if (mode->opacitySu != expected)
             host.violation("transfer_rect into a deep-colour world with opacitySu " + std::to_string(mode->opacitySu) +
                            " where opacity " + std::to_string(mode->opacity) + " gives " + std::to_string(expected));

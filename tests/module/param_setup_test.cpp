@@ -191,8 +191,10 @@ TEST_F(ModuleTest, AHostWithoutMasksKeepsEveryIndex) {
     for (const Expected& e : table) {
         if (e.index == paramMask) continue;
         SCOPED_TRACE("index " + std::to_string(e.index) + " " + e.name);
-        EXPECT_EQ(services().params().definition(e.index).uu.id, e.id);
-        EXPECT_EQ(services().params().definition(e.index).param_type, e.type);
+        const PF_ParamDef& d = services().params().definition(e.index);
+        EXPECT_EQ(d.uu.id, e.id);
+        EXPECT_EQ(d.param_type, e.type);
+        EXPECT_STREQ(d.name, e.name);
     }
     EXPECT_TRUE(services().panel()[paramMode].hidden);
     EXPECT_TRUE(services().panel()[paramCapColor].hidden);
