@@ -1,12 +1,12 @@
-// One process's renderer: its own host with the module loaded and the scene
-// applied, writing each frame it is asked for under its final name.
+// One process's renderer: the scene's effects applied in their own hosts,
+// writing each frame it is asked for under its final name.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "cli/effect_stack.h"
 #include "cli/render_job.h"
-#include "emulator/host.h"
 
 namespace cli {
 
@@ -23,11 +23,9 @@ public:
     std::string render(long frame);
 
 private:
-    void checkViolations(const std::string& during);
-
     RenderJob job_;
     Scene scene_;
-    std::unique_ptr<emulator::Host> host_;
+    std::unique_ptr<EffectStack> effects_;
 };
 
 }  // namespace cli

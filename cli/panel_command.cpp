@@ -11,6 +11,18 @@
 
 namespace cli {
 
+namespace {
+
+int brokenRules(emulator::Host& host) {
+    for (const std::string& v : host.services().violations()) {
+        std::cerr << "knotwisp: the effect broke a host rule: " << v << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 CLI::App* addPanelCommand(CLI::App& app, PanelOptions& options) {
     CLI::App* panel = app.add_subcommand("panel", "Print the effect panel as a user sees it for a scene "
                                                   "(default: freshly applied to a shape layer)");
@@ -22,22 +34,28 @@ CLI::App* addPanelCommand(CLI::App& app, PanelOptions& options) {
 
 int runPanel(const PanelOptions& options) {
     return reportingErrors([&] {
-        emulator::Host host(locateModule(options.plugin));
+        const std::string module = locateModule(options.plugin);
         if (options.scene.empty()) {
+            emulator::Host host(module);
             auto layer = std::make_shared<emulator::Layer>();
             layer->width = 1920, layer->height = 1080;
             host.services().setLayer(layer);
             host.apply();
-        } else {
-            const Scene scene = loadScene(options.scene);
-            printWarnings(scene, std::cerr);
-            host.services().setCurrentFrame(scene.frames.first);
-            applyScene(host, scene);
+            printPanel(host, std::cout, options.all);
+            return brokenRules(host);
         }
-        printPanel(host, std::cout, options.all);
-        for (const std::string& v : host.services().violations()) {
-            std::cerr << "knotwisp: the effect broke a host rule: " << v << "\n";
-            return 1;
+        const Scene scene = loadScene(options.scene);
+        printWarnings(scene, std::cerr);
+        // Each instance as the host lists a layer's effects: in order, each with its own panel.
+        for (std::size_t i = 0; i < scene.effects.size(); ++i) {
+            emulator::Host host(module);
+            host.services().setCurrentFrame(scene.frames.first);
+            applyScene(host, scene, i);
+            if (scene.effects.size() > 1)
+                std::cout << (i ? "\n" : "") << "Effect " << i + 1 << " of " << scene.effects.size() << " ("
+                          << scene.effects[i].title << ")\n";
+            printPanel(host, std::cout, options.all);
+            if (const int status = brokenRules(host)) return status;
         }
         return 0;
     });

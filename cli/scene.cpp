@@ -66,7 +66,7 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
                  const std::string& defaultName) {
     const Json document = parseJson(text, label);
     const Field root(document, label, JsonPath{});
-    root.requireObject({"name", "width", "height", "fps", "frames", "depth", "downsample", "layer", "effect"});
+    root.requireObject({"name", "width", "height", "fps", "frames", "depth", "downsample", "layer", "effect", "effects"});
 
     Scene scene;
     scene.label = label;
@@ -101,11 +101,7 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
         scene.downsampleX = static_cast<int>(downsample[0].integerIn(1, scene.width));
         scene.downsampleY = static_cast<int>(downsample[1].integerIn(1, scene.height));
     }
-    if (root.has("effect")) {
-        const Field effect = root["effect"];
-        if (!effect.json().is_object()) effect.expected("an object of parameter settings, e.g. {\"Vertices > Size\": 8}");
-        scene.effect = effect.json();
-    }
+    scene.effects = readEffects(root, scene.layer->masks.size());
     return scene;
 }
 

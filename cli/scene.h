@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/frame_range.h"
+#include "cli/scene_effects.h"
 #include "cli/scene_json.h"
 #include "emulator/host.h"
 #include "emulator/layers/layer.h"
@@ -28,7 +29,7 @@ struct Scene {
     int downsampleX = 1;              // rendered at 1/x by 1/y
     int downsampleY = 1;
     std::shared_ptr<emulator::Layer> layer;
-    Json effect = Json::object();     // parameter path -> value, as written
+    std::vector<EffectSettings> effects;  // applied in order over the layer; at least one
     std::vector<std::string> warnings;  // input dropped without failing the scene, one line each
 };
 
@@ -47,9 +48,9 @@ bool plainFileName(const std::string& name);
 PF_PixelFormat pixelFormatForDepth(int depth);
 
 // Gives the host the scene's layer, time base, depth and downsampling, applies
-// the effect and sets the scene's parameter values and keyframes. Throws
-// InputError for a setting the module's parameters do not take, and
-// emulator::HostError when the effect fails a command.
-void applyScene(emulator::Host& host, const Scene& scene);
+// the effect and sets the parameter values and keyframes of the scene's
+// effect instance `instance`. Throws InputError for a setting the module's
+// parameters do not take, and emulator::HostError when the effect fails a command.
+void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance = 0);
 
 }  // namespace cli

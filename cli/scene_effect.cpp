@@ -92,7 +92,7 @@ void check(PF_Err err, const std::string& what) {
 
 }  // namespace
 
-void applyScene(emulator::Host& host, const Scene& scene) {
+void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance) {
     emulator::HostServices& services = host.services();
     services.setLayer(scene.layer);
     services.setTimeBase(emulator::TimeBase::fromFps(scene.fps));
@@ -106,8 +106,9 @@ void applyScene(emulator::Host& host, const Scene& scene) {
     for (const auto& p : paths)
         if (!p.group) settable.push_back(p.path);
 
-    const Field effect(scene.effect, scene.label, JsonPath{}.key("effect"));
-    for (const auto& item : scene.effect.items()) {
+    const EffectSettings& settings = scene.effects.at(instance);
+    const Field effect(settings.settings, scene.label, settings.path);
+    for (const auto& item : settings.settings.items()) {
         const Field field = effect[item.key()];
         const std::string wanted = normalizedPath(item.key());
         const auto found = std::find_if(paths.begin(), paths.end(), [&](const ParamPath& p) { return p.path == wanted; });

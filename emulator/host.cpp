@@ -159,13 +159,14 @@ PF_Err Host::setKeyframes(int index, std::vector<Keyframe> keyframes) {
     return parametersChanged();
 }
 
-RenderResult Host::render(A_long frame) {
+RenderResult Host::render(A_long frame, const OwnedWorld* given) {
     HostServices& s = *services_;
     if (!s.layer()) throw std::logic_error("render without a layer");
     s.setCurrentFrame(frame);
     const PF_PixelFormat format = s.pixelFormat();
-    PF_EffectWorld* input =
-        s.worlds().issue(s.geometry().pixels(format, s.downsampleX(), s.downsampleY()), "input");
+    if (given && given->format() != format) throw std::logic_error("render input of another pixel format");
+    PF_EffectWorld* input = s.worlds().issue(
+        given ? given->clone() : s.geometry().pixels(format, s.downsampleX(), s.downsampleY()), "input");
     // The output arrives uncleared, as the host's does.
     PF_EffectWorld* output = s.worlds().issue(
         OwnedWorld::create(input->width, input->height, format, false), "output");

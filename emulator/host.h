@@ -66,8 +66,10 @@ public:
     PF_Err setKeyframes(int index, std::vector<Keyframe> keyframes);
 
     // Renders `frame` of the current layer into a new output world of the
-    // services' pixel format, at the reduced size of the downsampling.
-    RenderResult render(A_long frame);
+    // services' pixel format, at the reduced size of the downsampling. With
+    // `input`, the effect sees those pixels as its input instead of the
+    // layer's, as an effect later in a layer's stack sees the one before it.
+    RenderResult render(A_long frame, const OwnedWorld* input = nullptr);
 
 private:
     PF_Err parametersChanged();

@@ -36,6 +36,7 @@ TEST_P(PanelCommand, PrintsThePanelAsAUserSeesIt) {
 INSTANTIATE_TEST_SUITE_P(Scenes, PanelCommand,
                          ::testing::Values(PanelCase{"text_layer.json", "text_layer.txt", false},
                                            PanelCase{"shape_layer.json", "shape_layer.txt", false},
+                                           PanelCase{"effects.json", "effects.txt", false},
                                            PanelCase{"", "fresh_all.txt", true}),
                          [](const auto& info) {
                              std::string n = info.param.expected;

@@ -1,0 +1,47 @@
+#include "cli/effect_stack.h"
+
+#include "cli/input_error.h"
+
+namespace cli {
+
+EffectStack::EffectStack(const std::string& modulePath, const Scene& scene, int iterationThreads) : scene_(scene) {
+    for (std::size_t i = 0; i < scene.effects.size(); ++i) {
+        hosts_.push_back(std::make_unique<emulator::Host>(modulePath));
+        emulator::Host& host = *hosts_.back();
+        if (iterationThreads > 0) host.services().setIterationThreads(iterationThreads);
+        try {
+            applyScene(host, scene, i);
+        } catch (const emulator::HostError& e) {
+            throw RenderFailure(place(i) + "applying the effect: " + e.what());
+        }
+        checkViolations(i, "applying the effect");
+    }
+}
+
+std::string EffectStack::place(std::size_t instance) const {
+    const std::string title = scene_.effects[instance].title;
+    return scene_.label + ": " + (title.empty() ? "" : title + ": ");
+}
+
+void EffectStack::checkViolations(std::size_t instance, const std::string& during) {
+    const auto violations = hosts_[instance]->services().violations();
+    if (violations.empty()) return;
+    std::string message = place(instance) + during + ": the effect broke the host's rules: " + violations.front();
+    if (violations.size() > 1) message += " (and " + std::to_string(violations.size() - 1) + " more)";
+    throw RenderFailure(message);
+}
+
+emulator::OwnedWorld EffectStack::render(long frame) {
+    const std::string during = "frame " + std::to_string(frame);
+    std::unique_ptr<emulator::OwnedWorld> previous;
+    for (std::size_t i = 0; i < hosts_.size(); ++i) {
+        emulator::RenderResult result = hosts_[i]->render(static_cast<A_long>(frame), previous.get());
+        if (result.err)
+            throw RenderFailure(place(i) + during + ": the effect failed to render: " + emulator::errorName(result.err));
+        checkViolations(i, during);
+        previous = std::make_unique<emulator::OwnedWorld>(std::move(result.output));
+    }
+    return std::move(*previous);
+}
+
+}  // namespace cli
