@@ -8,8 +8,10 @@
 #include "cli/farm_command.h"
 #include "cli/info_command.h"
 #include "cli/module_locator.h"
+#include "cli/new_command.h"
 #include "cli/panel_command.h"
 #include "cli/render_command.h"
+#include "cli/timing_command.h"
 #include "cli/worker_main.h"
 #include "emulator/host.h"
 
@@ -40,6 +42,10 @@ int run(int argc, char** argv) {
     CLI::App* render = addRenderCommand(app, renderOptions);
     FarmOptions farmOptions;
     const FarmCommands farm = addFarmCommand(app, farmOptions);
+    NewOptions newOptions;
+    CLI::App* starter = addNewCommand(app, newOptions);
+    TimingOptions timingOptions;
+    CLI::App* timing = addTimingCommand(app, timingOptions);
     // One process of a parallel render; started by `render` itself, not listed.
     CLI::App* worker = app.add_subcommand(workerCommandName, "")->group("");
 
@@ -53,6 +59,8 @@ int run(int argc, char** argv) {
     if (*render) return runRender(renderOptions);
     if (*panel) return runPanel(panelOptions);
     if (*farm.slurm || *farm.status) return runFarm(farm, farmOptions);
+    if (*timing) return runTiming(timingOptions);
+    if (*starter) return runNew(newOptions);
     if (*worker) return runWorker();
 
     if (*info) return reportingErrors([&] { return printInfo(*loadHost(plugin), std::cout); });

@@ -38,6 +38,12 @@ std::vector<ParamPath> paramPaths(const emulator::ParamStore& store) {
     return paths;
 }
 
+int paramIndex(const emulator::ParamStore& store, const std::string& path) {
+    for (const ParamPath& p : paramPaths(store))
+        if (p.path == path) return p.index;
+    return -1;
+}
+
 std::string normalizedPath(const std::string& given) {
     std::vector<std::string> parts;
     std::size_t start = 0;

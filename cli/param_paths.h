@@ -18,6 +18,9 @@ struct ParamPath {
 // Every parameter and group of the store after the input layer, in panel order.
 std::vector<ParamPath> paramPaths(const emulator::ParamStore& store);
 
+// The index of the parameter at `path` (in the panel's spelling), or -1.
+int paramIndex(const emulator::ParamStore& store, const std::string& path);
+
 // A path as a user may space it ("Handles>Caps > Style") in the panel's spelling.
 std::string normalizedPath(const std::string& given);
 

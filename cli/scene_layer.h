@@ -11,6 +11,10 @@
 
 namespace cli {
 
+// A text layer's colour when the scene gives none: dark enough that the
+// effect's default marks (white, caps mid grey) show over it.
+constexpr const char* defaultTextColorText = "#3b4356";
+
 // Builds the layer a `width` by `height` scene describes (0 by 0: the size of
 // its SVG file); file paths are relative to `baseDir`. What is dropped from
 // the input without failing it is added to `warnings`. Throws InputError.

@@ -20,6 +20,15 @@ struct PathShape {
         if (n == 0) return 0;
         return closed ? n : n - 1;
     }
+
+    // What the host reports as open: an open shape whose first and last
+    // vertices differ (one whose ends meet counts as closed).
+    bool reportedOpen() const {
+        if (closed || vertices.size() < 2) return false;
+        const PF_PathVertex& a = vertices.front();
+        const PF_PathVertex& b = vertices.back();
+        return a.x != b.x || a.y != b.y;
+    }
 };
 
 }  // namespace emulator

@@ -188,14 +188,7 @@ PF_Err pathIsOpen(PF_ProgPtr, PF_PathOutlinePtr path, PF_Boolean* open) {
     if (const PF_Err fault = host.enterCall("PF_PathIsOpen")) return fault;
     const PathShape* shape = readablePath(host, path, "PF_PathIsOpen");
     if (!shape || !open) return PF_Err_BAD_CALLBACK_PARAM;
-    // The host calls a path open when its first and last vertices differ.
-    bool ends = false;
-    if (!shape->closed && shape->vertices.size() > 1) {
-        const PF_PathVertex& a = shape->vertices.front();
-        const PF_PathVertex& b = shape->vertices.back();
-        ends = a.x != b.x || a.y != b.y;
-    }
-    *open = ends ? 1 : 0;
+    *open = shape->reportedOpen() ? 1 : 0;
     return PF_Err_NONE;
 }
 

@@ -1,0 +1,24 @@
+// `knotwisp new`: writes a starter scene, animated so that the whole diagram
+// is complete at a chosen frame.
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace cli {
+
+struct NewOptions {
+    std::string text;
+    std::string font = "DejaVu Sans:style=Bold";
+    long duration = 48;    // the frame at which the whole diagram is complete
+    std::string output;    // empty: NAME.json in the current folder
+    bool force = false;    // replace an existing file
+    std::string plugin;
+};
+
+CLI::App* addNewCommand(CLI::App& app, NewOptions& options);
+// Writes the scene; the exit status.
+int runNew(const NewOptions& options);
+
+}  // namespace cli

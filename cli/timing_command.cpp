@@ -1,0 +1,129 @@
+#include "cli/timing_command.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "cli/command_errors.h"
+#include "cli/module_locator.h"
+#include "cli/param_describe.h"
+
+namespace cli {
+
+namespace {
+
+std::string frameText(long frame) {
+    if (frame == never) return "never";
+    if (frame == showsFromStart) return "from the start";
+    return std::to_string(frame);
+}
+
+std::string completeText(long frame) { return frame == neverChanges ? "throughout" : std::to_string(frame); }
+
+std::string percent(double value) { return numberText(value) + " %"; }
+
+std::string keyframesText(const std::vector<emulator::Keyframe>& keys) {
+    std::string out;
+    const std::size_t shown = std::min<std::size_t>(keys.size(), 6);
+    for (std::size_t i = 0; i < shown; ++i)
+        out += (i ? ", " : "") + percent(keys[i].value.number) + " at frame " + numberText(keys[i].frame);
+    if (shown < keys.size()) out += ", ... (" + std::to_string(keys.size()) + " keyframes)";
+    return out;
+}
+
+std::string plural(long n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void putRow(const char* row, std::ostream& out) {
+    std::string text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out << text << "\n";
+}
+
+void printTable(const RevealTiming& t, std::ostream& out) {
+    const bool timed = t.state == RevealTiming::State::Animated;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-12s %9s %9s %15s %15s", "path", "vertices", "segments",
+                  timed ? "starts" : "", timed ? "complete" : "");
+    putRow(line, out);
+    for (const PathTiming& p : t.paths) {
+        const std::string start = !timed ? "" : t.perPath ? frameText(p.start) : "-";
+        const std::string complete = !timed ? "" : t.perPath ? completeText(p.complete) : "-";
+        std::snprintf(line, sizeof line, "  %-12s %9d %9d %15s %15s", p.name.c_str(), p.vertices, p.segments,
+                      start.c_str(), complete.c_str());
+        putRow(line, out);
+    }
+}
+
+}  // namespace
+
+void printRevealTiming(const RevealTiming& t, const Scene& scene, std::ostream& out) {
+    out << scene.label << ": ";
+    if (t.source.empty()) {
+        out << "no mask is chosen, so the layer passes through and nothing is drawn\n";
+        return;
+    }
+    long vertices = 0;
+    for (const PathTiming& p : t.paths) vertices += p.vertices;
+    if (t.source == "text layer")
+        out << "a text layer of " << plural(static_cast<long>(t.paths.size()), "outline", "outlines") << " ("
+            << plural(vertices, "vertex", "vertices") << ")";
+    else
+        out << t.source << " (" << plural(vertices, "vertex", "vertices") << ")";
+    switch (t.state) {
+        case RevealTiming::State::Off:
+            out << "; Animation > Enable is off, so every frame shows the whole diagram\n";
+            printTable(t, out);
+            return;
+        case RevealTiming::State::Constant:
+            out << "; Completion holds " << percent(t.completion)
+                << " without keyframes, so every frame shows the same diagram\n";
+            printTable(t, out);
+            return;
+        case RevealTiming::State::Animated: break;
+    }
+    out << "\n  Completion: " << keyframesText(t.keyframes) << "\n  Stagger: " << numberText(t.stagger) << " frames: "
+        << (t.stagger > 0 ? "each vertex (and each outline) starts that much after the one before it"
+                          : "every vertex reveals at once")
+        << "\n";
+    printTable(t, out);
+    if (!t.perPath) out << "  (Order Modifier Random shuffles which outline goes when; the totals still hold)\n";
+
+    if (t.start == never) {
+        out << "nothing of the diagram shows: Completion never rises above 0 %\n";
+        return;
+    }
+    out << "the diagram starts " << (t.start == showsFromStart ? "showing before the first keyframe" : "at frame " + std::to_string(t.start));
+    if (t.complete == neverChanges) {
+        out << " and never changes\n";
+        return;
+    }
+    if (t.completion >= 100)
+        out << " and is complete at frame " << t.complete << "\n";
+    else
+        out << " and stops changing at frame " << t.complete << ", at " << percent(t.completion)
+            << " (Completion never reaches 100 %)\n";
+    if (t.complete > scene.frames.last)
+        out << "the scene renders frames " << scene.frames.text() << ": its last frame comes "
+            << plural(t.complete - scene.frames.last, "frame", "frames") << " before that\n";
+}
+
+CLI::App* addTimingCommand(CLI::App& app, TimingOptions& options) {
+    CLI::App* cmd = app.add_subcommand(
+        "timing", "Print when each path of a scene starts and finishes revealing, and when the diagram is complete");
+    cmd->add_option("scene", options.scene, "Scene file (JSON)")->required();
+    cmd->add_option("--plugin", options.plugin, "The effect module (default: the one built beside this command)");
+    return cmd;
+}
+
+int runTiming(const TimingOptions& options) {
+    return reportingErrors([&] {
+        const Scene scene = loadScene(options.scene);
+        emulator::Host host(locateModule(options.plugin));
+        applyScene(host, scene);
+        printRevealTiming(measureRevealTiming(host, scene), scene, std::cout);
+        return 0;
+    });
+}
+
+}  // namespace cli

@@ -1,0 +1,26 @@
+// `knotwisp timing`: when each path of a scene starts and finishes revealing,
+// and the frame at which the whole diagram is complete.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/reveal_timing.h"
+
+namespace cli {
+
+struct TimingOptions {
+    std::string scene;
+    std::string plugin;
+};
+
+CLI::App* addTimingCommand(CLI::App& app, TimingOptions& options);
+// Prints the report for the scene; the exit status.
+int runTiming(const TimingOptions& options);
+
+// The report as the command prints it.
+void printRevealTiming(const RevealTiming& timing, const Scene& scene, std::ostream& out);
+
+}  // namespace cli

@@ -1,0 +1,211 @@
+// `knotwisp timing` and `knotwisp new --duration`: the frames they report are
+// checked against rendered frames, where the diagram must start to show at the
+// reported start, change up to the reported completion and not after it.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "cli/command_run.h"
+#include "cli/scene_json.h"
+#include "cli/temp_folder.h"
+
+namespace cli::testing {
+namespace {
+
+struct Reported {
+    long start = -1;
+    long complete = -1;
+    std::map<int, long> pathComplete;  // outline number -> its complete frame
+};
+
+Reported parseReport(const std::string& out) {
+    Reported r;
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex(R"(starts at frame (\d+) and (?:is complete|stops changing) at frame (\d+))")))
+        r.start = std::stol(m[1]), r.complete = std::stol(m[2]);
+    const std::regex row(R"(outline (\d+) +\d+ +\d+ +\d+ +(\d+))");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), row); it != std::sregex_iterator(); ++it)
+        r.pathComplete[std::stoi((*it)[1])] = std::stol((*it)[2]);
+    return r;
+}
+
+std::string frameBytes(const TempFolder& folder, const std::string& name, long frame) {
+    char file[64];
+    std::snprintf(file, sizeof file, "out/%s_%04ld.png", name.c_str(), frame);
+    const std::string bytes = readFile(folder.file(file));
+    EXPECT_FALSE(bytes.empty()) << "no frame " << file;
+    return bytes;
+}
+
+// Renders the frames around the reported ones and holds the report to them.
+void crossCheck(const TempFolder& folder, const TempFolder& capture, const std::string& scene, const Reported& r,
+                const std::string& name = "scene") {
+    ASSERT_GE(r.start, 1);
+    ASSERT_GT(r.complete, r.start);
+    const auto rendered = runCommand({"render", scene, "-o", "out", "-q", "--frames",
+                                      std::to_string(r.start - 1) + "-" + std::to_string(r.complete + 3)},
+                                     folder.file(""), capture.file("render"));
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    // Equal files are equal pixels: the writer is deterministic.
+    EXPECT_TRUE(frameBytes(folder, name, r.start - 1) != frameBytes(folder, name, r.start)) << "nothing shows at the start";
+    EXPECT_TRUE(frameBytes(folder, name, r.complete - 1) != frameBytes(folder, name, r.complete))
+        << "nothing changes at the reported completion";
+    for (long f = r.complete + 1; f <= r.complete + 3; ++f)
+        EXPECT_TRUE(frameBytes(folder, name, r.complete) == frameBytes(folder, name, f)) << "frame " << f << " still changes";
+}
+
+std::string textScene(const std::string& effect) {
+    return R"({"name": "scene", "width": 160, "height": 100, "frames": [0, 60],
+  "layer": {"type": "text", "text": {"string": "Ab", "size": 60, "position": [10, 70]}},
+  "effect": {"Animation > Enable": true, )" + effect + "}}";
+}
+
+std::string maskScene(const std::string& path, const std::string& effect) {
+    return R"({"name": "scene", "width": 160, "height": 100, "frames": [0, 60],
+  "layer": {"type": "shape", "masks": [{"path": ")" + path + R"("}]},
+  "effect": {"Mask": 1, "Animation > Enable": true, )" + effect + "}}";
+}
+
+const char* closedMask = "M 10 10 L 80 10 L 80 60 Z";
+const char* curvedClosedMask = "M 20 50 C 20 20 60 20 60 50 C 60 80 100 80 100 50 C 100 20 20 80 20 50 Z";
+const char* openMask = "M 10 50 C 40 0 80 0 110 50 S 150 90 150 20";
+
+struct TimingCase {
+    const char* name;
+    std::string scene;
+    int lastOutline;  // the outline that completes last (0: not checked)
+};
+
+const TimingCase timingCases[] = {
+    {"TextStagger", textScene(R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                 "Animation > Stagger (frames)": 1.5)j"), 4},
+    {"TextReversedWithStroke", textScene(R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                           "Animation > Stagger (frames)": 1.5, "Animation > Order Modifier": "Reverse",
+                                           "Original Path > Enable": true)j"), 1},
+    {"TextFractionalStagger", textScene(R"j("Animation > Completion": {"keyframes": [[1, 0], [5, 100]]},
+                                          "Animation > Stagger (frames)": 0.37, "Original Path > Enable": true)j"), 4},
+    {"TextRandom", textScene(R"j("Animation > Completion": {"keyframes": [[0, 0], [4, 100]]},
+                               "Animation > Stagger (frames)": 1, "Animation > Order Modifier": "Random")j"), 0},
+    {"ClosedMaskStagger", maskScene(closedMask, R"j("Animation > Completion": {"keyframes": [[2, 0], [8, 100]]},
+                                                  "Animation > Stagger (frames)": 2)j"), 0},
+    {"OpenMaskReversedWithStroke", maskScene(openMask, R"j("Animation > Completion": {"keyframes": [[0, 0], [10, 100]]},
+                                                         "Animation > Stagger (frames)": 3,
+                                                         "Animation > Order Modifier": "Reverse",
+                                                         "Original Path > Enable": true)j"), 0},
+    {"HandlesAndStrokeOnly", maskScene(curvedClosedMask, R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                                     "Animation > Stagger (frames)": 2, "Vertices > Style": "None",
+                                                     "Original Path > Enable": true)j"), 0},
+    {"CornersWithoutMarksShowOnlyTheStroke", maskScene(closedMask, R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                                  "Animation > Stagger (frames)": 2, "Vertices > Style": "None",
+                                                  "Original Path > Enable": true)j"), 0},
+    {"NeverReachesFull", maskScene(openMask, R"j("Animation > Completion": {"keyframes": [[0, 0], [5, 60]]},
+                                               "Animation > Stagger (frames)": 1)j"), 0},
+};
+
+void PrintTo(const TimingCase& c, std::ostream* out) { *out << c.name; }
+
+class TimingReport : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(TimingReport, MatchesTheRenderedFrames) {
+    const TimingCase& c = GetParam();
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"), c.scene);
+    const CommandResult r = runCommand({"timing", "scene.json"}, folder.file(""), capture.file("timing"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Reported reported = parseReport(r.out);
+    crossCheck(folder, capture, "scene.json", reported);
+    if (c.lastOutline) {
+        ASSERT_EQ(reported.pathComplete.size(), 4u) << r.out;  // "A" and "b", each with its counter
+        EXPECT_EQ(reported.pathComplete.at(c.lastOutline), reported.complete) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TimingReport, ::testing::ValuesIn(timingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TimingReport, CountsVerticesAndSegmentsPerPath) {
+    TempFolder folder, capture;
+    writeFile(folder.file("open.json"), maskScene(openMask, R"("Animation > Completion": 40)"));
+    writeFile(folder.file("closed.json"), maskScene(closedMask, R"("Animation > Completion": 40)"));
+    const auto open = runCommand({"timing", "open.json"}, folder.file(""), capture.file("open"));
+    const auto closed = runCommand({"timing", "closed.json"}, folder.file(""), capture.file("closed"));
+    ASSERT_EQ(open.status, 0) << open.err;
+    ASSERT_EQ(closed.status, 0) << closed.err;
+    EXPECT_TRUE(std::regex_search(open.out, std::regex(R"(mask 1 +3 +2)"))) << open.out;
+    EXPECT_TRUE(std::regex_search(closed.out, std::regex(R"(mask 1 +3 +3)"))) << closed.out;
+    EXPECT_NE(open.out.find("Completion holds 40 % without keyframes"), std::string::npos) << open.out;
+}
+
+TEST(TimingReport, SaysWhenTheSceneEndsBeforeTheDiagramIsComplete) {
+    TempFolder folder, capture;
+    std::string scene = textScene(R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                     "Animation > Stagger (frames)": 2)j");
+    scene.replace(scene.find("[0, 60]"), 7, "[0, 9]");
+    writeFile(folder.file("scene.json"), scene);
+    const auto r = runCommand({"timing", "scene.json"}, folder.file(""), capture.file("run"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Reported reported = parseReport(r.out);
+    EXPECT_NE(r.out.find("the scene renders frames 0-9: its last frame comes " +
+                         std::to_string(reported.complete - 9) + " frames before that"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(TimingReport, BadInputIsStatusTwo) {
+    TempFolder folder, capture;
+    const auto missing = runCommand({"timing", "missing.json"}, folder.file(""), capture.file("missing"));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("missing.json: cannot read the scene"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.out, "");
+}
+
+// The starter scene: --duration is met, as measured on the rendered frames,
+// and the file records the chosen values.
+TEST(NewScene, CompletesAtTheChosenFrame) {
+    for (long duration : {30L, 1L}) {
+        SCOPED_TRACE("--duration " + std::to_string(duration));
+        TempFolder folder, capture;
+        const auto made = runCommand({"new", "--text", "Knot", "--duration", std::to_string(duration), "-o", "scene.json"},
+                                     folder.file(""), capture.file("new"));
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_NE(made.out.find("wrote scene.json: \"Knot\""), std::string::npos) << made.out;
+        EXPECT_NE(made.out.find("complete at frame " + std::to_string(duration)), std::string::npos) << made.out;
+
+        const Json scene = Json::parse(readFile(folder.file("scene.json")));
+        EXPECT_EQ(scene["frames"], Json::array({0, duration}));
+        EXPECT_TRUE(scene["effect"]["Animation > Stagger (frames)"].is_number());
+        EXPECT_EQ(scene["effect"]["Animation > Completion"]["keyframes"].size(), 2u);
+
+        const auto timing = runCommand({"timing", "scene.json"}, folder.file(""), capture.file("timing"));
+        ASSERT_EQ(timing.status, 0) << timing.err;
+        const Reported reported = parseReport(timing.out);
+        EXPECT_EQ(reported.complete, duration) << timing.out;
+        if (duration > 1) crossCheck(folder, capture, "scene.json", reported, "knot");
+    }
+}
+
+TEST(NewScene, RefusesWhatItCannotDo) {
+    TempFolder folder, capture;
+    writeFile(folder.file("taken.json"), "{}");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"new", "-o", "x.json"}, "give the text to draw"},
+        {{"new", "--text", "Hi", "-o", "taken.json"}, "taken.json: exists already; give --force"},
+        {{"new", "--text", "Hi", "--font", "Knotwisp Nonesuch", "-o", "x.json"}, "--font: font \"Knotwisp Nonesuch\""},
+        {{"new", "--text", "   ", "-o", "x.json"}, "draws no outlines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto r = runCommand(c.args, folder.file(""), capture.file("run"));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readFile(folder.file("taken.json")), "{}");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("x.json")));
+}
+
+}  // namespace
+}  // namespace cli::testing
