@@ -9,6 +9,7 @@ const std::string& demoSceneText() {
   "width": 1280, "height": 720, "fps": 24,
   "frames": [0, 47],
   "depth": 8,
+  "background": "#1d2433",
   "layer": {
     "type": "text",
     "text": { "string": "Knotwisp", "font": "DejaVu Sans:style=Bold", "size": 200,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/background.h"
 #include "cli/input_error.h"
 
 namespace cli {
@@ -10,7 +11,8 @@ FrameRenderer::FrameRenderer(const RenderJob& job)
     : job_(job), scene_(job.scene()), effects_(std::make_unique<EffectStack>(job.modulePath, scene_, job.iterationThreads)) {}
 
 std::string FrameRenderer::render(long frame) {
-    const emulator::OwnedWorld output = effects_->render(frame);
+    emulator::OwnedWorld output = effects_->render(frame);
+    compositeOverColor(output, scene_.background);
     const std::string path =
         (std::filesystem::path(job_.outDir) / frameFileName(scene_.name, frame, job_.fileType)).string();
     try {

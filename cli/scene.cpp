@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/input_error.h"
+#include "cli/scene_color.h"
 #include "cli/scene_layer.h"
 #include "emulator/time_base.h"
 
@@ -66,7 +67,8 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
                  const std::string& defaultName) {
     const Json document = parseJson(text, label);
     const Field root(document, label, JsonPath{});
-    root.requireObject({"name", "width", "height", "fps", "frames", "depth", "downsample", "layer", "effect", "effects"});
+    root.requireObject({"name", "width", "height", "fps", "frames", "depth", "downsample", "layer", "effect", "effects",
+                        "background"});
 
     Scene scene;
     scene.label = label;
@@ -102,6 +104,7 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
         scene.downsampleY = static_cast<int>(downsample[1].integerIn(1, scene.height));
     }
     scene.effects = readEffects(root, scene.layer->masks.size());
+    if (root.has("background")) scene.background = readColor(root["background"], true);
     return scene;
 }
 

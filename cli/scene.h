@@ -30,6 +30,7 @@ struct Scene {
     int downsampleY = 1;
     std::shared_ptr<emulator::Layer> layer;
     std::vector<EffectSettings> effects;  // applied in order over the layer; at least one
+    PF_Pixel background{0, 0, 0, 0};      // the frames are composited over it; alpha 0: none
     std::vector<std::string> warnings;  // input dropped without failing the scene, one line each
 };
 

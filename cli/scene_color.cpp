@@ -29,4 +29,13 @@ std::optional<PF_Pixel> parseColor(const std::string& text, bool withAlpha) {
     return pixel;
 }
 
+PF_Pixel readColor(const Field& field, bool withAlpha) {
+    const std::string expectation =
+        withAlpha ? "a colour \"#rrggbb\", \"#rrggbbaa\" or \"transparent\"" : "a colour \"#rrggbb\"";
+    if (!field.json().is_string()) field.expected(expectation);
+    const auto color = parseColor(field.string(), withAlpha);
+    if (!color) field.fail(shown(field.json()) + " is not " + expectation);
+    return *color;
+}
+
 }  // namespace cli

@@ -50,13 +50,7 @@ emulator::ParamValue readValue(const Field& field, const PF_ParamDef& def, std::
         case PF_Param_FLOAT_SLIDER: value.number = field.numberIn(def.u.fs_d.valid_min, def.u.fs_d.valid_max); break;
         case PF_Param_CHECKBOX: value.number = field.boolean() ? 1 : 0; break;
         case PF_Param_POPUP: value = readPopup(field, def); break;
-        case PF_Param_COLOR: {
-            if (!field.json().is_string()) field.expected("a colour \"#rrggbb\"");
-            const auto color = parseColor(field.string(), false);
-            if (!color) field.fail(shown(field.json()) + " is not a colour \"#rrggbb\"");
-            value.color = *color;
-            break;
-        }
+        case PF_Param_COLOR: value.color = readColor(field, false); break;
         case PF_Param_PATH: {
             if (maskCount == 0) field.fail("the layer has no masks; add some under layer.masks to choose one");
             value.number = static_cast<double>(field.integerIn(1, static_cast<long>(maskCount)));

@@ -11,15 +11,6 @@ namespace {
 
 constexpr double maxCoordinate = 1e6;
 
-PF_Pixel readColor(const Field& field, bool withAlpha) {
-    const std::string expectation =
-        withAlpha ? "a colour \"#rrggbb\", \"#rrggbbaa\" or \"transparent\"" : "a colour \"#rrggbb\"";
-    if (!field.json().is_string()) field.expected(expectation);
-    const auto color = parseColor(field.string(), withAlpha);
-    if (!color) field.fail(shown(field.json()) + " is not " + expectation);
-    return *color;
-}
-
 void readText(const Field& text, emulator::Layer& layer) {
     text.requireObject({"string", "font", "size", "position", "color"});
     layer.text.string = text["string"].string();
