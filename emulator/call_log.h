@@ -9,19 +9,36 @@
 
 namespace emulator {
 
-struct CallRecord {
-    std::string function;
+// What a call's record shows beyond its name and result.
+struct CallNote {
     std::string detail;  // the arguments that matter, as text
     A_long index = -1;   // parameter, vertex or segment index where one is passed
     A_long time = 0;     // the time asked for, where one is passed
-    PF_Err result = PF_Err_NONE;
+};
+
+struct CallRecord {
+    std::string function;
+    std::string detail;
+    A_long index = -1;
+    A_long time = 0;
+    PF_Err result = PF_Err_NONE;  // what the call returned to the effect (the fault, for calls without a code)
 };
 
 class CallLog {
 public:
-    void add(CallRecord record) {
+    // Returns the record's position, by which its result is set when the call returns.
+    std::size_t add(CallRecord record) {
         std::lock_guard<std::mutex> lock(mutex_);
         records_.push_back(std::move(record));
+        return records_.size() - 1;
+    }
+    void setResult(std::size_t position, PF_Err result) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (position < records_.size()) records_[position].result = result;
+    }
+    std::size_t size() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return records_.size();
     }
     std::vector<CallRecord> records() const {
         std::lock_guard<std::mutex> lock(mutex_);

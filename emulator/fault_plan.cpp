@@ -1,5 +1,7 @@
 #include "emulator/fault_plan.h"
 
+#include <stdexcept>
+
 namespace emulator {
 
 void FaultPlan::failNthCall(int n, PF_Err code) {
@@ -15,6 +17,11 @@ void FaultPlan::failCall(const std::string& function, int occurrence, PF_Err cod
 void FaultPlan::failEveryCall(const std::string& function, PF_Err code) {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.push_back({function, 0, code});
+}
+
+void FaultPlan::throwInNthCall(int n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.push_back({"", n, PF_Err_NONE, true});
 }
 
 void FaultPlan::withholdSuite(const std::string& name, int32_t version) {
@@ -51,8 +58,10 @@ PF_Err FaultPlan::onCall(const std::string& function) {
     }
     for (const Fault& f : faults_) {
         if (f.function.empty() ? f.occurrence == position
-                               : f.function == function && (f.occurrence == 0 || f.occurrence == occurrence))
+                               : f.function == function && (f.occurrence == 0 || f.occurrence == occurrence)) {
+            if (f.throws) throw std::runtime_error("an exception the test injected");
             return f.code;
+        }
     }
     return PF_Err_NONE;
 }

@@ -22,12 +22,15 @@ public:
     void failCall(const std::string& function, int occurrence, PF_Err code);
     // Every call of `function` fails.
     void failEveryCall(const std::string& function, PF_Err code);
+    // The n-th host call (from 1) of every command throws inside the host.
+    void throwInNthCall(int n);
     void withholdSuite(const std::string& name, int32_t version);
     void clear();
 
     bool withholds(const std::string& name, int32_t version) const;
 
-    // Counts one host call of the current command and says how it must end.
+    // Counts one host call of the current command and says how it must end;
+    // throws where a test asked for an exception.
     PF_Err onCall(const std::string& function);
     void startCommand();
 
@@ -36,6 +39,7 @@ private:
         std::string function;  // empty: any function, counted by position
         int occurrence;        // 0: every call
         PF_Err code;
+        bool throws = false;
     };
 
     mutable std::mutex mutex_;

@@ -2,30 +2,42 @@
 
 #include <cstring>
 
+#include "emulator/command_checks.h"
+#include "emulator/host_call.h"
 #include "emulator/layers/layer.h"
 #include "emulator/layers/layer_geometry.h"
+#include "emulator/render_overlap.h"
 #include "emulator/worlds/world_registry.h"
 
 namespace emulator {
 
 namespace {
 
-PF_Err recordPluginData(PF_PluginDataPtr inPtr, const A_u_char* name, const A_u_char* matchName,
-                        const A_u_char* category, const A_u_char* entryPoint, A_long kind, A_long major,
-                        A_long minor, A_long reserved) {
-    auto* record = static_cast<PluginRecord*>(inPtr);
-    auto text = [](const A_u_char* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); };
-    record->displayName = text(name);
-    record->matchName = text(matchName);
-    record->category = text(category);
-    record->entryPoint = text(entryPoint);
-    record->kind = kind;
-    record->apiVersionMajor = major;
-    record->apiVersionMinor = minor;
-    record->reservedInfo = reserved;
-    ++record->callbackCalls;
-    return PF_Err_NONE;
-}
+// The plug-in data callback, through the same firewall as every other.
+struct RecordPluginData {
+    static constexpr const char* name = "PF_PluginDataCB";
+    static constexpr OnFault onFault = OnFault::Refuse;
+    static PF_Err run(const HostCall& call, PF_PluginDataPtr inPtr, const A_u_char* name, const A_u_char* matchName,
+                      const A_u_char* category, const A_u_char* entryPoint, A_long kind, A_long major, A_long minor,
+                      A_long reserved) {
+        if (!inPtr) {
+            call.violation("without the host's data pointer");
+            return PF_Err_BAD_CALLBACK_PARAM;
+        }
+        auto* record = static_cast<PluginRecord*>(inPtr);
+        auto text = [](const A_u_char* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); };
+        record->displayName = text(name);
+        record->matchName = text(matchName);
+        record->category = text(category);
+        record->entryPoint = text(entryPoint);
+        record->kind = kind;
+        record->apiVersionMajor = major;
+        record->apiVersionMinor = minor;
+        record->reservedInfo = reserved;
+        ++record->callbackCalls;
+        return PF_Err_NONE;
+    }
+};
 
 }  // namespace
 
@@ -63,7 +75,9 @@ std::string commandName(PF_Cmd cmd) {
 
 Host::Host(const std::string& modulePath)
     : module_(std::make_unique<ModuleLibrary>(modulePath)), services_(std::make_unique<HostServices>()) {
-    const PF_Err err = module_->pluginDataEntry()(&record_, recordPluginData, services_->basicSuite(), "Knotwisp host emulator", "1.0");
+    services_->setRenderOverlap(RenderOverlap::forModule(module_->handle()));
+    const PF_Err err = module_->pluginDataEntry()(&record_, hostCallback<RecordPluginData>, services_->basicSuite(),
+                                                  "Knotwisp host emulator", "1.0");
     if (err) throw HostError(modulePath + ": the module refused to describe itself: " + errorName(err), err);
     if (record_.callbackCalls != 1)
         services_->violation("PluginDataEntryFunction called the plug-in data callback " +
@@ -88,7 +102,8 @@ std::vector<PF_ParamDef> Host::paramValues() const {
 
 CommandResult Host::send(PF_Cmd cmd, const PF_OutData* initialOut) {
     HostServices& s = *services_;
-    s.startCommand();
+    s.startCommand(cmd);
+    const std::size_t firstCall = s.callLog().size();
     PF_InData in = s.makeInData();
     CommandResult result;
     if (initialOut) result.out = *initialOut;
@@ -97,11 +112,14 @@ CommandResult Host::send(PF_Cmd cmd, const PF_OutData* initialOut) {
     std::vector<PF_ParamDef*> params;
     for (auto& v : values) params.push_back(&v);
     params.push_back(nullptr);
+    const std::vector<PF_ParamDef> sent = cmd == PF_Cmd_UPDATE_PARAMS_UI ? values : std::vector<PF_ParamDef>{};
 
     PF_LayerDef* output = nullptr;
     if (cmd == PF_Cmd_RENDER) output = s.currentOutputWorld();
     result.err = effectMain_(cmd, &in, &result.out, params.data(), output, nullptr);
-    s.endCommand(commandName(cmd).c_str());
+    if (cmd == PF_Cmd_UPDATE_PARAMS_UI) checkParamsUnchanged(s, sent, values, params);
+    if (cmd == PF_Cmd_QUERY_DYNAMIC_FLAGS) checkQueryResult(s, result.err, firstCall);
+    s.endCommand(commandName(cmd).c_str(), result.err);
     return result;
 }
 

@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "emulator/host_handles.h"
 #include "emulator/iteration_pool.h"
 #include "emulator/layers/layer_geometry.h"
+#include "emulator/render_overlap.h"
 #include "emulator/suites/basic_suite.h"
 #include "emulator/suites/suite_tables.h"
 #include "emulator/worlds/world_registry.h"
@@ -32,6 +34,7 @@ int defaultThreads() {
 HostServices::HostServices()
     : basic_(makeBasicSuite()),
       utils_(utilCallbacks()),
+      handles_(std::make_unique<HostHandles>()),
       iterationThreads_(defaultThreads()),
       worlds_(std::make_unique<WorldRegistry>()),
       previousActive_(activeServices) {
@@ -52,9 +55,10 @@ HostServices::~HostServices() {
 
 void HostServices::makeActive() { activeServices = this; }
 
-HostServices& HostServices::active() {
-    if (!activeServices) throw std::logic_error("a host call arrived outside any command");
-    return *activeServices;
+HostServices* HostServices::swapActive(HostServices* host) {
+    HostServices* before = activeServices;
+    activeServices = host;
+    return before;
 }
 
 HostServices* HostServices::activeOrNull() { return activeServices; }
@@ -99,22 +103,40 @@ IterationPool& HostServices::iterationPool() {
 
 int HostServices::iterationThreadsUsed() const { return pool_ ? pool_->threadsUsedLastRun() : 0; }
 
-PF_Err HostServices::enterCall(const char* function, std::string detail, A_long index, A_long time) {
+HostServices::EnteredCall HostServices::enterCall(const char* function, CallNote note) {
     const PF_Err fault = faults_.onCall(function);
-    callLog_.add({function, std::move(detail), index, time, fault});
-    return fault;
+    if (command_ == PF_Cmd_RENDER && renders_ && renders_->interleaves(this) && !overlapReported_) {
+        overlapReported_ = true;
+        violation(std::string(function) + " called by a render while another render was making host calls " +
+                  "on another thread (the effect runs its renders one at a time)");
+    }
+    const std::size_t record = callLog_.add({function, std::move(note.detail), note.index, note.time, fault});
+    return {fault, record};
 }
 
-void HostServices::startCommand() {
+void HostServices::startCommand(PF_Cmd cmd) {
     faults_.startCommand();
     makeActive();
+    command_ = cmd;
+    overlapReported_ = false;
+    if (cmd == PF_Cmd_PARAMS_SETUP) paramSetup_.start();
+    if (cmd == PF_Cmd_RENDER && renders_) renders_->renderStarts(this);
 }
 
-void HostServices::endCommand(const char* command) {
+void HostServices::endCommand(const char* command, PF_Err result) {
     for (const std::string& held : ledger_.outstanding())
         ledger_.violation(std::string(command) + " ended still holding " + held);
     ledger_.forgetAll();
+    handles_->endCommand();
+    if (command_ == PF_Cmd_PARAMS_SETUP && result == PF_Err_NONE) {
+        const std::string open = paramSetup_.unclosedGroups();
+        if (!open.empty()) violation(std::string(command) + " " + open);
+    }
+    if (command_ == PF_Cmd_RENDER && renders_) renders_->renderEnds(this);
+    command_ = noCommand;
 }
+
+void HostServices::setRenderOverlap(std::shared_ptr<RenderOverlap> renders) { renders_ = std::move(renders); }
 
 void HostServices::setLayer(std::shared_ptr<const Layer> layer) {
     layer_ = std::move(layer);

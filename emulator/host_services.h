@@ -14,6 +14,7 @@
 #include "emulator/fault_plan.h"
 #include "emulator/ledger.h"
 #include "emulator/panel_state.h"
+#include "emulator/param_checks.h"
 #include "emulator/param_store.h"
 #include "emulator/time_base.h"
 #include "hostapi/sp_basic.h"
@@ -21,7 +22,9 @@
 namespace emulator {
 
 class IterationPool;
+class RenderOverlap;
 class WorldRegistry;
+struct HostHandles;
 struct Layer;
 class LayerGeometry;
 
@@ -39,9 +42,10 @@ public:
     PF_ProgPtr effectRef() { return reinterpret_cast<PF_ProgPtr>(this); }
 
     // The services of the command running on this thread.
-    static HostServices& active();
     static HostServices* activeOrNull();
     void makeActive();
+    // Makes `host` this thread's host (an iteration worker's, for one run); returns the one before.
+    static HostServices* swapActive(HostServices* host);
 
     // Settings of the host.
     void setApplId(A_long id) { applId_ = id; }
@@ -76,13 +80,28 @@ public:
     CallLog& callLog() { return callLog_; }
     std::vector<std::string> violations() const { return ledger_.violations(); }
 
-    // Counts and logs one host call; a non-zero result is the fault to return.
-    PF_Err enterCall(const char* function, std::string detail = {}, A_long index = -1, A_long time = 0);
+    // Counts and logs one host call, as it starts; `fault` is what it must fail with,
+    // `record` its place in the call log.
+    struct EnteredCall {
+        PF_Err fault;
+        std::size_t record;
+    };
+    EnteredCall enterCall(const char* function, CallNote note);
     void violation(const std::string& what) { ledger_.violation(what); }
-    // Resets per-command counters; called as a command starts.
-    void startCommand();
-    // Whatever the effect still holds is a leak: recorded as a violation and forgotten.
-    void endCommand(const char* command);
+    // A command starts: per-command counters reset, these services active on this thread.
+    void startCommand(PF_Cmd cmd);
+    // The command in progress, or noCommand.
+    PF_Cmd command() const { return command_; }
+    static constexpr PF_Cmd noCommand = -1;
+    // Whatever the effect still holds is a leak: recorded as a violation and forgotten,
+    // and no handle of the command is good afterwards. `result` is what the effect
+    // answered: a set-up that failed may leave its groups open.
+    void endCommand(const char* command, PF_Err result = PF_Err_NONE);
+    // Renders of the module these services drive, where a module is loaded.
+    void setRenderOverlap(std::shared_ptr<RenderOverlap> renders);
+
+    HostHandles& handles() { return *handles_; }
+    ParamSetupCheck& paramSetup() { return paramSetup_; }
 
     ParamStore& params() { return params_; }
     std::vector<PanelState>& panel() { return panel_; }
@@ -116,7 +135,12 @@ private:
     FaultPlan faults_;
     CallLog callLog_;
     ParamStore params_;
+    ParamSetupCheck paramSetup_;
     std::vector<PanelState> panel_;
+    std::unique_ptr<HostHandles> handles_;
+    PF_Cmd command_ = noCommand;
+    std::shared_ptr<RenderOverlap> renders_;
+    bool overlapReported_ = false;
 
     std::unique_ptr<IterationPool> pool_;
     int iterationThreads_;

@@ -1,5 +1,10 @@
 #include "emulator/iteration_pool.h"
 
+#include <exception>
+#include <string>
+
+#include "emulator/host_services.h"
+
 namespace emulator {
 
 IterationPool::IterationPool(int threads) {
@@ -16,12 +21,30 @@ IterationPool::~IterationPool() {
     for (auto& w : workers_) w.join();
 }
 
-A_Err IterationPool::run(A_long iterations, void* refcon, AEGP_IterateGenericCallback callback) {
+namespace {
+
+// An exception must not leave the effect's callback; the host records it and fails that iteration.
+A_Err runOne(HostServices* host, AEGP_IterateGenericCallback callback, void* refcon, A_long thread, A_long i,
+             A_long iterations) {
+    try {
+        return callback(refcon, thread, i, iterations);
+    } catch (const std::exception& e) {
+        if (host) host->violation("an AEGP_IterateGeneric callback threw: " + std::string(e.what()));
+    } catch (...) {
+        if (host) host->violation("an AEGP_IterateGeneric callback threw");
+    }
+    return PF_Err_INTERNAL_STRUCT_DAMAGED;
+}
+
+}  // namespace
+
+A_Err IterationPool::run(A_long iterations, void* refcon, AEGP_IterateGenericCallback callback, HostServices* host) {
     if (iterations <= 0) return 0;
     std::unique_lock<std::mutex> lock(mutex_);
     iterations_ = iterations;
     refcon_ = refcon;
     callback_ = callback;
+    host_ = host;
     next_.store(0);
     firstError_ = 0;
     threadsUsed_ = 0;
@@ -42,15 +65,19 @@ void IterationPool::workerLoop(int index) {
         const A_long iterations = iterations_;
         void* refcon = refcon_;
         const AEGP_IterateGenericCallback callback = callback_;
+        HostServices* host = host_;
         lock.unlock();
 
+        // Host calls from this worker reach the host that asked for the iteration.
+        HostServices* before = HostServices::swapActive(host);
         bool ran = false;
         A_Err err = 0;
         for (A_long i; (i = next_.fetch_add(1)) < iterations;) {
             ran = true;
-            const A_Err e = callback(refcon, index, i, iterations);
+            const A_Err e = runOne(host, callback, refcon, index, i, iterations);
             if (e && !err) err = e;
         }
+        HostServices::swapActive(before);
 
         lock.lock();
         if (ran) ++threadsUsed_;

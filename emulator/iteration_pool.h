@@ -12,6 +12,8 @@
 
 namespace emulator {
 
+class HostServices;
+
 class IterationPool {
 public:
     explicit IterationPool(int threads);
@@ -21,8 +23,9 @@ public:
 
     int threadCount() const { return static_cast<int>(workers_.size()); }
 
-    // Runs every iteration; returns the first non-zero callback result.
-    A_Err run(A_long iterations, void* refcon, AEGP_IterateGenericCallback callback);
+    // Runs every iteration; returns the first non-zero callback result. The workers
+    // run with `host` as their host, which records a callback that throws.
+    A_Err run(A_long iterations, void* refcon, AEGP_IterateGenericCallback callback, HostServices* host = nullptr);
     // How many distinct workers ran at least one iteration of the last run.
     int threadsUsedLastRun() const { return threadsUsed_; }
 
@@ -40,6 +43,7 @@ private:
     A_long iterations_ = 0;
     void* refcon_ = nullptr;
     AEGP_IterateGenericCallback callback_ = nullptr;
+    HostServices* host_ = nullptr;
     std::atomic<A_long> next_{0};
     int busyWorkers_ = 0;
     A_Err firstError_ = 0;

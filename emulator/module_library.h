@@ -23,6 +23,8 @@ public:
 
     const std::string& path() const { return path_; }
     PluginDataEntryFunctionPtr pluginDataEntry() const { return pluginDataEntry_; }
+    // The loader's handle: the same for every load of one module file.
+    const void* handle() const { return handle_; }
     // Looks up an exported function by name; null when there is none.
     void* symbol(const char* name) const;
 

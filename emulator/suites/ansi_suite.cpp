@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "emulator/host_services.h"
+#include "emulator/host_call.h"
 #include "emulator/suites/suite_tables.h"
 
 namespace emulator {
@@ -12,33 +12,47 @@ namespace {
 // The effect's buffers here are message fields; never write past one.
 constexpr size_t messageCapacity = PF_MAX_EFFECT_MSG_LEN + 1;
 
-A_long ansiSprintf(A_char* buffer, const A_char* format, ...) {
-    HostServices& host = HostServices::active();
-    host.enterCall("sprintf", format ? format : "(null)");
-    if (!buffer || !format) {
-        host.violation("sprintf with a null buffer or format");
-        return 0;
+struct Sprintf {
+    static constexpr const char* name = "sprintf";
+    static constexpr OnFault onFault = OnFault::CannotFail;
+    static CallNote note(A_char*, const A_char* format, std::va_list*) { return {format ? format : "(null)"}; }
+    static A_long run(const HostCall& call, A_char* buffer, const A_char* format, std::va_list* args) {
+        if (!buffer || !format) {
+            call.violation("with a null buffer or format");
+            return 0;
+        }
+        const int written = std::vsnprintf(buffer, messageCapacity, format, *args);
+        if (written >= static_cast<int>(messageCapacity)) call.violation("output cut at the message length");
+        return written;
     }
-    va_list args;
+};
+
+struct Strcpy {
+    static constexpr const char* name = "strcpy";
+    static constexpr OnFault onFault = OnFault::CannotFail;
+    static CallNote note(A_char*, const A_char* src) { return {src ? src : "(null)"}; }
+    static A_char* run(const HostCall& call, A_char* dst, const A_char* src) {
+        if (!dst || !src) {
+            call.violation("with a null string");
+            return dst;
+        }
+        return std::strcpy(dst, src);
+    }
+};
+
+// The firewall takes fixed arguments: the variable ones travel as one list.
+A_long ansiSprintf(A_char* buffer, const A_char* format, ...) {
+    std::va_list args;
     va_start(args, format);
-    const int written = std::vsnprintf(buffer, messageCapacity, format, args);
+    const A_long written = hostCallback<Sprintf>(buffer, format, &args);
     va_end(args);
-    if (written >= static_cast<int>(messageCapacity)) host.violation("sprintf output cut at the message length");
     return written;
 }
 
 }  // namespace
 
 // Both the in_data utilities and the suite copy strings through this one call.
-A_char* hostStrcpy(A_char* dst, const A_char* src) {
-    HostServices& host = HostServices::active();
-    host.enterCall("strcpy", src ? src : "(null)");
-    if (!dst || !src) {
-        host.violation("strcpy with a null string");
-        return dst;
-    }
-    return std::strcpy(dst, src);
-}
+A_char* hostStrcpy(A_char* dst, const A_char* src) { return hostCallback<Strcpy>(dst, src); }
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "emulator/host_services.h"
+#include "emulator/host_call.h"
+#include "emulator/ledger_keys.h"
 #include "emulator/suites/suite_tables.h"
 
 namespace emulator {
@@ -14,42 +15,53 @@ namespace {
 
 constexpr SPErr suiteNotFound = 0x53214664;  // 'S!Fd'
 
-std::string suiteKey(const char* name, int32_t version) {
-    return "suite \"" + std::string(name ? name : "(null)") + "\" version " + std::to_string(version);
-}
-
-SPErr acquireSuite(const char* name, int32_t version, const void** suite) {
-    HostServices& host = HostServices::active();
-    const std::string key = suiteKey(name, version);
-    if (!suite) {
-        host.violation("AcquireSuite without a place for the suite: " + key);
-        return suiteNotFound;
+struct AcquireSuite {
+    static constexpr const char* name = "AcquireSuite";
+    static constexpr OnFault onFault = OnFault::Refuse;
+    static CallNote note(const char* suite, int32_t version, const void**) { return {ledgerKey::suite(suite, version)}; }
+    static void refused(const HostCall&, const char*, int32_t, const void** suite) {
+        if (suite) *suite = nullptr;
     }
-    *suite = nullptr;
-    if (const PF_Err fault = host.enterCall("AcquireSuite", key)) return fault;
-    if (!name || host.faults().withholds(name, version)) return suiteNotFound;
-    const void* table = findSuite(name, version);
-    if (!table) return suiteNotFound;
-    *suite = table;
-    host.ledger().acquire(key);
-    return kSPNoError;
-}
-
-SPErr releaseSuite(const char* name, int32_t version) {
-    HostServices& host = HostServices::active();
-    const std::string key = suiteKey(name, version);
-    host.enterCall("ReleaseSuite", key);
-    if (!host.ledger().release(key)) {
-        host.violation("ReleaseSuite of a suite not held: " + key);
-        return suiteNotFound;
+    static SPErr run(const HostCall& call, const char* name, int32_t version, const void** suite) {
+        const std::string key = ledgerKey::suite(name, version);
+        if (!suite) {
+            call.violation("without a place for the suite: " + key);
+            return suiteNotFound;
+        }
+        *suite = nullptr;
+        if (!name || call.host.faults().withholds(name, version)) return suiteNotFound;
+        const void* table = findSuite(name, version);
+        if (!table) return suiteNotFound;
+        *suite = table;
+        call.ledger().acquire(key);
+        return kSPNoError;
     }
-    return kSPNoError;
-}
+};
 
-A_Boolean isEqual(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+struct ReleaseSuite {
+    static constexpr const char* name = "ReleaseSuite";
+    static constexpr OnFault onFault = OnFault::CannotFail;
+    static CallNote note(const char* suite, int32_t version) { return {ledgerKey::suite(suite, version)}; }
+    static SPErr run(const HostCall& call, const char* name, int32_t version) {
+        const std::string key = ledgerKey::suite(name, version);
+        if (!call.ledger().release(key)) {
+            call.violation("of a suite not held: " + key);
+            return suiteNotFound;
+        }
+        return kSPNoError;
+    }
+};
+
+struct IsEqual {
+    static constexpr const char* name = "IsEqual";
+    static constexpr OnFault onFault = OnFault::CannotFail;
+    static A_Boolean run(const HostCall&, const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+};
 
 }  // namespace
 
-SPBasicSuite makeBasicSuite() { return SPBasicSuite{acquireSuite, releaseSuite, isEqual}; }
+SPBasicSuite makeBasicSuite() {
+    return SPBasicSuite{hostCallback<AcquireSuite>, hostCallback<ReleaseSuite>, hostCallback<IsEqual>};
+}
 
 }  // namespace emulator

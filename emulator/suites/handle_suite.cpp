@@ -1,76 +1,69 @@
-// Host memory handles: a handle points at its block's pointer, as the host's do.
+// Host memory handles, from the host's table of them.
 #include <cstdlib>
 
-#include "emulator/handle_table.h"
-#include "emulator/host_services.h"
+#include "emulator/host_call.h"
+#include "emulator/host_handles.h"
+#include "emulator/ledger_keys.h"
 #include "emulator/suites/suite_tables.h"
 
 namespace emulator {
 
 namespace {
 
-struct MemoryBlock {
-    void* data = nullptr;  // first member: a PF_Handle is the address of this pointer
-    int locks = 0;
-    MemoryBlock() = default;
-    MemoryBlock(MemoryBlock&& o) noexcept : data(o.data), locks(o.locks) { o.data = nullptr; }
-    ~MemoryBlock() { std::free(data); }
+MemoryBlock* liveBlock(const HostCall& call, PF_Handle h) { return call.host.handles().memory.live(h, call); }
+
+// Calls without an error code fail their own way: a null handle, a null lock.
+struct NewHandle {
+    static constexpr const char* name = "host_new_handle";
+    static constexpr OnFault onFault = OnFault::Refuse;
+    static CallNote note(A_HandleSize size) { return {std::to_string(size)}; }
+    static PF_Handle run(const HostCall& call, A_HandleSize size) {
+        void* memory = std::calloc(1, size ? size : 1);
+        if (!memory) return nullptr;
+        MemoryBlock* block = call.host.handles().memory.issue(MemoryBlock(memory), call.ledger());
+        return &block->data;
+    }
 };
 
-HandleTable<MemoryBlock>& blocks() {
-    static HandleTable<MemoryBlock> table("memory handle");
-    return table;
-}
-
-std::string lockKey(PF_Handle h) { return blocks().key(h) + " lock"; }
-
-PF_Handle newHandle(A_HandleSize size) {
-    HostServices& host = HostServices::active();
-    if (host.enterCall("host_new_handle", std::to_string(size))) return nullptr;
-    MemoryBlock block;
-    block.data = std::calloc(1, size ? size : 1);
-    if (!block.data) return nullptr;
-    return reinterpret_cast<PF_Handle>(&blocks().issue(std::move(block), host.ledger())->data);
-}
-
-MemoryBlock* liveBlock(HostServices& host, PF_Handle h, const char* function) {
-    MemoryBlock* block = blocks().find(h);
-    if (!block) host.violation(std::string(function) + " of a handle the host did not issue or already disposed");
-    return block;
-}
-
-void* lockHandle(PF_Handle h) {
-    HostServices& host = HostServices::active();
-    if (host.enterCall("host_lock_handle")) return nullptr;
-    MemoryBlock* block = liveBlock(host, h, "host_lock_handle");
-    if (!block) return nullptr;
-    ++block->locks;
-    host.ledger().acquire(lockKey(h));
-    return block->data;
-}
-
-void unlockHandle(PF_Handle h) {
-    HostServices& host = HostServices::active();
-    host.enterCall("host_unlock_handle");
-    MemoryBlock* block = liveBlock(host, h, "host_unlock_handle");
-    if (!block) return;
-    if (block->locks == 0 || !host.ledger().release(lockKey(h))) {
-        host.violation("host_unlock_handle of a handle that is not locked");
-        return;
+struct LockHandle {
+    static constexpr const char* name = "host_lock_handle";
+    static constexpr OnFault onFault = OnFault::Refuse;
+    static void* run(const HostCall& call, PF_Handle h) {
+        MemoryBlock* block = liveBlock(call, h);
+        if (!block) return nullptr;
+        ++block->locks;
+        call.ledger().acquire(ledgerKey::handleLock(h));
+        return block->data;
     }
-    --block->locks;
-}
+};
 
-void disposeHandle(PF_Handle h) {
-    HostServices& host = HostServices::active();
-    host.enterCall("host_dispose_handle");
-    MemoryBlock* block = liveBlock(host, h, "host_dispose_handle");
-    if (!block) return;
-    if (block->locks != 0) host.violation("host_dispose_handle of a handle still locked");
-    blocks().dispose(h, host.ledger());
-}
+struct UnlockHandle {
+    static constexpr const char* name = "host_unlock_handle";
+    static constexpr OnFault onFault = OnFault::CannotFail;
+    static void run(const HostCall& call, PF_Handle h) {
+        MemoryBlock* block = liveBlock(call, h);
+        if (!block) return;
+        if (block->locks == 0 || !call.ledger().release(ledgerKey::handleLock(h))) {
+            call.violation("of a handle that is not locked");
+            return;
+        }
+        --block->locks;
+    }
+};
 
-const PF_HandleSuite2 table{newHandle, lockHandle, unlockHandle, disposeHandle};
+struct DisposeHandle {
+    static constexpr const char* name = "host_dispose_handle";
+    static constexpr OnFault onFault = OnFault::CannotFail;
+    static void run(const HostCall& call, PF_Handle h) {
+        MemoryBlock* block = liveBlock(call, h);
+        if (!block) return;
+        if (block->locks != 0) call.violation("of a handle still locked");
+        call.host.handles().memory.dispose(h, call);
+    }
+};
+
+const PF_HandleSuite2 table{hostCallback<NewHandle>, hostCallback<LockHandle>, hostCallback<UnlockHandle>,
+                            hostCallback<DisposeHandle>};
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "emulator/host_services.h"
+#include "emulator/host_call.h"
 #include "emulator/iteration_pool.h"
 #include "emulator/suites/suite_tables.h"
 
@@ -6,26 +6,32 @@ namespace emulator {
 
 namespace {
 
-A_Err getNumThreads(A_long* threads) {
-    HostServices& host = HostServices::active();
-    if (const PF_Err fault = host.enterCall("AEGP_GetNumThreads")) return fault;
-    if (!threads) return PF_Err_BAD_CALLBACK_PARAM;
-    *threads = host.iterationThreads();
-    return PF_Err_NONE;
-}
-
-A_Err iterateGeneric(A_long iterations, void* refcon, AEGP_IterateGenericCallback callback) {
-    HostServices& host = HostServices::active();
-    if (const PF_Err fault = host.enterCall("AEGP_IterateGeneric", std::to_string(iterations) + " iterations"))
-        return fault;
-    if (!callback) {
-        host.violation("AEGP_IterateGeneric without a callback");
-        return PF_Err_BAD_CALLBACK_PARAM;
+struct GetNumThreads {
+    static constexpr const char* name = "AEGP_GetNumThreads";
+    static constexpr OnFault onFault = OnFault::Refuse;
+    static A_Err run(const HostCall& call, A_long* threads) {
+        if (!threads) return PF_Err_BAD_CALLBACK_PARAM;
+        *threads = call.host.iterationThreads();
+        return PF_Err_NONE;
     }
-    return host.iterationPool().run(iterations, refcon, callback);
-}
+};
 
-const AEGP_IterateSuite1 table{getNumThreads, iterateGeneric};
+struct IterateGeneric {
+    static constexpr const char* name = "AEGP_IterateGeneric";
+    static constexpr OnFault onFault = OnFault::Refuse;
+    static CallNote note(A_long iterations, void*, AEGP_IterateGenericCallback) {
+        return {std::to_string(iterations) + " iterations"};
+    }
+    static A_Err run(const HostCall& call, A_long iterations, void* refcon, AEGP_IterateGenericCallback callback) {
+        if (!callback) {
+            call.violation("without a callback");
+            return PF_Err_BAD_CALLBACK_PARAM;
+        }
+        return call.host.iterationPool().run(iterations, refcon, callback, &call.host);
+    }
+};
+
+const AEGP_IterateSuite1 table{hostCallback<GetNumThreads>, hostCallback<IterateGeneric>};
 
 }  // namespace
 

@@ -1,28 +1,15 @@
 // The emulator holds an effect to the host's rules: every bad call is recorded.
-#include <gtest/gtest.h>
-
+#include <cstring>
 #include <functional>
 #include <memory>
 
-#include "emulator/host_services.h"
 #include "emulator/iteration_pool.h"
-#include "emulator/layers/layer.h"
-#include "emulator/layers/svg_path.h"
-#include "hostapi/suites.h"
+#include "host_fixture.h"
 
 namespace {
 
 using emulator::HostServices;
-
-struct Suites {
-    const SPBasicSuite* basic;
-    template <typename T>
-    const T* get(const char* name, int32_t version) {
-        const void* s = nullptr;
-        EXPECT_EQ(basic->AcquireSuite(name, version, &s), kSPNoError) << name;
-        return static_cast<const T*>(s);
-    }
-};
+using emulator::testing::Suites;
 
 struct BadCall {
     const char* name;
@@ -34,6 +21,39 @@ PF_PathOutlinePtr checkoutMask(PF_InData& in, Suites& suites, PF_PathID id) {
     PF_PathOutlinePtr path = nullptr;
     suites.get<PF_PathQuerySuite1>(kPFPathQuerySuite, 1)->PF_CheckoutPath(in.effect_ref, id, 0, 100, 2400, &path);
     return path;
+}
+
+
+AEGP_EffectRefH effectRef(PF_InData& in, Suites& s, AEGP_PluginID plugin = 0) {
+    AEGP_EffectRefH effect = nullptr;
+    s.get<AEGP_PFInterfaceSuite1>(kAEGPPFInterfaceSuite, 1)->AEGP_GetNewEffectForEffect(plugin, in.effect_ref, &effect);
+    return effect;
+}
+
+void disposeEffect(Suites& s, AEGP_EffectRefH effect) {
+    if (effect) s.get<AEGP_EffectSuite2>(kAEGPEffectSuite, 2)->AEGP_DisposeEffect(effect);
+}
+
+// Adds a definition the way parameter set-up does, in a set-up command of its own.
+void addInSetup(HostServices& h, PF_InData& in, PF_ParamDef def) {
+    h.startCommand(PF_Cmd_PARAMS_SETUP);
+    in.inter.add_param(in.effect_ref, -1, &def);
+}
+
+PF_ParamDef popup(A_short choices, const char* names, A_short dephault) {
+    PF_ParamDef def{};
+    def.param_type = PF_Param_POPUP;
+    std::strcpy(def.name, "Popup");
+    def.u.pd.num_choices = choices;
+    def.u.pd.u.namesptr = names;
+    def.u.pd.value = def.u.pd.dephault = dephault;
+    return def;
+}
+
+PF_ParamDef ofType(PF_ParamType type) {
+    PF_ParamDef def{};
+    def.param_type = type;
+    return def;
 }
 
 const BadCall badCalls[] = {
@@ -134,10 +154,119 @@ const BadCall badCalls[] = {
          data->PF_PathGetSegLength(in.effect_ref, path, 0, &stale, &length);
          s.get<PF_PathQuerySuite1>(kPFPathQuerySuite, 1)->PF_CheckinPath(in.effect_ref, 1, true, path);
      },
-     "preparation that is not live"},
+     "segment length preparation already disposed"},
     {"a suite still held when the command ends",
      [](HostServices&, PF_InData&, Suites& s) { s.get<PF_ANSICallbacksSuite1>(kPFANSISuite, 1); },
      "ended still holding suite \"PF ANSI Suite\""},
+
+    // Arguments the effect passes with fixed values.
+    {"stream flag set with undo on",
+     [](HostServices&, PF_InData& in, Suites& s) {
+         AEGP_EffectRefH effect = effectRef(in, s);
+         AEGP_StreamRefH stream = nullptr;
+         s.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)->AEGP_GetNewEffectStreamByIndex(0, effect, 1, &stream);
+         EXPECT_EQ(s.get<AEGP_DynamicStreamSuite2>(kAEGPDynamicStreamSuite, 2)
+                       ->AEGP_SetDynamicStreamFlag(stream, AEGP_DynStreamFlag_HIDDEN, true, true),
+                   PF_Err_BAD_CALLBACK_PARAM);
+         s.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)->AEGP_DisposeStream(stream);
+         disposeEffect(s, effect);
+     },
+     "AEGP_SetDynamicStreamFlag with undo on"},
+    {"stream taken with a plug-in id",
+     [](HostServices&, PF_InData& in, Suites& s) {
+         AEGP_EffectRefH effect = effectRef(in, s);
+         AEGP_StreamRefH stream = nullptr;
+         EXPECT_EQ(s.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)->AEGP_GetNewEffectStreamByIndex(7, effect, 1, &stream),
+                   PF_Err_BAD_CALLBACK_PARAM);
+         if (stream) s.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)->AEGP_DisposeStream(stream);
+         disposeEffect(s, effect);
+     },
+     "AEGP_GetNewEffectStreamByIndex with plug-in id 7"},
+    {"effect reference taken with a plug-in id",
+     [](HostServices&, PF_InData& in, Suites& s) { disposeEffect(s, effectRef(in, s, 7)); },
+     "AEGP_GetNewEffectForEffect with plug-in id 7"},
+    {"panel update without the collapse flag",
+     [](HostServices& h, PF_InData& in, Suites& s) {
+         PF_ParamDef copy = h.params().definition(1);
+         copy.ui_flags |= PF_PUI_DISABLED;
+         EXPECT_EQ(s.get<PF_ParamUtilsSuite3>(kPFParamUtilsSuite, 3)->PF_UpdateParamUI(in.effect_ref, 1, &copy),
+                   PF_Err_BAD_CALLBACK_PARAM);
+     },
+     "PF_UpdateParamUI of index 1 without PF_ParamFlag_COLLAPSE_TWIRLY"},
+
+    // Calls for which the host gives no behaviour.
+    {"segment length without a preparation",
+     [](HostServices&, PF_InData& in, Suites& s) {
+         PF_PathOutlinePtr path = checkoutMask(in, s, 1);
+         PF_FpLong length = 0;
+         EXPECT_EQ(s.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)->PF_PathGetSegLength(in.effect_ref, path, 0, nullptr, &length),
+                   PF_Err_BAD_CALLBACK_PARAM);
+         s.get<PF_PathQuerySuite1>(kPFPathQuerySuite, 1)->PF_CheckinPath(in.effect_ref, 1, true, path);
+     },
+     "PF_PathGetSegLength without a preparation"},
+    {"composite of colour only",
+     [](HostServices&, PF_InData& in, Suites& s) {
+         const PF_WorldSuite2* worlds = s.get<PF_WorldSuite2>(kPFWorldSuite, 2);
+         PF_EffectWorld a{}, b{};
+         worlds->PF_NewWorld(in.effect_ref, 4, 4, true, PF_PixelFormat_ARGB32, &a);
+         worlds->PF_NewWorld(in.effect_ref, 4, 4, true, PF_PixelFormat_ARGB32, &b);
+         PF_CompositeMode mode{};
+         mode.xfer = PF_Xfer_IN_FRONT;
+         mode.opacity = 255;
+         mode.rgb_only = true;
+         EXPECT_EQ(s.get<PF_WorldTransformSuite1>(kPFWorldTransformSuite, 1)
+                       ->transfer_rect(in.effect_ref, PF_Quality_HI, PF_MF_Alpha_STRAIGHT, PF_Field_FRAME, nullptr, &a,
+                                       &mode, nullptr, 0, 0, &b),
+                   PF_Err_BAD_CALLBACK_PARAM);
+         worlds->PF_DisposeWorld(in.effect_ref, &a);
+         worlds->PF_DisposeWorld(in.effect_ref, &b);
+     },
+     "transfer_rect with rgb_only set"},
+
+    // Parameter definitions.
+    {"name without its terminating zero",
+     [](HostServices& h, PF_InData& in, Suites&) {
+         PF_ParamDef def = ofType(PF_Param_CHECKBOX);
+         std::memset(def.name, 'x', sizeof def.name);
+         addInSetup(h, in, def);
+         EXPECT_EQ(h.params().count(), 2);
+     },
+     "add_param of a name without a terminating zero in its 32 characters"},
+    {"popup with fewer choices than its choice string",
+     [](HostServices& h, PF_InData& in, Suites&) { addInSetup(h, in, popup(2, "A|B|C", 1)); },
+     "add_param of popup \"Popup\" with 2 choices and 3 in its choice string"},
+    {"popup without a choice string",
+     [](HostServices& h, PF_InData& in, Suites&) { addInSetup(h, in, popup(2, nullptr, 1)); },
+     "add_param of popup \"Popup\" without a choice string"},
+    {"popup default past its choices",
+     [](HostServices& h, PF_InData& in, Suites&) { addInSetup(h, in, popup(3, "A|B|C", 4)); },
+     "add_param of popup \"Popup\" with default 4, outside 1 to 3"},
+    {"popup default on a separator",
+     [](HostServices& h, PF_InData& in, Suites&) { addInSetup(h, in, popup(3, "A|(-|C", 2)); },
+     "add_param of popup \"Popup\" with default 2, a separator"},
+    {"slider default outside its valid range",
+     [](HostServices& h, PF_InData& in, Suites&) {
+         PF_ParamDef def = ofType(PF_Param_FLOAT_SLIDER);
+         std::strcpy(def.name, "Size");
+         def.u.fs_d.valid_min = def.u.fs_d.slider_min = 0;
+         def.u.fs_d.valid_max = def.u.fs_d.slider_max = 10;
+         def.u.fs_d.value = def.u.fs_d.dephault = 20;
+         addInSetup(h, in, def);
+     },
+     "add_param of slider \"Size\" with default 20, outside 0 to 10"},
+    {"group end without a start",
+     [](HostServices& h, PF_InData& in, Suites&) { addInSetup(h, in, ofType(PF_Param_GROUP_END)); },
+     "add_param of a group end without a group start"},
+    {"group left open when set-up ends",
+     [](HostServices& h, PF_InData& in, Suites&) { addInSetup(h, in, ofType(PF_Param_GROUP_START)); },
+     "ended with 1 parameter group left open"},
+    {"add_param outside parameter set-up",
+     [](HostServices& h, PF_InData& in, Suites&) {
+         PF_ParamDef def = ofType(PF_Param_CHECKBOX);
+         EXPECT_EQ(in.inter.add_param(in.effect_ref, -1, &def), PF_Err_INVALID_CALLBACK);
+         EXPECT_EQ(h.params().count(), 2);
+     },
+     "add_param outside PF_Cmd_PARAMS_SETUP"},
 };
 
 class HostChecks : public ::testing::TestWithParam<BadCall> {};
@@ -150,35 +279,27 @@ TEST_P(HostChecks, RecordsTheViolation) {
     host.setLayer(layer);
     host.setCurrentFrame(5);
     PF_InData in = host.makeInData();
+    host.startCommand(PF_Cmd_PARAMS_SETUP);
     PF_ParamDef slider{};
     slider.param_type = PF_Param_FLOAT_SLIDER;
+    std::strcpy(slider.name, "Slider");
     ASSERT_EQ(in.inter.add_param(in.effect_ref, -1, &slider), PF_Err_NONE);
+    host.endCommand("set-up");
+    ASSERT_TRUE(host.violations().empty()) << emulator::testing::joined(host.violations());
 
-    host.startCommand();
+    host.startCommand(PF_Cmd_UPDATE_PARAMS_UI);
     Suites suites{in.pica_basicP};
     GetParam().call(host, in, suites);
     // Suites the case itself acquired are released, except where holding one is the fault.
-    const std::pair<const char*, int32_t> used[] = {
-        {kPFPathQuerySuite, 1}, {kPFPathDataSuite, 1}, {kPFWorldSuite, 2}, {kPFWorldTransformSuite, 1}};
-    for (const auto& [name, version] : used)
-        while (host.ledger().holds("suite \"" + std::string(name) + "\" version " + std::to_string(version)))
-            suites.basic->ReleaseSuite(name, version);
+    suites.releaseAll(host);
     host.endCommand("test");
 
-    const auto violations = host.violations();
-    bool found = false;
-    for (const auto& v : violations) found = found || v.find(GetParam().violation) != std::string::npos;
-    std::string all;
-    for (const auto& v : violations) all += "\n  " + v;
-    EXPECT_TRUE(found) << "expected \"" << GetParam().violation << "\", recorded:" << all;
+    EXPECT_TRUE(emulator::testing::anyContains(host.violations(), GetParam().violation))
+        << "expected \"" << GetParam().violation << "\", recorded:" << emulator::testing::joined(host.violations());
 }
 
 INSTANTIATE_TEST_SUITE_P(BadCalls, HostChecks, ::testing::ValuesIn(badCalls),
-                         [](const ::testing::TestParamInfo<BadCall>& info) {
-                             std::string n;
-                             for (const char* c = info.param.name; *c; ++c) n += std::isalnum(*c) ? *c : '_';
-                             return n;
-                         });
+                         [](const auto& info) { return emulator::testing::caseName(info.param.name); });
 
 TEST(IterationPoolThreads, CallbacksRunConcurrentlyOnSeveralThreads) {
     emulator::IterationPool pool(4);

@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         in = services.makeInData();
         PF_OutData out{};
+        services.startCommand(PF_Cmd_PARAMS_SETUP);
         ASSERT_EQ(paramsSetup(&in, &out), PF_Err_NONE);
         checkOut();
     }
