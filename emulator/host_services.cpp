@@ -105,8 +105,7 @@ int HostServices::iterationThreadsUsed() const { return pool_ ? pool_->threadsUs
 
 HostServices::EnteredCall HostServices::enterCall(const char* function, CallNote note) {
     const PF_Err fault = faults_.onCall(function);
-    if (command_ == PF_Cmd_RENDER && renders_ && renders_->interleaves(this) && !overlapReported_) {
-        overlapReported_ = true;
+    if (command_ == PF_Cmd_RENDER && renders_ && renders_->interleaves(this) && !overlapReported_.exchange(true)) {
         violation(std::string(function) + " called by a render while another render was making host calls " +
                   "on another thread (the effect runs its renders one at a time)");
     }

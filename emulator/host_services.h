@@ -5,6 +5,7 @@
 // internals can be tested against the same host.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,7 +141,7 @@ private:
     std::unique_ptr<HostHandles> handles_;
     PF_Cmd command_ = noCommand;
     std::shared_ptr<RenderOverlap> renders_;
-    bool overlapReported_ = false;
+    std::atomic<bool> overlapReported_{false};  // iteration workers may report too
 
     std::unique_ptr<IterationPool> pool_;
     int iterationThreads_;

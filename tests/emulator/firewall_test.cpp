@@ -61,7 +61,7 @@ PF_Err tooWideWorld(const IterationJob& job) {
     return job.worlds->PF_NewWorld(job.effectRef, 1 << 29, 1, true, PF_PixelFormat_ARGB32, &world);
 }
 
-TEST_F(Firewall, AnExceptionInsideAHostCallIsAViolationAndAnErrorCode) {
+TEST_F(Firewall, AnExceptionInsideAHostCallOnAnyThreadIsAViolationAndAnErrorCode) {
     IterationJob job;
     job.worlds = suites.get<PF_WorldSuite2>(kPFWorldSuite, 2);
     job.effectRef = in.effect_ref;
@@ -81,7 +81,7 @@ TEST_F(Firewall, AnExceptionInsideAHostCallIsAViolationAndAnErrorCode) {
     endCommand();
 }
 
-TEST_F(Firewall, AnExceptionLeavingTheEffectsIterationCallbackIsAViolationAndAnErrorCode) {
+TEST_F(Firewall, AnExceptionLeavingAnIterationThreadsCallbackIsAViolationAndAnErrorCode) {
     const AEGP_IterateSuite1* iterate = suites.get<AEGP_IterateSuite1>(kAEGPIterateSuite, 1);
     const A_Err err = iterate->AEGP_IterateGeneric(8, nullptr, [](void*, A_long, A_long i, A_long) -> A_Err {
         if (i == 5) throw std::runtime_error("row 5 went wrong");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulator/host_services.h"
+#include "emulator/ledger_keys.h"
 #include "emulator/layers/layer.h"
 #include "emulator/layers/svg_path.h"
 #include "hostapi/suites.h"
@@ -31,7 +32,7 @@ struct Suites {
             {kAEGPIterateSuite, 1}, {kAEGPDynamicStreamSuite, 2}, {kPFParamUtilsSuite, 3}, {kAEGPKeyframeSuite, 4},
             {kPFWorldTransformSuite, 1}, {kAEGPLayerSuite, 11}};
         for (const auto& [name, version] : held)
-            while (host.ledger().holds("suite \"" + std::string(name) + "\" version " + std::to_string(version)))
+            while (host.ledger().holds(ledgerKey::suite(name, version)))
                 basic->ReleaseSuite(name, version);
     }
 };

@@ -72,7 +72,7 @@ void renderTwiceAtOnce(emulator::Host& a, emulator::Host& b) {
     EXPECT_EQ(errB, PF_Err_NONE);
 }
 
-TEST(StandInEffect, RendersThatTakeTurnsRecordNothing) {
+TEST(StandInEffect, RendersOnTwoThreadsThatTakeTurnsRecordNothing) {
     auto a = appliedStandIn(KNOTWISP_STAND_IN_PATH);
     auto b = appliedStandIn(KNOTWISP_STAND_IN_PATH);
     renderTwiceAtOnce(*a, *b);
@@ -80,7 +80,7 @@ TEST(StandInEffect, RendersThatTakeTurnsRecordNothing) {
     EXPECT_TRUE(b->services().violations().empty()) << all(*b);
 }
 
-TEST(StandInEffect, TwoRendersInsideTheModuleAtOnceAreAViolation) {
+TEST(StandInEffect, RendersOnTwoThreadsInsideTheModuleAtOnceAreAViolation) {
     auto a = appliedStandIn(KNOTWISP_UNSERIALISED_STAND_IN_PATH);
     auto b = appliedStandIn(KNOTWISP_UNSERIALISED_STAND_IN_PATH);
     renderTwiceAtOnce(*a, *b);
