@@ -3,6 +3,7 @@
 // checks the effect_ref the same way everywhere.
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "host_fixture.h"
 
@@ -89,6 +90,24 @@ TEST_F(Firewall, AnExceptionLeavingAnIterationThreadsCallbackIsAViolationAndAnEr
     });
     EXPECT_NE(err, PF_Err_NONE);
     EXPECT_TRUE(anyContains(host.violations(), "row 5 went wrong")) << joined(host.violations());
+    endCommand();
+}
+
+TEST_F(Firewall, ACallFromAThreadWithoutAHostIsRefusedNotFatal) {
+    const PF_HandleSuite2* handles = suites.get<PF_HandleSuite2>(kPFHandleSuite, 2);
+    const PF_WorldSuite2* worlds = suites.get<PF_WorldSuite2>(kPFWorldSuite, 2);
+    PF_Handle block = reinterpret_cast<PF_Handle>(1);
+    PF_Err err = PF_Err_NONE;
+    // A thread of the effect's own: no command runs on it, so no host answers there.
+    std::thread stray([&] {
+        block = handles->host_new_handle(4);
+        PF_EffectWorld world{};
+        err = worlds->PF_NewWorld(in.effect_ref, 2, 2, true, PF_PixelFormat_ARGB32, &world);
+    });
+    stray.join();
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(err, PF_Err_INVALID_CALLBACK);
+    EXPECT_TRUE(host.callLog().calls("host_new_handle").empty());
     endCommand();
 }
 
