@@ -14,6 +14,7 @@
 #include "cli/timing_command.h"
 #include "cli/worker_main.h"
 #include "emulator/host.h"
+#include "studio/serve_command.h"
 
 namespace cli {
 
@@ -46,6 +47,8 @@ int run(int argc, char** argv) {
     CLI::App* starter = addNewCommand(app, newOptions);
     TimingOptions timingOptions;
     CLI::App* timing = addTimingCommand(app, timingOptions);
+    studio::ServeOptions serveOptions;
+    CLI::App* serve = studio::addServeCommand(app, serveOptions);
     // One process of a parallel render; started by `render` itself, not listed.
     CLI::App* worker = app.add_subcommand(workerCommandName, "")->group("");
 
@@ -61,6 +64,7 @@ int run(int argc, char** argv) {
     if (*farm.slurm || *farm.status) return runFarm(farm, farmOptions);
     if (*timing) return runTiming(timingOptions);
     if (*starter) return runNew(newOptions);
+    if (*serve) return studio::runServe(serveOptions);
     if (*worker) return runWorker();
 
     if (*info) return reportingErrors([&] { return printInfo(*loadHost(plugin), std::cout); });

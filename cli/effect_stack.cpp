@@ -9,6 +9,8 @@ EffectStack::EffectStack(const std::string& modulePath, const Scene& scene, int 
         hosts_.push_back(std::make_unique<emulator::Host>(modulePath));
         emulator::Host& host = *hosts_.back();
         if (iterationThreads > 0) host.services().setIterationThreads(iterationThreads);
+        // The panel is updated at the scene's first frame, as `knotwisp panel` shows it.
+        host.services().setCurrentFrame(static_cast<A_long>(scene.frames.first));
         try {
             applyScene(host, scene, i);
         } catch (const emulator::HostError& e) {
@@ -28,6 +30,8 @@ void EffectStack::checkViolations(std::size_t instance, const std::string& durin
     if (violations.empty()) return;
     std::string message = place(instance) + during + ": the effect broke the host's rules: " + violations.front();
     if (violations.size() > 1) message += " (and " + std::to_string(violations.size() - 1) + " more)";
+    // Reported once: a host that keeps serving judges later commands on their own.
+    hosts_[instance]->services().ledger().clearViolations();
     throw RenderFailure(message);
 }
 

@@ -53,14 +53,18 @@ PF_PixelFormat pixelFormatForDepth(int depth) {
     }
 }
 
-Scene loadScene(const std::string& path) {
+std::string readSceneText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw InputError(path + ": cannot read the scene: " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw InputError(path + ": cannot read the scene: " + std::strerror(errno));
+    return text.str();
+}
+
+Scene loadScene(const std::string& path) {
     const std::filesystem::path file(path);
-    return parseScene(text.str(), path, file.parent_path(), file.stem().string());
+    return parseScene(readSceneText(path), path, file.parent_path(), file.stem().string());
 }
 
 Scene parseScene(const std::string& text, const std::string& label, const std::filesystem::path& baseDir,

@@ -37,6 +37,9 @@ struct Scene {
 // Reads and checks a scene file. Throws InputError.
 Scene loadScene(const std::string& path);
 
+// A scene file's text as it is on disk. Throws InputError.
+std::string readSceneText(const std::string& path);
+
 // The same for scene text: `label` names it in messages, `baseDir` resolves
 // image paths and `defaultName` is the name when the scene gives none.
 Scene parseScene(const std::string& text, const std::string& label, const std::filesystem::path& baseDir,
@@ -53,5 +56,15 @@ PF_PixelFormat pixelFormatForDepth(int depth);
 // effect instance `instance`. Throws InputError for a setting the module's
 // parameters do not take, and emulator::HostError when the effect fails a command.
 void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance = 0);
+
+// The parameter index that the setting `key` of effect instance `instance`
+// names. Throws InputError when it names no parameter, or a group.
+int settingParam(const emulator::ParamStore& params, const Scene& scene, std::size_t instance, const std::string& key);
+
+// Applies the one setting `key` of effect instance `instance` (a value or
+// keyframes) to that instance's applied host. Throws InputError, with the
+// parameter left as it was, for a value the parameter does not take, and
+// emulator::HostError when the effect fails the change.
+void applySetting(emulator::Host& host, const Scene& scene, std::size_t instance, const std::string& key);
 
 }  // namespace cli

@@ -84,6 +84,28 @@ void check(PF_Err err, const std::string& what) {
     if (err) throw emulator::HostError("the effect failed " + what + ": " + emulator::errorName(err), err);
 }
 
+Field settingField(const Scene& scene, std::size_t instance, const std::string& key) {
+    const EffectSettings& settings = scene.effects.at(instance);
+    return Field(settings.settings, scene.label, settings.path)[key];
+}
+
+// The parameter a setting's key names, matched the way the panel spells paths.
+ParamPath findSetting(const std::vector<ParamPath>& paths, const Field& field, const std::string& key) {
+    const std::string wanted = normalizedPath(key);
+    const auto found = std::find_if(paths.begin(), paths.end(), [&](const ParamPath& p) { return p.path == wanted; });
+    if (found == paths.end()) {
+        std::vector<std::string> settable;
+        for (const auto& p : paths)
+            if (!p.group) settable.push_back(p.path);
+        field.fail("the effect has no parameter \"" + key + "\"; nearest: " +
+                   quotedAlternatives(nearestNames(wanted, settable)));
+    }
+    if (found->group)
+        field.fail("\"" + found->path + "\" is a group; set the parameters in it, e.g. \"" + found->path +
+                   " > ...\"");
+    return *found;
+}
+
 }  // namespace
 
 void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance) {
@@ -94,33 +116,24 @@ void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance) 
     services.setDownsample(PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleX)},
                            PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleY)});
     host.apply();
+    for (const auto& item : scene.effects.at(instance).settings.items()) applySetting(host, scene, instance, item.key());
+}
 
-    const std::vector<ParamPath> paths = paramPaths(services.params());
-    std::vector<std::string> settable;
-    for (const auto& p : paths)
-        if (!p.group) settable.push_back(p.path);
+int settingParam(const emulator::ParamStore& params, const Scene& scene, std::size_t instance, const std::string& key) {
+    return findSetting(paramPaths(params), settingField(scene, instance, key), key).index;
+}
 
-    const EffectSettings& settings = scene.effects.at(instance);
-    const Field effect(settings.settings, scene.label, settings.path);
-    for (const auto& item : settings.settings.items()) {
-        const Field field = effect[item.key()];
-        const std::string wanted = normalizedPath(item.key());
-        const auto found = std::find_if(paths.begin(), paths.end(), [&](const ParamPath& p) { return p.path == wanted; });
-        if (found == paths.end())
-            field.fail("the effect has no parameter \"" + item.key() + "\"; nearest: " +
-                       quotedAlternatives(nearestNames(wanted, settable)));
-        if (found->group)
-            field.fail("\"" + found->path + "\" is a group; set the parameters in it, e.g. \"" + found->path +
-                       " > ...\"");
-
-        const PF_ParamDef& def = services.params().definition(found->index);
-        const std::size_t masks = scene.layer->masks.size();
-        if (item.value().is_object()) {
-            check(host.setKeyframes(found->index, readKeyframes(field, def, masks, found->path)),
-                  "to take keyframes for \"" + found->path + "\"");
-        } else {
-            check(host.setValue(found->index, readValue(field, def, masks)), "to take \"" + found->path + "\"");
-        }
+void applySetting(emulator::Host& host, const Scene& scene, std::size_t instance, const std::string& key) {
+    emulator::HostServices& services = host.services();
+    const Field field = settingField(scene, instance, key);
+    const ParamPath found = findSetting(paramPaths(services.params()), field, key);
+    const PF_ParamDef& def = services.params().definition(found.index);
+    const std::size_t masks = scene.layer->masks.size();
+    if (field.json().is_object()) {
+        check(host.setKeyframes(found.index, readKeyframes(field, def, masks, found.path)),
+              "to take keyframes for \"" + found.path + "\"");
+    } else {
+        check(host.setValue(found.index, readValue(field, def, masks)), "to take \"" + found.path + "\"");
     }
 }
 

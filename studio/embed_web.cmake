@@ -1,0 +1,23 @@
+# Writes the page's files into a C++ source, so the server serves its own
+# files from memory and no request can name a file on disk.
+# Called as: cmake -DWEB_DIR=... -DOUT=... -P embed_web.cmake
+file(GLOB files RELATIVE ${WEB_DIR} ${WEB_DIR}/*)
+list(SORT files)
+set(body "// Generated from studio/web by embed_web.cmake; edit the files there.\n")
+string(APPEND body "#include \"studio/web_files.h\"\n\nnamespace studio {\n\nnamespace {\n\n")
+set(table "")
+set(n 0)
+foreach(name ${files})
+  file(READ ${WEB_DIR}/${name} hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR size "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char file${n}[] = {${bytes}0};\n")
+  string(APPEND table "    {\"/${name}\", file${n}, ${size}},\n")
+  math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND body "\n}  // namespace\n\nconst WebFile webFiles[] = {\n${table}};\n")
+string(APPEND body "const std::size_t webFileCount = ${n};\n\n}  // namespace studio\n")
+file(WRITE ${OUT}.new "${body}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)

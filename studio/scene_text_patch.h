@@ -1,0 +1,21 @@
+// Saving a scene by editing its own text: only the effect settings that
+// changed are rewritten, so every other field, the key order, and the
+// indentation and line breaks a person chose survive a save.
+#pragma once
+
+#include <string>
+
+#include "cli/scene_json.h"
+
+namespace studio {
+
+// `text` is a scene that parsed; `instance` the place of the effect settings
+// ("effect", or "effects[N]"), `changed` the settings to write there. Values
+// that differ are rewritten in place and new settings appended after the last
+// one, in the file's indentation and spacing; every other setting stays as it is.
+std::string patchEffectSettings(const std::string& text, const std::string& instance, const cli::Json& changed);
+
+// A value on one line, spaced the way `text` spaces its own (", " and ": ", or none).
+std::string inlineJson(const cli::Json& value, const std::string& text);
+
+}  // namespace studio

@@ -1,0 +1,50 @@
+// Render of a whole sequence from the page, as `knotwisp render` does it: the
+// same worker processes and frame files, in the background, with progress the
+// page polls and a cancel that stops the workers and sweeps unfinished frames.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "cli/render_job.h"
+
+namespace studio {
+
+class SequenceRender {
+public:
+    // `executable` is this command, started again as the render's workers.
+    explicit SequenceRender(std::string executable) : executable_(std::move(executable)) {}
+    ~SequenceRender();  // cancels a render still running and waits for it
+    SequenceRender(const SequenceRender&) = delete;
+    SequenceRender& operator=(const SequenceRender&) = delete;
+
+    // Starts rendering the job's scene into `job.outDir`. Throws RequestError:
+    // 409 while another render runs, 422 for a scene or folder it cannot use.
+    void start(cli::RenderJob job);
+    void cancel();
+
+    // {"state": "idle" | "running" | "done" | "failed" | "cancelled", "done", "total",
+    //  "elapsed", "left" (seconds, null until known), "folder", "message"}
+    cli::Json progress();
+
+private:
+    void run(cli::RenderJob job, std::vector<long> frames, int workers);
+    void finish(const std::string& state, const std::string& message);
+
+    const std::string executable_;
+    std::mutex mutex_;
+    std::thread thread_;
+    std::atomic<bool> cancelled_{false};
+    std::string state_ = "idle";
+    std::string message_;
+    std::string folder_;
+    long done_ = 0;
+    long total_ = 0;
+    std::chrono::steady_clock::time_point started_;
+    double elapsed_ = 0;  // fixed once the render ends
+};
+
+}  // namespace studio

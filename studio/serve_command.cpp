@@ -1,0 +1,109 @@
+#include "studio/serve_command.h"
+
+#include <limits.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "cli/command_errors.h"
+#include "cli/input_error.h"
+#include "cli/module_locator.h"
+#include "cli/render_interrupt.h"
+#include "studio/studio_server.h"
+
+namespace studio {
+
+namespace {
+
+std::atomic<bool> inputClosed{false};  // outlives the thread that reads standard input
+
+std::string executablePath() {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) throw cli::RenderFailure("cannot find this command's own executable to start render workers");
+    self[n] = '\0';
+    return self;
+}
+
+// Hands the address to the desktop's browser; the studio runs on without one.
+void openBrowser(const std::string& address) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        execlp("xdg-open", "xdg-open", address.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) std::cerr << "knotwisp: cannot start a browser; open " << address << " yourself\n";
+}
+
+int serve(const ServeOptions& options) {
+    if (options.port < 0 || options.port > 65535)
+        throw cli::InputError("--port " + std::to_string(options.port) + " is not a port; expected 0 to 65535");
+    if (!options.scenePath.empty()) cli::readSceneText(options.scenePath);  // a missing file is named first
+
+    ServerOptions server;
+    server.sceneFile = options.scenePath;
+    server.host = options.host;
+    server.port = options.port;
+    server.modulePath = cli::locateModule(options.plugin);
+    server.executable = executablePath();
+    server.outDir = (std::filesystem::current_path() / "knotwisp-out").string();
+
+    ::signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the connection's problem, not the server's
+    StudioServer studio(server);
+    std::cout << "Knotwisp studio: " << studio.address() << "  (Ctrl-C stops it)" << std::endl;
+    if (options.open) openBrowser(studio.address());
+
+    cli::InterruptWatch watch;
+    std::atomic<bool> stopping{false};
+    if (options.untilInputCloses) {
+        std::thread([] {
+            char buffer[256];
+            while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+            }
+            inputClosed = true;
+        }).detach();
+    }
+    std::thread watcher([&] {
+        while (!stopping && !inputClosed && !watch.interrupted())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        studio.stop();
+    });
+    studio.run();
+    stopping = true;
+    watcher.join();
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    return 0;
+}
+
+}  // namespace
+
+CLI::App* addServeCommand(CLI::App& app, ServeOptions& o) {
+    CLI::App* cmd = app.add_subcommand(
+        "serve", "Work on a scene (or the built-in demo) in a browser: the effect's panel, a viewer and a timeline");
+    cmd->add_option("scene", o.scenePath, "The scene file (JSON); without one, the built-in demo");
+    cmd->add_option("--port", o.port, "The port to listen on; 0 picks a free one")->capture_default_str();
+    cmd->add_option("--host", o.host,
+                    "The address to listen on (default: this machine only); the studio answers only requests "
+                    "addressed to it")
+        ->capture_default_str();
+    cmd->add_flag("--open", o.open, "Open the studio in the desktop's browser");
+    cmd->add_option("--plugin", o.plugin, "The effect module (default: the one built beside this command)");
+    cmd->add_flag("--until-input-closes", o.untilInputCloses, "")->group("");
+    return cmd;
+}
+
+int runServe(const ServeOptions& options) {
+    return cli::reportingErrors([&] { return serve(options); });
+}
+
+}  // namespace studio

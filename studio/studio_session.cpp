@@ -1,0 +1,182 @@
+#include "studio/studio_session.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "cli/demo_scene.h"
+#include "cli/input_error.h"
+#include "cli/param_paths.h"
+#include "emulator/layers/layer.h"
+#include "studio/frame_pixels.h"
+#include "studio/panel_json.h"
+#include "studio/request_error.h"
+#include "studio/scene_text_patch.h"
+#include "studio/setting_edit.h"
+
+namespace studio {
+
+using cli::Json;
+
+SceneOrigin SceneOrigin::file(const std::string& path) {
+    const std::filesystem::path file(path);
+    return {path, cli::readSceneText(path), path, std::filesystem::absolute(file).parent_path(),
+            file.stem().string()};
+}
+
+SceneOrigin SceneOrigin::demo() {
+    return {"", cli::demoSceneText(), "the built-in demo scene", std::filesystem::current_path(), "demo"};
+}
+
+StudioSession::StudioSession(const SceneOrigin& origin, const std::string& modulePath)
+    : modulePath_(modulePath), origin_(origin) {
+    renderer_ = std::make_unique<cli::FrameRenderer>(renderJob(""));
+    scene_ = renderer_->scene();
+}
+
+cli::RenderJob StudioSession::renderJob(const std::string& outDir) {
+    cli::RenderJob job;
+    job.sceneText = renderer_ ? patchEffectSettings(origin_.text, scene_.effects[0].path.text(), edits_) : origin_.text;
+    job.sceneLabel = origin_.label;
+    job.baseDir = origin_.baseDir.string();
+    job.defaultName = origin_.defaultName;
+    job.outDir = outDir;
+    job.modulePath = modulePath_;
+    return job;
+}
+
+Json StudioSession::describe() {
+    const Json shownPanel = panel(scene_.frames.first);
+    const HostTurns::Turn turn = turns_.forChange();
+    const emulator::Layer& layer = *scene_.layer;
+    const char* kinds[] = {"text", "shape", "solid", "image"};
+    return Json{{"label", origin_.label},
+                {"file", origin_.path},
+                {"name", scene_.name},
+                {"width", scene_.width},
+                {"height", scene_.height},
+                {"fps", scene_.fps},
+                {"frames", Json::array({scene_.frames.first, scene_.frames.last})},
+                {"depth", scene_.depth},
+                {"layer", kinds[static_cast<int>(layer.kind)]},
+                {"masks", layer.masks.size()},
+                {"instances", scene_.effects.size()},
+                {"instance", scene_.effects[0].path.text()},
+                {"panel", shownPanel}};
+}
+
+Json StudioSession::panel(long frame) {
+    const HostTurns::Turn turn = turns_.forChange();
+    return panelJson(host(), static_cast<double>(frame));
+}
+
+long StudioSession::checkedFrame(const Json& value) const {
+    if (!value.is_number() || value.get<double>() != std::floor(value.get<double>()))
+        throw RequestError(400, "\"frame\" must be a whole frame number");
+    const double f = value.get<double>();
+    if (f < scene_.frames.first || f > scene_.frames.last)
+        throw RequestError(422, "frame " + cli::shown(value) + " is outside the scene's frames " +
+                                    std::to_string(scene_.frames.first) + " to " + std::to_string(scene_.frames.last));
+    return static_cast<long>(f);
+}
+
+// The scene's own key for a parameter, so a change rewrites the setting the
+// file already has however it spells it; the panel path for a new setting.
+std::string StudioSession::keyFor(int index) {
+    const emulator::ParamStore& params = host().services().params();
+    for (const auto& item : scene_.effects[0].settings.items()) {
+        try {
+            if (cli::settingParam(params, scene_, 0, item.key()) == index) return item.key();
+        } catch (const cli::InputError&) {
+        }
+    }
+    for (const auto& p : cli::paramPaths(params))
+        if (p.index == index) return p.path;
+    throw RequestError(404, "the effect has no parameter " + std::to_string(index));
+}
+
+Json StudioSession::change(const Json& request) {
+    if (!request.is_object() || !request.contains("param") || !request.contains("frame"))
+        throw RequestError(400, "a change needs \"param\", \"frame\" and \"value\" or \"animate\"");
+    if (request.contains("value") == request.contains("animate"))
+        throw RequestError(400, "a change gives either \"value\" or \"animate\"");
+    const HostTurns::Turn turn = turns_.forChange();
+    emulator::Host& host = this->host();
+    const emulator::ParamStore& params = host.services().params();
+    const Json& param = request["param"];
+    if (!param.is_number_integer()) throw RequestError(400, "\"param\" must be a parameter's index");
+    const int index = param.get<int>();
+    if (index < 1 || index >= params.count() || params.definition(index).param_type == PF_Param_GROUP_START ||
+        params.definition(index).param_type == PF_Param_GROUP_END)
+        throw RequestError(404, "the effect has no parameter " + cli::shown(param) + " to change");
+    const long frame = checkedFrame(request["frame"]);
+
+    const std::string key = keyFor(index);
+    cli::Scene changed = scene_;
+    const Json& settings = scene_.effects[0].settings;
+    const Json* current = settings.contains(key) ? &settings[key] : nullptr;
+    if (request.contains("animate")) {
+        if (!request["animate"].is_boolean()) throw RequestError(400, "\"animate\" must be true or false");
+        const Json now = sceneValue(params.definition(index), params.valueAt(index, frame));
+        changed.effects[0].settings[key] = animatedSetting(request["animate"].get<bool>(), frame, now);
+    } else {
+        changed.effects[0].settings[key] = editedSetting(current, frame, request["value"]);
+    }
+
+    host.services().setCurrentFrame(frame);
+    try {
+        cli::applySetting(host, changed, 0, key);
+    } catch (const cli::InputError& e) {
+        throw RequestError(422, e.what());
+    } catch (const emulator::HostError& e) {
+        // The host took the value before the effect failed on it: keep the two in step.
+        commit(changed, key);
+        throw RequestError(500, changed.label + ": " + e.what());
+    }
+    commit(changed, key);
+    return panelJson(host, static_cast<double>(frame));
+}
+
+void StudioSession::commit(cli::Scene& changed, const std::string& key) {
+    edits_[key] = changed.effects[0].settings[key];
+    scene_.effects = std::move(changed.effects);
+}
+
+ShownFrame StudioSession::frame(long frame) {
+    checkedFrame(Json(frame));
+    const HostTurns::Turn turn = turns_.forFrame();
+    if (!turn.granted()) throw RequestError(409, "superseded by a newer frame request");
+    const auto start = std::chrono::steady_clock::now();
+    emulator::OwnedWorld world = [&] {
+        try {
+            return renderer_->renderWorld(frame);
+        } catch (const cli::RenderFailure& e) {
+            throw RequestError(500, e.what());
+        }
+    }();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return {world.width(), world.height(), rgba8(world), took.count()};
+}
+
+std::string StudioSession::sceneText() {
+    const HostTurns::Turn turn = turns_.forChange();
+    return patchEffectSettings(origin_.text, scene_.effects[0].path.text(), edits_);
+}
+
+SceneOrigin StudioSession::origin() {
+    const HostTurns::Turn turn = turns_.forChange();
+    return origin_;
+}
+
+void StudioSession::saved(const std::string& path, const std::string& text) {
+    const HostTurns::Turn turn = turns_.forChange();
+    const std::filesystem::path file(path);
+    origin_.path = path;
+    origin_.text = text;
+    origin_.label = path;
+    origin_.baseDir = std::filesystem::absolute(file).parent_path();
+    origin_.defaultName = file.stem().string();
+    scene_.label = path;
+    edits_ = Json::object();
+}
+
+}  // namespace studio

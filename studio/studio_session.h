@@ -1,0 +1,78 @@
+// One page's session: its own host with the module loaded and the scene
+// applied (the renderer `knotwisp render` uses), the scene's settings as the
+// page has changed them, and the text they were loaded from.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/frame_renderer.h"
+#include "cli/scene.h"
+#include "studio/host_turns.h"
+
+namespace studio {
+
+// Where a session's scene comes from: a file, or the built-in demo (no path).
+struct SceneOrigin {
+    std::string path;
+    std::string text;
+    std::string label;               // names the scene in messages
+    std::filesystem::path baseDir;   // image paths and Save As are relative to it
+    std::string defaultName;
+
+    static SceneOrigin file(const std::string& path);  // throws InputError
+    static SceneOrigin demo();
+};
+
+struct ShownFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    double renderMs = 0;  // the host's render alone
+};
+
+class StudioSession {
+public:
+    // Throws InputError, emulator::ModuleError or cli::RenderFailure as `render` would.
+    StudioSession(const SceneOrigin& origin, const std::string& modulePath);
+
+    // The scene's size, timing and layer, and the panel at its first frame.
+    cli::Json describe();
+    cli::Json panel(long frame);
+
+    // A change from the page: {"param": INDEX, "frame": F, "value": V} sets the
+    // value at F (changing or adding a keyframe when the parameter has them);
+    // {"param": INDEX, "frame": F, "animate": true|false} turns keyframes on or
+    // off. Returns the panel at F. Throws RequestError, changing nothing.
+    cli::Json change(const cli::Json& request);
+
+    // Throws RequestError: 409 when a newer frame request superseded this one,
+    // 422 for a frame outside the scene, 500 when the effect fails.
+    ShownFrame frame(long frame);
+
+    // The scene file's text with the current settings, and its origin.
+    std::string sceneText();
+    SceneOrigin origin();
+    // The settings as they are now, as a scene file (for a render of the whole sequence).
+    cli::RenderJob renderJob(const std::string& outDir);
+    // After a save: `text` is what the scene file now holds.
+    void saved(const std::string& path, const std::string& text);
+
+private:
+    long checkedFrame(const cli::Json& value) const;
+    std::string keyFor(int index);
+    void commit(cli::Scene& changed, const std::string& key);
+    emulator::Host& host() { return renderer_->effects().host(0); }
+
+    const std::string modulePath_;
+    std::unique_ptr<cli::FrameRenderer> renderer_;
+    HostTurns turns_;
+    SceneOrigin origin_;
+    cli::Scene scene_;   // the first effect instance's settings as changed; the page edits that instance
+    cli::Json edits_ = cli::Json::object();  // the settings changed since the scene was loaded or saved
+};
+
+}  // namespace studio
