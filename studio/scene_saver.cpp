@@ -71,7 +71,7 @@ std::string SceneSaver::sceneFile() {
 std::string SceneSaver::save(const SaveRequest& r) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string path;
-    if (r.name.empty()) {
+    if (!r.saveAs) {
         if (r.sessionFile.empty())
             throw RequestError(400, "the built-in demo has no file yet; give it a name to save it in " +
                                         r.folder.string());

@@ -13,7 +13,8 @@ struct SaveRequest {
     std::string sessionFile;  // the file the page's scene came from; empty for the demo
     std::string loadedText;   // what that file held when the page loaded it or last saved
     std::string text;         // the scene to write
-    std::string name;         // Save As: a file name in the scene's folder; empty for Save
+    bool saveAs = false;      // write a new file `name` in the scene's folder
+    std::string name;
     std::filesystem::path folder;  // the scene's folder
     bool replace = false;     // Save As over an existing file, or Save over a file changed on disk
 };

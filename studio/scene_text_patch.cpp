@@ -130,7 +130,7 @@ std::string appended(const std::string& text, const ObjectSpan& object, const st
     }
     std::string outer;
     lineIndent(text, object.open, outer);
-    if (outer.find_first_not_of(" \t") != std::string::npos) outer.clear();
+    outer = outer.substr(0, outer.find_first_not_of(" \t"));  // the blanks that open the brace's line
     std::string added;
     for (std::size_t i = 0; i < members.size(); ++i) added += (i ? ",\n" : "\n") + outer + step + members[i];
     return text.substr(0, object.open + 1) + added + "\n" + outer + text.substr(object.close);

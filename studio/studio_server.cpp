@@ -144,8 +144,8 @@ void StudioServer::routes() {
             sendError(res, 403, refusal);
             return httplib::Server::HandlerResponse::Handled;
         }
-        if (req.method == "POST" && !req.body.empty() &&
-            req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+        // A form or a plain-text POST from another page never reaches a handler.
+        if (req.method == "POST" && req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
             sendError(res, 415, "send the request's body as application/json");
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -211,6 +211,7 @@ void StudioServer::routes() {
             save.folder = origin.baseDir;
             if (body.contains("name")) {
                 if (!body["name"].is_string()) throw RequestError(400, "\"name\" must be a file name");
+                save.saveAs = true;
                 save.name = body["name"].get<std::string>();
             }
             if (body.contains("replace")) save.replace = body["replace"].is_boolean() && body["replace"].get<bool>();

@@ -1,0 +1,261 @@
+// What the studio renders, saves and writes: a served frame is the command's
+// frame for the same scene and values, a save keeps the file as it was but for
+// the changed settings, and Render writes the sequence `knotwisp render` would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "cli/command_run.h"
+#include "cli/image_reader.h"
+#include "cli/temp_folder.h"
+#include "studio_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cli::testing::readFile;
+using cli::testing::runCommand;
+using cli::testing::TempFolder;
+using cli::testing::writeFile;
+using studio::testing::Json;
+using studio::testing::StudioProcess;
+
+std::string example(const std::string& name) { return std::string(KNOTWISP_SOURCE_DIR) + "/examples/" + name; }
+
+struct Served {
+    int status = 0;
+    int width = 0, height = 0;
+    std::string rgba;
+};
+
+Served serveFrame(const StudioProcess& studio, const std::string& session, long frame) {
+    const auto r = studio.client()->Get(("/api/sessions/" + session + "/frame?frame=" + std::to_string(frame)).c_str());
+    if (!r) return {};
+    Served s{r->status, 0, 0, r->body};
+    if (r->status == 200) {
+        s.width = std::stoi(r->get_header_value("X-Frame-Width"));
+        s.height = std::stoi(r->get_header_value("X-Frame-Height"));
+    }
+    return s;
+}
+
+// `knotwisp render` of one frame of `scene` (empty: the demo), as RGBA bytes.
+cli::RgbaImage commandFrame(const std::string& scene, long frame, const std::string& folder) {
+    TempFolder capture;
+    std::vector<std::string> args{"render"};
+    if (!scene.empty()) args.push_back(scene);
+    args.insert(args.end(), {"--frames", std::to_string(frame), "-o", "command-out", "-q"});
+    const auto r = runCommand(args, folder, capture.file("render"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& e : fs::directory_iterator(fs::path(folder) / "command-out")) {
+        cli::RgbaImage image = cli::readPng(e.path().string());
+        fs::remove_all(fs::path(folder) / "command-out");
+        return image;
+    }
+    return {};
+}
+
+void expectSamePixels(const Served& served, const cli::RgbaImage& rendered, const std::string& what) {
+    ASSERT_EQ(served.status, 200) << what << ": " << served.rgba;
+    ASSERT_EQ(served.width, rendered.width) << what;
+    ASSERT_EQ(served.height, rendered.height) << what;
+    ASSERT_EQ(served.rgba.size(), rendered.rgba.size()) << what;
+    EXPECT_TRUE(std::equal(rendered.rgba.begin(), rendered.rgba.end(),
+                           reinterpret_cast<const std::uint8_t*>(served.rgba.data())))
+        << what << ": the served frame differs from the command's";
+}
+
+Json post(const StudioProcess& studio, const std::string& path, const std::string& body, int* status = nullptr) {
+    const auto r = studio.client()->Post(path.c_str(), body, "application/json");
+    if (status) *status = r ? r->status : 0;
+    return r ? Json::parse(r->body) : Json();
+}
+
+struct SceneCase {
+    const char* name;
+    const char* scene;  // under examples/; empty: the built-in demo
+    long frame;
+};
+
+class ServedFrames : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(ServedFrames, EqualTheCommandsRenderInEveryPixel) {
+    const SceneCase& c = GetParam();
+    TempFolder folder;
+    std::vector<std::string> args;
+    if (*c.scene) args.push_back(example(c.scene));
+    const StudioProcess studio(args, folder.file(""));
+    const std::string session = studio.openSession();
+    expectSamePixels(serveFrame(studio, session, c.frame), commandFrame(*c.scene ? example(c.scene) : "", c.frame,
+                                                                        folder.file("")),
+                     c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ServedFrames,
+                         ::testing::Values(SceneCase{"ClosedMask", "closed-mask.json", 12},
+                                           SceneCase{"TextLayer", "text-layer.json", 0},
+                                           SceneCase{"Demo", "", 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class StudioSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original = readFile(example("closed-mask.json"));
+        writeFile(folder.file("scene.json"), original);
+        studio = std::make_unique<StudioProcess>(std::vector<std::string>{"scene.json"}, folder.file(""));
+        session = studio->openSession();
+    }
+    std::string api(const std::string& what) const { return "/api/sessions/" + session + "/" + what; }
+    int change(const std::string& body) {
+        int status = 0;
+        post(*studio, api("change"), body, &status);
+        return status;
+    }
+
+    TempFolder folder;
+    std::string original;
+    std::unique_ptr<StudioProcess> studio;
+    std::string session;
+};
+
+TEST_F(StudioSave, WritesOnlyTheChangedSettingsAndTheCommandRendersWhatWasShown) {
+    ASSERT_EQ(change(R"({"param": 5, "frame": 0, "value": 12.5})"), 200);
+    ASSERT_EQ(change(R"({"param": 39, "frame": 12, "value": 30})"), 200);
+    ASSERT_EQ(change(R"({"param": 43, "frame": 3, "value": 60})"), 200);
+    const Served shown = serveFrame(*studio, session, 12);
+
+    int status = 0;
+    const Json saved = post(*studio, api("save"), "{}", &status);
+    ASSERT_EQ(status, 200) << saved.dump();
+
+    std::string expected = original;
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace("\"Vertices > Size\": 9,", "\"Vertices > Size\": 12.5,");
+    replace("{ \"keyframes\": [[0, 0], [29, 100]] }", "{\"keyframes\": [[0, 0], [12, 30], [29, 100]]}");
+    replace("[29, 100]]}\n", "[29, 100]]},\n    \"Source Opacity\": 60\n");
+    EXPECT_EQ(readFile(folder.file("scene.json")), expected);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"scene.json"}) << "no temporary file is left";
+
+    expectSamePixels(shown, commandFrame(folder.file("scene.json"), 12, folder.file("")), "the saved scene");
+
+    // A reloaded page opens the saved scene.
+    Json reopened;
+    studio->openSession(&reopened);
+    EXPECT_EQ((*studio::testing::findParam(reopened["panel"], 5))["value"], 12.5);
+}
+
+TEST_F(StudioSave, WritesOnlyTheSceneFileAndNewFilesInItsFolder) {
+    ASSERT_EQ(change(R"({"param": 5, "frame": 0, "value": 4})"), 200);
+    writeFile(folder.file("other.json"), "{}");
+    struct Case {
+        const char* body;
+        int status;
+    };
+    const Case refused[] = {{R"({"name": "../escaped"})", 400}, {R"({"name": "sub/dir"})", 400},
+                            {R"({"name": ".hidden"})", 400},    {R"({"name": ""})", 400},
+                            {R"({"name": 7})", 400},            {R"({"name": "other"})", 409}};
+    for (const Case& c : refused) {
+        int status = 0;
+        const Json r = post(*studio, api("save"), c.body, &status);
+        EXPECT_EQ(status, c.status) << c.body << ": " << r.dump();
+    }
+    EXPECT_EQ(readFile(folder.file("scene.json")), original);
+    EXPECT_EQ(readFile(folder.file("other.json")), "{}");
+    EXPECT_FALSE(fs::exists(fs::path(folder.file("")).parent_path() / "escaped.json"));
+
+    int status = 0;
+    const Json copy = post(*studio, api("save"), R"({"name": "copy"})", &status);
+    ASSERT_EQ(status, 200) << copy.dump();
+    EXPECT_EQ(fs::path(copy["saved"].get<std::string>()).filename(), "copy.json");
+    EXPECT_NE(readFile(folder.file("copy.json")).find("\"Vertices > Size\": 4,"), std::string::npos);
+    EXPECT_EQ(readFile(folder.file("scene.json")), original) << "Save As leaves the scene it came from";
+
+    // A file changed on disk since the page loaded it is not overwritten unasked.
+    writeFile(folder.file("copy.json"), readFile(folder.file("copy.json")) + "\n");
+    post(*studio, api("save"), "{}", &status);
+    EXPECT_EQ(status, 409);
+    post(*studio, api("save"), R"({"replace": true})", &status);
+    EXPECT_EQ(status, 200);
+}
+
+TEST(StudioSaveDemo, SavesANamedFileInTheCurrentFolderOnly) {
+    TempFolder folder;
+    const StudioProcess studio({}, folder.file(""));
+    const std::string session = studio.openSession();
+    const std::string api = "/api/sessions/" + session + "/";
+    int status = 0;
+    const Json unnamed = post(studio, api + "save", "{}", &status);
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(unnamed["error"].get<std::string>().find("give it a name"), std::string::npos);
+    EXPECT_TRUE(folder.entries().empty());
+
+    post(studio, api + "change", R"({"param": 43, "frame": 0, "value": 80})", &status);
+    ASSERT_EQ(status, 200);
+    post(studio, api + "save", R"({"name": "my-demo.json"})", &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"my-demo.json"});
+    EXPECT_NE(readFile(folder.file("my-demo.json")).find("\"Source Opacity\": 80"), std::string::npos);
+    post(studio, api + "save", "{}", &status);
+    EXPECT_EQ(status, 200) << "after its first save the demo saves to its file";
+}
+
+Json waitForRender(const StudioProcess& studio) {
+    Json progress;
+    for (int i = 0; i < 1200; ++i) {
+        progress = Json::parse(studio.client()->Get("/api/render")->body);
+        if (progress["state"] != "running") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return progress;
+}
+
+TEST(StudioRender, WritesTheWholeSequenceAsTheCommandDoes) {
+    TempFolder folder;
+    const StudioProcess studio({example("closed-mask.json")}, folder.file(""));
+    const std::string session = studio.openSession();
+    int status = 0;
+    const Json started = post(studio, "/api/sessions/" + session + "/render", "{}", &status);
+    ASSERT_EQ(status, 200) << started.dump();
+    EXPECT_EQ(started["total"], 30);
+    const Json done = waitForRender(studio);
+    EXPECT_EQ(done["state"], "done") << done.dump();
+    EXPECT_EQ(done["done"], 30);
+    EXPECT_EQ(done["left"], 0);
+    std::size_t frames = 0;
+    for (const auto& e : fs::directory_iterator(folder.file("knotwisp-out"))) {
+        EXPECT_EQ(e.path().extension(), ".png");
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30u);
+    expectSamePixels(serveFrame(studio, session, 17), cli::readPng(folder.file("knotwisp-out/closed-mask_0017.png")),
+                     "frame 17 of the sequence");
+}
+
+TEST(StudioRender, ACancelledRenderStopsAndLeavesOnlyWholeFrames) {
+    TempFolder folder;
+    const StudioProcess studio({}, folder.file(""));
+    const std::string session = studio.openSession();
+    int status = 0;
+    post(studio, "/api/sessions/" + session + "/render", "{}", &status);
+    ASSERT_EQ(status, 200);
+    post(studio, "/api/sessions/" + session + "/render", "{}", &status);
+    EXPECT_EQ(status, 409) << "one render at a time";
+    post(studio, "/api/render/cancel", "{}", &status);
+    EXPECT_EQ(status, 200);
+    const Json ended = waitForRender(studio);
+    EXPECT_EQ(ended["state"], "cancelled") << ended.dump();
+    long frames = 0;
+    for (const auto& e : fs::directory_iterator(folder.file("knotwisp-out"))) {
+        EXPECT_NE(e.path().filename().string()[0], '.') << "an unfinished frame was left: " << e.path();
+        ++frames;
+    }
+    EXPECT_LT(frames, 48);
+}
+
+}  // namespace

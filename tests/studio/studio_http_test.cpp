@@ -1,0 +1,220 @@
+// The studio's HTTP interface through a real client: what it serves, what it
+// refuses, and that a bad request changes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/command_run.h"
+#include "cli/temp_folder.h"
+#include "studio_process.h"
+
+namespace {
+
+using cli::testing::TempFolder;
+using studio::testing::findParam;
+using studio::testing::Json;
+using studio::testing::StudioProcess;
+
+std::string example(const std::string& name) { return std::string(KNOTWISP_SOURCE_DIR) + "/examples/" + name; }
+
+class StudioHttp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(example("closed-mask.json"), folder.file("scene.json"));
+        studio = std::make_unique<StudioProcess>(std::vector<std::string>{"scene.json"}, folder.file(""));
+        session = studio->openSession(&opened);
+    }
+    std::string api(const std::string& what) const { return "/api/sessions/" + session + "/" + what; }
+
+    TempFolder folder;
+    std::unique_ptr<StudioProcess> studio;
+    std::string session;
+    Json opened;
+};
+
+TEST_F(StudioHttp, OpensTheSceneWithItsPanel) {
+    EXPECT_EQ(opened["width"], 640);
+    EXPECT_EQ(opened["height"], 480);
+    EXPECT_EQ(opened["frames"], Json::array({0, 29}));
+    EXPECT_EQ(opened["fps"], 30);
+    const Json* size = findParam(opened["panel"], 5);
+    ASSERT_TRUE(size);
+    EXPECT_EQ((*size)["path"], "Vertices > Size");
+    EXPECT_EQ((*size)["value"], 9);
+    EXPECT_EQ((*size)["sliderMax"], 20);
+    EXPECT_EQ((*size)["validMax"], 100);
+    const Json* completion = findParam(opened["panel"], 39);
+    ASSERT_TRUE(completion);
+    EXPECT_EQ((*completion)["keyframes"], Json::array({0, 29}));
+    EXPECT_EQ((*completion)["percent"], true);
+}
+
+TEST_F(StudioHttp, ServesOnlyItsOwnFiles) {
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {{"/", 200},
+                          {"/index.html", 200},
+                          {"/../CMakeLists.txt", 404},
+                          {"/%2e%2e/%2e%2e/etc/passwd", 404},
+                          {"/..%2fscene.json", 404},
+                          {"/scene.json", 404},
+                          {"/api/nothing", 404}};
+    auto client = studio->client();
+    for (const Case& c : cases) {
+        const auto r = client->Get(c.path);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, c.status) << c.path;
+        if (c.status == 404) {
+            EXPECT_EQ(r->body.find("\"name\": \"closed-mask\""), std::string::npos) << c.path;
+        }
+    }
+    const auto page = client->Get("/");
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+}
+
+TEST_F(StudioHttp, RefusesRequestsNotAddressedToItself) {
+    struct Case {
+        std::string host;
+        std::string origin;  // empty: none sent
+        int status;
+    };
+    const std::string port = std::to_string(studio->port());
+    const Case cases[] = {
+        {studio->host(), "", 200},
+        {"localhost:" + port, "http://localhost:" + port, 200},
+        {studio->host(), "http://" + studio->host(), 200},
+        {"evil.example:" + port, "", 403},              // a name rebound to this machine
+        {"127.0.0.1:" + std::to_string(studio->port() + 1), "", 403},
+        {studio->host(), "http://evil.example", 403},    // another page driving it
+        {studio->host(), "null", 403},
+        {studio->host(), "https://" + studio->host(), 403},
+    };
+    for (const Case& c : cases) {
+        httplib::Headers headers{{"Host", c.host}};
+        if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+        auto client = studio->client();
+        const auto r = client->Get(api("panel?frame=0").c_str(), headers);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.host << " / " << c.origin;
+        if (c.status == 403) {
+            EXPECT_NE(r->body.find("refused"), std::string::npos) << r->body;
+        }
+        const auto change = client->Post(api("change").c_str(), headers,
+                                          R"({"param": 5, "frame": 0, "value": 13})", "application/json");
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->status, c.status) << c.host << " / " << c.origin;
+    }
+}
+
+TEST_F(StudioHttp, BadRequestsGetAClearMessageAndChangeNothing) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string body;
+        const char* contentType;
+        int status;
+        std::string message;  // a part of the error
+    };
+    const std::string big(70 * 1024, ' ');
+    const Case cases[] = {
+        {"malformed JSON", api("change"), R"({"param": 5, "frame": 0, "value": )", "application/json", 400,
+         "malformed JSON"},
+        {"no value", api("change"), R"({"param": 5, "frame": 0})", "application/json", 400, "either"},
+        {"unknown parameter", api("change"), R"({"param": 99, "frame": 0, "value": 1})", "application/json", 404,
+         "no parameter 99"},
+        {"a group", api("change"), R"({"param": 3, "frame": 0, "value": 1})", "application/json", 404,
+         "no parameter 3"},
+        {"value out of range", api("change"), R"({"param": 5, "frame": 0, "value": 250})", "application/json", 422,
+         "scene.json: effect.\"Vertices > Size\": 250 is outside 0 to 100"},
+        {"not a choice", api("change"), R"({"param": 4, "frame": 0, "value": "Star"})", "application/json", 422,
+         "\"Star\" is not a choice"},
+        {"a separator", api("change"), R"({"param": 4, "frame": 0, "value": 2})", "application/json", 422,
+         "separator"},
+        {"not a colour", api("change"), R"({"param": 6, "frame": 0, "value": "orange"})", "application/json", 422,
+         "not a colour"},
+        {"no such mask", api("change"), R"({"param": 2, "frame": 0, "value": 2})", "application/json", 422,
+         "outside 1 to 1"},
+        {"cannot be keyframed", api("change"), R"({"param": 38, "frame": 0, "animate": true})", "application/json",
+         422, "cannot be keyframed"},
+        {"frame outside the scene", api("change"), R"({"param": 5, "frame": 30, "value": 3})", "application/json",
+         422, "outside the scene's frames 0 to 29"},
+        {"not JSON", api("change"), "param=5", "application/x-www-form-urlencoded", 415, "application/json"},
+        {"too large", api("change"), big, "application/json", 413, "larger than"},
+        {"ended session", "/api/sessions/0123456789abcdef/change", R"({"param": 5, "frame": 0, "value": 3})",
+         "application/json", 404, "reload the page"},
+    };
+    auto client = studio->client();
+    const std::string before = client->Get(api("panel?frame=12").c_str())->body;
+    for (const Case& c : cases) {
+        const auto r = client->Post(c.path.c_str(), c.body, c.contentType);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->status, c.status) << c.name << ": " << r->body;
+        ASSERT_EQ(r->get_header_value("Content-Type"), "application/json") << c.name;
+        const std::string error = Json::parse(r->body).value("error", "");
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+    EXPECT_EQ(client->Get(api("panel?frame=12").c_str())->body, before);
+
+    struct FrameCase {
+        const char* query;
+        int status;
+    };
+    for (const FrameCase& f : {FrameCase{"frame=30", 422}, FrameCase{"frame=-1", 422}, FrameCase{"frame=1x", 400},
+                               FrameCase{"", 400}}) {
+        const auto r = client->Get(api(std::string("frame?") + f.query).c_str());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, f.status) << f.query << ": " << r->body;
+    }
+}
+
+TEST_F(StudioHttp, AChangeUpdatesThePanelAsTheEffectDoes) {
+    auto client = studio->client();
+    auto change = [&](const std::string& body) {
+        const auto r = client->Post(api("change").c_str(), body, "application/json");
+        EXPECT_EQ(r->status, 200) << r->body;
+        return Json::parse(r->body)["panel"];
+    };
+    // Two Completion keyframes: Stagger editable; Order Modifier waits for a stagger.
+    EXPECT_FALSE((*findParam(opened["panel"], 40))["disabled"]);
+    EXPECT_EQ((*findParam(opened["panel"], 41))["name"], "Order Modifier (Needs Stagger)");
+    Json panel = change(R"({"param": 40, "frame": 0, "value": 2})");
+    EXPECT_FALSE((*findParam(panel, 41))["disabled"]);
+    EXPECT_EQ((*findParam(panel, 41))["name"], "Order Modifider");
+
+    // Animation off hides Original Path > Animate; Inherit Handle Color on hides Caps > Color.
+    panel = change(R"({"param": 38, "frame": 0, "value": false})");
+    EXPECT_TRUE((*findParam(panel, 31))["hidden"]);
+    panel = change(R"({"param": 23, "frame": 0, "value": true})");
+    EXPECT_TRUE((*findParam(panel, 24))["hidden"]);
+}
+
+TEST_F(StudioHttp, ChangingAtAKeyframeChangesItElsewhereAddsOne) {
+    auto client = studio->client();
+    auto completion = [&](const std::string& body) {
+        const auto r = client->Post(api("change").c_str(), body, "application/json");
+        EXPECT_EQ(r->status, 200) << r->body;
+        return *findParam(Json::parse(r->body)["panel"], 39);
+    };
+    Json c = completion(R"({"param": 39, "frame": 29, "value": 89})");
+    EXPECT_EQ(c["keyframes"], Json::array({0, 29}));
+    EXPECT_EQ(c["value"], 89);
+    c = completion(R"({"param": 39, "frame": 10, "value": 70})");
+    EXPECT_EQ(c["keyframes"], Json::array({0, 10, 29}));
+    EXPECT_EQ(c["value"], 70);
+    const auto at20 = Json::parse(client->Get(api("panel?frame=20").c_str())->body);
+    EXPECT_NEAR((*findParam(at20["panel"], 39))["value"].get<double>(), 80, 1e-9);  // from 70 at 10 to 89 at 29
+
+    // Animating a still parameter keeps its value as the first keyframe; off keeps the value at that frame.
+    c = completion(R"({"param": 5, "frame": 4, "animate": true})");
+    const Json size = *findParam(Json::parse(client->Get(api("panel?frame=4").c_str())->body)["panel"], 5);
+    EXPECT_EQ(size["keyframes"], Json::array({4}));
+    EXPECT_EQ(size["value"], 9);
+    completion(R"({"param": 39, "frame": 20, "animate": false})");
+    const Json still = *findParam(Json::parse(client->Get(api("panel?frame=0").c_str())->body)["panel"], 39);
+    EXPECT_EQ(still["keyframes"], Json::array());
+    EXPECT_NEAR(still["value"].get<double>(), 80, 1e-9);
+}
+
+}  // namespace
