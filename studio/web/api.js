@@ -1,0 +1,78 @@
+// The studio's HTTP API, as the page uses it. Every failure arrives as an
+// ApiError carrying the server's own message.
+
+export class ApiError extends Error {
+  constructor(status, message) {
+    super(message);
+    this.status = status;
+  }
+}
+
+async function failure(response) {
+  let message = `the studio answered HTTP ${response.status}`;
+  try {
+    const body = await response.json();
+    if (body && body.error) message = body.error;
+  } catch (_) {
+    // not JSON: keep the status
+  }
+  return new ApiError(response.status, message);
+}
+
+async function call(method, path, body) {
+  let response;
+  try {
+    response = await fetch(path, {
+      method,
+      headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+  } catch (e) {
+    throw new ApiError(0, 'the studio does not answer; is knotwisp serve still running?');
+  }
+  if (!response.ok) throw await failure(response);
+  return response.json();
+}
+
+export function renderProgress() { return call('GET', '/api/render'); }
+export function cancelRender() { return call('POST', '/api/render/cancel', {}); }
+
+export class Session {
+  static async open() {
+    const opened = await call('POST', '/api/sessions', {});
+    return new Session(opened);
+  }
+
+  constructor(opened) {
+    this.id = opened.session;
+    this.scene = opened;
+    this.base = `/api/sessions/${this.id}`;
+  }
+
+  panel(frame) { return call('GET', `${this.base}/panel?frame=${frame}`).then((r) => r.panel); }
+  change(request) { return call('POST', `${this.base}/change`, request).then((r) => r.panel); }
+  save(options) { return call('POST', `${this.base}/save`, options); }
+  render() { return call('POST', `${this.base}/render`, {}); }
+
+  // The frame as straight RGBA bytes, with the host's render time.
+  async frame(frame) {
+    let response;
+    try {
+      response = await fetch(`${this.base}/frame?frame=${frame}`);
+    } catch (e) {
+      throw new ApiError(0, 'the studio does not answer; is knotwisp serve still running?');
+    }
+    if (!response.ok) throw await failure(response);
+    const width = Number(response.headers.get('X-Frame-Width'));
+    const height = Number(response.headers.get('X-Frame-Height'));
+    const renderMs = Number(response.headers.get('X-Render-Ms'));
+    const pixels = new Uint8ClampedArray(await response.arrayBuffer());
+    return { frame, width, height, renderMs, pixels };
+  }
+
+  close() {
+    fetch(`${this.base}/close`, {
+      method: 'POST', keepalive: true, headers: { 'Content-Type': 'application/json' }, body: '{}',
+    }).catch(() => {});
+  }
+}

@@ -1,0 +1,131 @@
+// The timeline: a scrubber over the scene's frames that follows the pointer
+// while it drags, the frame number and time, keyframe markers, and playback
+// at the scene's rate that skips frames arriving too late rather than
+// queueing them.
+
+export class Timeline {
+  constructor({ track, playhead, markers, number, time, range, play }, onFrame) {
+    Object.assign(this, { track, playhead, markersRoot: markers, number, time, range, playButton: play });
+    this.onFrame = onFrame;
+    this.first = 0;
+    this.last = 0;
+    this.fps = 24;
+    this.frame = 0;
+    track.addEventListener('pointerdown', (e) => {
+      if (e.button !== 0) return;
+      track.setPointerCapture(e.pointerId);
+      this.dragging = true;
+      this.scrubTo(e.clientX);
+    });
+    track.addEventListener('pointermove', (e) => { if (this.dragging) this.scrubTo(e.clientX); });
+    const release = () => { this.dragging = false; };
+    track.addEventListener('pointerup', release);
+    track.addEventListener('pointercancel', release);
+  }
+
+  setScene(first, last, fps) {
+    Object.assign(this, { first, last, fps });
+    this.track.setAttribute('aria-valuemin', first);
+    this.track.setAttribute('aria-valuemax', last);
+    this.range.textContent = `${first}–${last}`;
+  }
+
+  position(frame) {
+    const span = Math.max(1, this.last - this.first);
+    return `${((frame - this.first) / span) * 100}%`;
+  }
+
+  frameAtX(clientX) {
+    const box = this.track.getBoundingClientRect();
+    const t = Math.min(1, Math.max(0, (clientX - box.left) / Math.max(1, box.width)));
+    return this.first + Math.round(t * (this.last - this.first));
+  }
+
+  scrubTo(clientX) { this.go(this.frameAtX(clientX)); }
+
+  // Moves to `frame` (clamped) and tells the page, unless it is already there.
+  go(frame) {
+    const f = Math.min(this.last, Math.max(this.first, Math.round(frame)));
+    if (f === this.frame) return;
+    this.show(f);
+    this.onFrame(f);
+  }
+
+  show(frame) {
+    this.frame = frame;
+    this.playhead.style.left = this.position(frame);
+    this.track.setAttribute('aria-valuenow', frame);
+    this.number.textContent = String(frame);
+    this.time.textContent = `${(frame / this.fps).toFixed(2)} s`;
+  }
+
+  setMarkers(keyframes) {
+    this.markersRoot.replaceChildren(...keyframes.filter((k) => k.frame >= this.first && k.frame <= this.last)
+      .map((k) => {
+        const marker = document.createElement('div');
+        marker.className = 'marker';
+        marker.style.left = this.position(k.frame);
+        marker.title = `frame ${k.frame}: ${k.paths.join(', ')}`;
+        marker.dataset.frame = k.frame;
+        marker.addEventListener('pointerdown', (e) => {
+          e.stopPropagation();
+          this.go(k.frame);
+        });
+        return marker;
+      }));
+  }
+
+  setPlaying(playing) {
+    this.playButton.textContent = playing ? '❚❚' : '▶';
+    this.playButton.setAttribute('aria-label', playing ? 'Pause' : 'Play');
+  }
+}
+
+// Plays frames at the scene's rate, one request at a time: the next frame is
+// asked for as soon as one arrives, shown at its own time when early, and
+// when late the frames whose time has passed are skipped.
+export class Player {
+  constructor(fetchFrame, showFrame) {
+    this.fetchFrame = fetchFrame;
+    this.showFrame = showFrame;
+    this.playing = false;
+    this.stats = { shown: 0, skipped: 0, seconds: 0 };
+  }
+
+  async play(timeline) {
+    if (this.playing) return;
+    this.playing = true;
+    const { first, last, fps } = timeline;
+    const count = last - first + 1;
+    const startOffset = (timeline.frame >= last ? 0 : timeline.frame - first);
+    const start = performance.now();
+    const frameOf = (n) => first + ((startOffset + n) % count);
+    const timeOf = (n) => start + (n * 1000) / fps;
+    this.stats = { shown: 0, skipped: 0, seconds: 0 };
+    let n = 0;
+    while (this.playing) {
+      const due = Math.floor(((performance.now() - start) * fps) / 1000);
+      if (due > n) {
+        this.stats.skipped += due - n;
+        n = due;
+      }
+      let shown;
+      try {
+        shown = await this.fetchFrame(frameOf(n));
+      } catch (e) {
+        if (e.status === 409) continue;  // superseded: ask again
+        this.playing = false;
+        throw e;
+      }
+      const wait = timeOf(n) - performance.now();
+      if (wait > 0) await new Promise((resolve) => { setTimeout(resolve, wait); });
+      if (!this.playing) break;
+      this.showFrame(frameOf(n), shown);
+      this.stats.shown += 1;
+      this.stats.seconds = (performance.now() - start) / 1000;
+      n += 1;
+    }
+  }
+
+  pause() { this.playing = false; }
+}
