@@ -22,9 +22,10 @@ class ParamRow {
     this.root = element('div', 'param');
     this.root.dataset.index = item.index;
     this.root.dataset.path = item.path;
-    this.stopwatch = element('button', 'stopwatch', '⏱');
+    this.stopwatch = element('button', 'stopwatch');
     this.stopwatch.type = 'button';
-    this.stopwatch.title = 'Animate: keyframes at the current frame';
+    this.stopwatch.title = 'Animate (keyframes): on keeps the value as a keyframe here, off keeps the value here';
+    this.stopwatch.setAttribute('aria-label', `Animate ${item.path}`);
     this.stopwatch.addEventListener('click', () => {
       handlers.animate(this.index, this.stopwatch.getAttribute('aria-pressed') !== 'true');
     });
