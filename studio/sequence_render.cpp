@@ -12,17 +12,6 @@
 
 namespace studio {
 
-namespace {
-
-// The file type `knotwisp render` writes for a depth without --format.
-cli::FrameFileType fileTypeFor(int depth) {
-    if (depth == 8) return cli::FrameFileType::Png8;
-    if (depth == 16) return cli::FrameFileType::Png16;
-    return cli::FrameFileType::ExrHalf;
-}
-
-}  // namespace
-
 SequenceRender::~SequenceRender() {
     cancel();
     if (thread_.joinable()) thread_.join();
@@ -35,7 +24,7 @@ void SequenceRender::start(cli::RenderJob job) {
     std::vector<long> frames;
     try {
         const cli::Scene scene = job.scene();
-        job.fileType = fileTypeFor(scene.depth);
+        job.fileType = cli::frameFileType(scene.depth, "");
         frames = scene.frames.frames();
         cli::prepareOutputFolder(job.outDir);
     } catch (const cli::InputError& e) {

@@ -97,8 +97,7 @@ void StudioServer::run() { http_->listen_after_bind(); }
 void StudioServer::stop() { http_->stop(); }
 
 SceneOrigin StudioServer::currentOrigin() {
-    const std::string file = saver_.sceneFile();
-    return file.empty() ? SceneOrigin::demo() : SceneOrigin::file(file);
+    return SceneOrigin::of(saver_.sceneFile(), options_.modulePath);
 }
 
 std::shared_ptr<StudioSession> StudioServer::openSession(std::string& id) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "cli/demo_scene.h"
 #include "cli/input_error.h"
 #include "cli/param_paths.h"
 #include "emulator/layers/layer.h"
@@ -17,14 +16,9 @@ namespace studio {
 
 using cli::Json;
 
-SceneOrigin SceneOrigin::file(const std::string& path) {
-    const std::filesystem::path file(path);
-    return {path, cli::readSceneText(path), path, std::filesystem::absolute(file).parent_path(),
-            file.stem().string()};
-}
-
-SceneOrigin SceneOrigin::demo() {
-    return {"", cli::demoSceneText(), "the built-in demo scene", std::filesystem::current_path(), "demo"};
+SceneOrigin SceneOrigin::of(const std::string& path, const std::string& modulePath) {
+    const cli::RenderJob job = cli::jobForScene(path, 0, "", modulePath);
+    return {path, job.sceneText, job.sceneLabel, job.baseDir, job.defaultName};
 }
 
 StudioSession::StudioSession(const SceneOrigin& origin, const std::string& modulePath)

@@ -23,8 +23,9 @@ struct SceneOrigin {
     std::filesystem::path baseDir;   // image paths and Save As are relative to it
     std::string defaultName;
 
-    static SceneOrigin file(const std::string& path);  // throws InputError
-    static SceneOrigin demo();
+    // The scene file at `path`, or the demo when it is empty, as `render` reads
+    // it. Throws InputError.
+    static SceneOrigin of(const std::string& path, const std::string& modulePath);
 };
 
 struct ShownFrame {
