@@ -9,8 +9,9 @@ using cli::Json;
 
 struct PatchCase {
     const char* name;
+    const char* instance;  // where the settings sit: "effect" or "effects[N]"
     const char* before;
-    const char* effect;  // the settings after the change, as JSON
+    const char* changed;  // the settings changed, as JSON
     const char* after;
 };
 
@@ -18,44 +19,52 @@ class PatchEffectSettings : public ::testing::TestWithParam<PatchCase> {};
 
 TEST_P(PatchEffectSettings, RewritesOnlyWhatChanged) {
     const PatchCase& c = GetParam();
-    const std::string patched = studio::patchEffectSettings(c.before, Json::parse(c.effect));
+    const std::string patched = studio::patchEffectSettings(c.before, c.instance, Json::parse(c.changed));
     EXPECT_EQ(patched, c.after);
-    EXPECT_EQ(Json::parse(patched)["effect"], Json::parse(c.effect));
+    EXPECT_NO_THROW((void)Json::parse(patched));
 }
 
 const PatchCase patchCases[] = {
-    {"ChangedValueInPlace",
+    {"ChangedValueInPlace", "effect",
      "{\n  \"name\": \"a\",  \"width\": 10,\n  \"effect\": {\n    \"Vertices > Size\": 9,\n    \"Mask\": 1\n  }\n}\n",
      R"({"Vertices > Size": 12.5, "Mask": 1})",
      "{\n  \"name\": \"a\",  \"width\": 10,\n  \"effect\": {\n    \"Vertices > Size\": 12.5,\n    \"Mask\": 1\n  }\n}\n"},
-    {"UnchangedValueKeepsItsSpelling",
+    {"UnchangedValueKeepsItsSpelling", "effect",
      "{\"effect\": {\"Handles>Width\": 2.50, \"Mask\": 1}}",
      R"({"Handles>Width": 2.5, "Mask": 2})",
      "{\"effect\": {\"Handles>Width\": 2.50, \"Mask\": 2}}"},
-    {"NewSettingOnItsOwnLine",
+    {"NewSettingOnItsOwnLine", "effect",
      "{\n\t\"effect\": {\n\t\t\"Mask\": 1\n\t}\n}",
      R"({"Mask": 1, "Animation > Completion": {"keyframes": [[0, 0], [10, 50]]}})",
      "{\n\t\"effect\": {\n\t\t\"Mask\": 1,\n\t\t\"Animation > Completion\": {\"keyframes\": [[0, 0], [10, 50]]}\n\t}\n}"},
-    {"KeyframesRewrittenOnOneLine",
+    {"KeyframesRewrittenOnOneLine", "effect",
      "{\n  \"effect\": {\n    \"Animation > Completion\": { \"keyframes\": [[0, 0],\n      [29, 100]] }\n  }\n}\n",
      R"({"Animation > Completion": {"keyframes": [[0, 0], [12, 40], [29, 100]]}})",
      "{\n  \"effect\": {\n    \"Animation > Completion\": {\"keyframes\": [[0, 0], [12, 40], [29, 100]]}\n  }\n}\n"},
-    {"EmptyEffectObject",
+    {"EmptyEffectObject", "effect",
      "{\n  \"width\": 10,\n  \"effect\": {}\n}\n",
      R"({"Vertices > Size": 3})",
      "{\n  \"width\": 10,\n  \"effect\": {\n    \"Vertices > Size\": 3\n  }\n}\n"},
-    {"NoEffectYet",
+    {"NoEffectYet", "effect",
      "{\n  \"width\": 10,\n  \"layer\": {\"type\": \"solid\"}\n}\n",
      R"({"Vertices > Size": 3})",
      "{\n  \"width\": 10,\n  \"layer\": {\"type\": \"solid\"},\n  \"effect\": {\n    \"Vertices > Size\": 3\n  }\n}\n"},
-    {"CompactFileStaysCompact",
+    {"CompactFileStaysCompact", "effect",
      "{\"width\":10,\"effect\":{\"Mask\":1}}",
      R"({"Mask": 1, "Vertices > Color": "#ff0000"})",
      "{\"width\":10,\"effect\":{\"Mask\":1, \"Vertices > Color\":\"#ff0000\"}}"},
-    {"StringsWithBracesAndQuotes",
+    {"StringsWithBracesAndQuotes", "effect",
      "{\"layer\": {\"text\": \"a } \\\" {\"}, \"effect\": {\"Mask\": 1}}",
      R"({"Mask": 2})",
      "{\"layer\": {\"text\": \"a } \\\" {\"}, \"effect\": {\"Mask\": 2}}"},
+    {"OneInstanceOfAList", "effects[1]",
+     "{\"effects\": [{\"Mask\": 1, \"Vertices > Size\": 3}, {\"Mask\": 2, \"Vertices > Size\": 3}]}",
+     R"({"Vertices > Size": 5})",
+     "{\"effects\": [{\"Mask\": 1, \"Vertices > Size\": 3}, {\"Mask\": 2, \"Vertices > Size\": 5}]}"},
+    {"SettingsNotChangedStayAsWritten", "effect",
+     "{\"effect\": {\"Mask\": \"all\", \"Vertices > Size\": 3}}",
+     R"({"Vertices > Size": 4})",
+     "{\"effect\": {\"Mask\": \"all\", \"Vertices > Size\": 4}}"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PatchEffectSettings, ::testing::ValuesIn(patchCases),
