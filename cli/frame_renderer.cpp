@@ -10,9 +10,14 @@ namespace cli {
 FrameRenderer::FrameRenderer(const RenderJob& job)
     : job_(job), scene_(job.scene()), effects_(std::make_unique<EffectStack>(job.modulePath, scene_, job.iterationThreads)) {}
 
-std::string FrameRenderer::render(long frame) {
+emulator::OwnedWorld FrameRenderer::renderWorld(long frame) {
     emulator::OwnedWorld output = effects_->render(frame);
     compositeOverColor(output, scene_.background);
+    return output;
+}
+
+std::string FrameRenderer::render(long frame) {
+    const emulator::OwnedWorld output = renderWorld(frame);
     const std::string path =
         (std::filesystem::path(job_.outDir) / frameFileName(scene_.name, frame, job_.fileType)).string();
     try {

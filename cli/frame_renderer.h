@@ -21,8 +21,9 @@ public:
 
     // Renders and writes one frame; returns the file written. Throws RenderFailure.
     std::string render(long frame);
-    // Renders one frame into a world of the scene's depth. Throws RenderFailure.
-    emulator::OwnedWorld renderWorld(long frame) { return effects_->render(frame); }
+    // Renders one frame, over the scene's background, into a world of the
+    // scene's depth. Throws RenderFailure.
+    emulator::OwnedWorld renderWorld(long frame);
 
     // The hosts of the scene's effect instances, for changing parameters between frames.
     EffectStack& effects() { return *effects_; }
