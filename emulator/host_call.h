@@ -101,20 +101,16 @@ struct Firewall<Call, R (*)(const HostCall&, A...)> {
                 host->callLog().setResult(entered.record, firewall::codeOf(result));
                 return result;
             };
+            auto refuse = [&](PF_Err code) -> R {
+                if constexpr (firewall::HasRefusal<Call>::value) Call::refused(call, args...);
+                if constexpr (!std::is_void_v<R>) return finish(firewall::failure<R>(code));
+            };
             if constexpr (firewall::takesEffectRef<A...>) {
                 PF_ProgPtr effectRef = nullptr;
                 (firewall::pickEffectRef(effectRef, args), ...);
-                if (firewall::foreignRef(call, effectRef)) {
-                    if constexpr (firewall::HasRefusal<Call>::value) Call::refused(call, args...);
-                    if constexpr (std::is_void_v<R>) return;
-                    else return finish(firewall::failure<R>(PF_Err_BAD_CALLBACK_PARAM));
-                }
+                if (firewall::foreignRef(call, effectRef)) return refuse(PF_Err_BAD_CALLBACK_PARAM);
             }
-            if (entered.fault && Call::onFault == OnFault::Refuse) {
-                if constexpr (firewall::HasRefusal<Call>::value) Call::refused(call, args...);
-                if constexpr (std::is_void_v<R>) return;
-                else return finish(firewall::failure<R>(entered.fault));
-            }
+            if (entered.fault && Call::onFault == OnFault::Refuse) return refuse(entered.fault);
             if constexpr (std::is_void_v<R>) {
                 Call::run(call, args...);
             } else {
