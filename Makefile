@@ -10,7 +10,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build demo test test-asan test-tsan fuzz bench docs-images clean
+.PHONY: deps build demo test test-asan test-tsan fuzz fuzz-ci bench docs-images clean
 
 deps:
 	@scripts/install-deps
@@ -39,14 +39,23 @@ test-tsan: deps
 
 # The parsers of outside input (SVG path data, SVG files, scene files) under libFuzzer.
 FUZZ_SECONDS ?= 20
+FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -timeout=30 -artifact_prefix=build-fuzz/finds/
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKNOTWISP_SANITIZE=address,undefined,fuzzer-no-link -DKNOTWISP_FUZZ=ON -DKNOTWISP_BENCH=OFF -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j$(JOBS) --target svg_path_fuzz svg_file_fuzz scene_fuzz
-	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/svg-file build-fuzz/corpus/scene
-	build-fuzz/bin/svg_path_fuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/svg tests/fuzz/corpus/svg
-	build-fuzz/bin/svg_file_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 build-fuzz/corpus/svg-file tests/fuzz/corpus/svg-file
-	build-fuzz/bin/scene_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/scene tests/fuzz/corpus/scene
+	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/svg-file build-fuzz/corpus/scene build-fuzz/finds
+	build-fuzz/bin/svg_path_fuzz $(FUZZ_RUN) build-fuzz/corpus/svg tests/fuzz/corpus/svg
+	build-fuzz/bin/svg_file_fuzz $(FUZZ_RUN) -max_len=8192 build-fuzz/corpus/svg-file tests/fuzz/corpus/svg-file
+	build-fuzz/bin/scene_fuzz $(FUZZ_RUN) -max_len=4096 build-fuzz/corpus/scene tests/fuzz/corpus/scene
+
+# CI: every target for a minute, growing a scratch copy of the kept corpus; a
+# find (a crash, a leak, an input slower than the timeout) fails the run and is
+# left in build-fuzz/finds/. Merge real finds into tests/fuzz/corpus/ by hand.
+fuzz-ci:
+	rm -rf build-fuzz/corpus build-fuzz/finds
+	mkdir -p build-fuzz && cp -r tests/fuzz/corpus build-fuzz/corpus
+	$(MAKE) fuzz FUZZ_SECONDS=60
 
 # The pictures in docs/images/, rendered from the examples they show.
 docs-images: build

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli/input_error.h"
+#include "cli/json_number_overflow.h"
 #include "cli/nearest_names.h"
 #include "cli/param_describe.h"
 
@@ -120,6 +121,11 @@ Json parseJson(const std::string& text, const std::string& label) {
         document = Json::parse(text, std::ref(duplicates));
     } catch (const Json::parse_error& e) {
         throw InputError(label + ":" + lineAndColumn(text, e.byte) + ": " + syntaxProblem(e.what()));
+    } catch (const Json::out_of_range& e) {
+        const auto number = findOverflowingNumber(text);
+        if (!number) throw InputError(label + ": " + syntaxProblem(e.what()));
+        throw InputError(label + ":" + lineAndColumn(text, number->offset + 1) + ": " + number->text +
+                         " is too large for a number; expected one within about 1.8e308");
     }
     if (!duplicates.first().empty())
         throw InputError(label + ": " + duplicates.first() + ": given twice; give each key once");

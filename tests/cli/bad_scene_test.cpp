@@ -30,6 +30,12 @@ std::string shapeScene(const std::string& effect) {
 const BadCase badCases[] = {
     {"Syntax", "{\n  \"width\": 64,\n  \"height\" 48\n}", {}, "scene.json:3:13: syntax error"},
     {"Truncated", "{\"width\": 64", {}, "scene.json:1:13: syntax error: unexpected end of input"},
+    {"NumberTooLarge", "{\"width\": 1e400, \"height\": 48, \"layer\": {\"type\": \"shape\"}}", {},
+     "scene.json:1:11: 1e400 is too large for a number"},
+    {"VertexTooLarge",
+     "{\"width\": 64, \"height\": 48, \"layer\": {\"type\": \"shape\", \"masks\": [{\"vertices\": [\n"
+     "  [0, 0, 0, 0, 0, 0],\n  [1, -1e400, 0, 0, 0, 0]]}]}}",
+     {}, "scene.json:3:7: -1e400 is too large for a number"},
     {"KeyTwice", R"({"width": 64, "width": 65, "height": 48, "layer": {"type": "shape"}})", {},
      "scene.json: width: given twice"},
     {"WrongType", R"({"width": "wide", "height": 48, "layer": {"type": "shape"}})", {},
