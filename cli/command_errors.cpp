@@ -1,27 +1,42 @@
 #include "cli/command_errors.h"
 
 #include <iostream>
+#include <new>
 
 #include "cli/input_error.h"
 #include "emulator/host.h"
 
 namespace cli {
 
+Failure failureOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ReportedFailure& e) {
+        return {e.status(), e.what()};
+    } catch (const InputError& e) {
+        return {exitBadInput, e.what()};  // already names the file and the place
+    } catch (const emulator::ModuleError& e) {
+        return {exitBadInput, std::string("knotwisp: ") + e.what()};
+    } catch (const RenderFailure& e) {
+        return {exitFailed, e.what()};
+    } catch (const emulator::HostError& e) {
+        return {exitFailed, std::string("knotwisp: ") + e.what()};
+    } catch (const std::bad_alloc&) {
+        return {exitFailed, "knotwisp: memory ran out"};
+    } catch (const std::exception& e) {
+        return {exitFailed, std::string("knotwisp: ") + e.what()};
+    } catch (...) {
+        return {exitFailed, "knotwisp: an unknown error"};
+    }
+}
+
 int reportingErrors(const std::function<int()>& command) {
     try {
         return command();
-    } catch (const InputError& e) {
-        std::cerr << e.what() << "\n";  // already names the file and the place
-        return 2;
-    } catch (const emulator::ModuleError& e) {
-        std::cerr << "knotwisp: " << e.what() << "\n";
-        return 2;
-    } catch (const RenderFailure& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
-    } catch (const emulator::HostError& e) {
-        std::cerr << "knotwisp: " << e.what() << "\n";
-        return 1;
+    } catch (...) {
+        const Failure failure = failureOf(std::current_exception());
+        std::cerr << failure.message << "\n";
+        return failure.status;
     }
 }
 

@@ -41,7 +41,8 @@ emulator::OwnedWorld EffectStack::render(long frame) {
     for (std::size_t i = 0; i < hosts_.size(); ++i) {
         emulator::RenderResult result = hosts_[i]->render(static_cast<A_long>(frame), previous.get());
         if (result.err)
-            throw RenderFailure(place(i) + during + ": the effect failed to render: " + emulator::errorName(result.err));
+            throw RenderFailure(place(i) + during + ": the effect failed to render: " + emulator::errorName(result.err) +
+                                (result.err == PF_Err_OUT_OF_MEMORY ? ": memory ran out" : ""));
         checkViolations(i, during);
         previous = std::make_unique<emulator::OwnedWorld>(std::move(result.output));
     }

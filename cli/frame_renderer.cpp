@@ -4,6 +4,7 @@
 
 #include "cli/background.h"
 #include "cli/input_error.h"
+#include "cli/memory_budget.h"
 
 namespace cli {
 
@@ -17,16 +18,20 @@ emulator::OwnedWorld FrameRenderer::renderWorld(long frame) {
 }
 
 std::string FrameRenderer::render(long frame) {
-    const emulator::OwnedWorld output = renderWorld(frame);
-    const std::string path =
-        (std::filesystem::path(job_.outDir) / frameFileName(scene_.name, frame, job_.fileType)).string();
     try {
+        const emulator::OwnedWorld output = renderWorld(frame);
+        const std::string path =
+            (std::filesystem::path(job_.outDir) / frameFileName(scene_.name, frame, job_.fileType)).string();
         writeFrame(output.world(), output.format(), job_.fileType, path,
                    PngOptions{effects_->host(0).services().iterationThreads()});
+        return path;
     } catch (const ImageWriteError& e) {
         throw RenderFailure(e.what());
+    } catch (const std::bad_alloc&) {
+        throw RenderFailure(scene_.label + ": frame " + std::to_string(frame) +
+                            ": memory ran out (a frame of this scene needs about " +
+                            memoryText(bytesPerFrame(scene_)) + ")");
     }
-    return path;
 }
 
 }  // namespace cli

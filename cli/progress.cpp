@@ -24,7 +24,9 @@ double Progress::elapsedSeconds() const {
 
 std::string Progress::line(long done) const {
     const double elapsed = elapsedSeconds();
-    std::string text = std::to_string(done) + "/" + std::to_string(total_) + " frames";
+    // The time so far moves on between frames, so a long frame never looks hung.
+    std::string text = std::to_string(done) + "/" + std::to_string(total_) + " frames  " + durationText(elapsed) +
+                       " so far";
     if (done > 0 && elapsed > 0) {
         const double rate = done / elapsed;
         char fps[32];

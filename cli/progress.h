@@ -14,7 +14,8 @@ public:
 
     Progress(std::ostream& out, Mode mode, long total);
 
-    // Frames finished so far; redrawn at most ten times a second (lines: once a second).
+    // Frames finished so far; redrawn at most ten times a second (lines: once
+    // a second), also while none finishes.
     void update(long done);
     // Clears the live line so the summary takes its place.
     void finish();

@@ -37,18 +37,15 @@ Progress::Mode progressMode(const RenderOptions& options) {
     return options.progress ? Progress::Mode::Lines : Progress::Mode::Off;
 }
 
-// Renders with the validated renderer in this process, a frame at a time.
-void renderHere(FrameRenderer& renderer, const std::vector<long>& frames, const InterruptWatch& watch,
-                Progress& progress) {
-    long done = 0;
-    for (long frame : frames) {
-        if (watch.interrupted()) throw Interrupted{};
-        renderer.render(frame);
-        progress.update(++done);
-    }
+// "interrupted: 2 of 10 frames complete in out/; no partial frame is left".
+std::string interruptedLine(long done, long total, const std::string& outDir) {
+    return "interrupted: " + std::to_string(done) + " of " + std::to_string(total) + " frames complete in " + outDir +
+           "/; no partial frame is left";
 }
 
 int render(const RenderOptions& options) {
+    // From here on a signal stops the render cleanly, whenever it comes.
+    InterruptWatch watch;
     // The option is checked first: it is the cheapest mistake to report.
     FrameRange framesOption;
     if (!options.frames.empty()) framesOption = parseFrameRange(options.frames);
@@ -87,23 +84,21 @@ int render(const RenderOptions& options) {
     std::vector<std::string> names;
     for (long f : frames) names.push_back(frameFileName(scene.name, f, job.fileType));
 
-    InterruptWatch watch;
-    Progress progress(std::cerr, progressMode(options), static_cast<long>(frames.size()));
+    Progress progress(std::cerr, progressMode(options), count);
     long done = 0;
     try {
-        if (workers == 1) {
-            renderHere(*renderer, frames, watch, progress);
-        } else {
-            renderer.reset();
-            WorkerPool pool(job, workers, executablePath());
-            pool.render(
-                frames, [&](long) { progress.update(++done); }, [&] { return watch.interrupted(); },
-                [&] { progress.update(done); });
-        }
+        // Even one worker renders in a process of its own, so that a signal
+        // can stop it in the middle of a frame.
+        renderer.reset();
+        if (watch.interrupted()) throw Interrupted{};
+        WorkerPool pool(job, workers, executablePath());
+        pool.render(
+            frames, [&](long) { progress.update(++done); }, [&] { return watch.interrupted(); },
+            [&] { progress.update(done); });
     } catch (const Interrupted&) {
         removeTemporaryFrames(options.outDir, names);
         progress.finish();
-        std::cerr << "interrupted: the frames finished so far are in " << options.outDir << "/\n";
+        std::cerr << interruptedLine(done, count, options.outDir) << "\n";
         return 128 + watch.signalNumber();
     } catch (...) {
         removeTemporaryFrames(options.outDir, names);

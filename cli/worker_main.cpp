@@ -8,7 +8,8 @@
 #include <string>
 
 #include "cli/frame_renderer.h"
-#include "cli/input_error.h"
+#include "cli/command_errors.h"
+#include "cli/worker_protocol.h"
 
 namespace cli {
 
@@ -23,8 +24,7 @@ public:
     ~ReportChannel() {
         if (file_) std::fclose(file_);
     }
-    bool send(const Json& report) {
-        const std::string line = report.dump() + "\n";
+    bool send(const std::string& line) {
         return file_ && std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
     }
 
@@ -32,9 +32,12 @@ private:
     std::FILE* file_;
 };
 
-int failed(ReportChannel& channel, const std::string& message, int status) {
-    channel.send(Json{{"failed", message}, {"status", status}});
-    return status;
+// Reports the error being handled and returns the exit status it maps to.
+int failed(ReportChannel& channel) {
+    WorkerReport report;
+    report.failed = failureOf(std::current_exception());
+    channel.send(reportLine(report));
+    return report.failed->status;
 }
 
 }  // namespace
@@ -47,25 +50,21 @@ int runWorker() {
     std::unique_ptr<FrameRenderer> renderer;
     try {
         renderer = std::make_unique<FrameRenderer>(RenderJob::fromJson(Json::parse(line)));
-    } catch (const InputError& e) {
-        return failed(channel, e.what(), 2);
-    } catch (const emulator::ModuleError& e) {
-        return failed(channel, e.what(), 2);
-    } catch (const std::exception& e) {
-        return failed(channel, e.what(), 1);
+    } catch (...) {
+        return failed(channel);
     }
 
     while (std::getline(std::cin, line)) {
-        long frame = 0;
+        WorkerReport report;
         try {
-            frame = std::stol(line);
-            renderer->render(frame);
-        } catch (const std::exception& e) {
-            return failed(channel, e.what(), 1);
+            report.done = std::stol(line);
+            renderer->render(report.done);
+        } catch (...) {
+            return failed(channel);
         }
-        if (!channel.send(Json{{"done", frame}})) return 1;
+        if (!channel.send(reportLine(report))) return exitFailed;
     }
-    return 0;
+    return exitDone;
 }
 
 }  // namespace cli

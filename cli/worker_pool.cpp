@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "cli/input_error.h"
+#include "cli/worker_protocol.h"
 #include "cli/render_interrupt.h"
 
 namespace cli {
@@ -90,15 +91,26 @@ void WorkerPool::send(Worker& worker, const std::string& line) {
 
 void WorkerPool::closeInput(Worker& worker) { closeFd(worker.toWorker); }
 
-std::string WorkerPool::describeExit(Worker& worker) {
+WorkerPool::Exit WorkerPool::reap(Worker& worker) {
     int status = 0;
     while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
     worker.pid = -1;
-    if (WIFSIGNALED(status)) return "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                                    strsignal(WTERMSIG(status)) + ")";
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return "could not be started";
-    return "stopped with exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
+}
+
+std::string WorkerPool::Exit::describe(const std::string& when) const {
+    const std::string worker = "a worker process ";
+    // The system's out-of-memory killer ends a process with SIGKILL, and
+    // nothing else here sends it.
+    if (signal == SIGKILL)
+        return worker + "was killed (SIGKILL) " + when +
+               ", most likely by the system because memory ran out; fewer --jobs need less";
+    if (signal != 0)
+        return worker + "was killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ") " + when;
+    if (code == 127) return worker + "could not be started";
+    return worker + "stopped with exit status " + std::to_string(code) + " " + when;
 }
 
 void WorkerPool::render(const std::vector<long>& frames, const std::function<void(long)>& done,
@@ -141,27 +153,18 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
             if (n <= 0) {
                 closeFd(w.fromWorker);
                 if (w.frame < 0) continue;
-                const long frame = w.frame;
-                throw RenderFailure("a worker process " + describeExit(w) + " while rendering frame " +
-                                    std::to_string(frame));
+                const std::string when = "while rendering frame " + std::to_string(w.frame);
+                throw RenderFailure(reap(w).describe(when));
             }
             w.pending.append(buffer, static_cast<std::size_t>(n));
             for (std::size_t end; (end = w.pending.find('\n')) != std::string::npos;) {
                 const std::string line = w.pending.substr(0, end);
                 w.pending.erase(0, end + 1);
-                Json report;
-                try {
-                    report = Json::parse(line);
-                } catch (const Json::exception&) {
-                    throw RenderFailure("a worker process sent what is not a report: " + line);
-                }
-                if (report.contains("failed")) {
-                    const std::string message = report["failed"].get<std::string>();
-                    if (report.value("status", 1) == 2) throw InputError(message);
-                    throw RenderFailure(message);
-                }
-                if (!report.contains("done") || report["done"].get<long>() != w.frame)
-                    throw RenderFailure("a worker process sent an unexpected report: " + line);
+                const WorkerReport report = parseReport(line);
+                if (report.failed) throw ReportedFailure(*report.failed);
+                if (report.done != w.frame)
+                    throw RenderFailure("a worker process reported frame " + std::to_string(report.done) +
+                                        " while rendering frame " + std::to_string(w.frame));
                 done(w.frame);
                 --remaining;
                 handOut(w);
@@ -172,8 +175,8 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
     for (Worker& w : workers_) closeInput(w);
     for (Worker& w : workers_) {
         if (w.pid < 0) continue;
-        const std::string how = describeExit(w);
-        if (how != "stopped with exit status 0") throw RenderFailure("a worker process " + how + " after its last frame");
+        const Exit exit = reap(w);
+        if (!exit.clean()) throw RenderFailure(exit.describe("after its last frame"));
     }
 }
 

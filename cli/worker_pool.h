@@ -25,8 +25,9 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Renders `frames`, calling `done` as each is written and `tick` about ten
-    // times a second. Throws Interrupted once `interrupted` says so, InputError
-    // or RenderFailure with the first worker's message when one fails.
+    // times a second. Throws Interrupted once `interrupted` says so,
+    // ReportedFailure with the first failure a worker reports, RenderFailure
+    // when a worker ends without one.
     void render(const std::vector<long>& frames, const std::function<void(long)>& done,
                 const std::function<bool()>& interrupted, const std::function<void()>& tick);
 
@@ -43,8 +44,17 @@ private:
     };
     void start(Worker& worker, const std::string& self);
     void send(Worker& worker, const std::string& line);
+    // How a worker process ended.
+    struct Exit {
+        int code = -1;   // its exit status, when it exited
+        int signal = 0;  // the signal that killed it, or 0
+        bool clean() const { return signal == 0 && code == 0; }
+        // "a worker process was killed ... `when`".
+        std::string describe(const std::string& when) const;
+    };
     void closeInput(Worker& worker);
-    std::string describeExit(Worker& worker);
+    // Waits for the worker to end.
+    Exit reap(Worker& worker);
 
     std::string jobLine_;
     std::vector<Worker> workers_;

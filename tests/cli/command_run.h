@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,8 +35,10 @@ inline void writeFile(const std::string& path, const std::string& text) {
 }
 
 // Starts the command in `folder` with its output going to files there
-// (`capture` names them); returns its pid.
-inline pid_t startCommand(const std::vector<std::string>& args, const std::string& folder, const std::string& capture) {
+// (`capture` names them); returns its pid. `inChild` runs in the new process
+// before the command starts (async-signal-safe calls only, e.g. setrlimit).
+inline pid_t startCommand(const std::vector<std::string>& args, const std::string& folder, const std::string& capture,
+                          const std::function<void()>& inChild = {}) {
     std::vector<std::string> all{KNOTWISP_COMMAND_PATH};
     all.insert(all.end(), args.begin(), args.end());
     const pid_t pid = fork();
@@ -43,6 +48,7 @@ inline pid_t startCommand(const std::vector<std::string>& args, const std::strin
         const int err = open((capture + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int none = open("/dev/null", O_RDONLY);
         dup2(none, 0), dup2(out, 1), dup2(err, 2);
+        if (inChild) inChild();
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -70,6 +76,23 @@ inline CommandResult finishCommand(pid_t pid, const std::string& capture) {
 inline CommandResult runCommand(const std::vector<std::string>& args, const std::string& folder,
                                 const std::string& capture) {
     return finishCommand(startCommand(args, folder, capture), capture);
+}
+
+// The processes whose parent is `parent` (orphans are handed to a subreaper).
+inline std::vector<int> childrenOf(pid_t parent) {
+    std::vector<int> children;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readFile(e.path().string() + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            children.push_back(std::stoi(pid));
+    }
+    return children;
 }
 
 }  // namespace cli::testing

@@ -51,23 +51,6 @@ TEST(RenderWorkers, FourWorkersWriteTheSameBytesAsOneProcess) {
         EXPECT_EQ(readFile(folder.file("one/" + name)), readFile(folder.file("four/" + name))) << name;
 }
 
-// Processes whose parent is this test: orphaned workers are handed to it.
-std::vector<int> childrenOfThisProcess() {
-    std::vector<int> children;
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string pid = e.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = readFile(e.path().string() + "/stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid())
-            children.push_back(std::stoi(pid));
-    }
-    return children;
-}
-
 TEST(RenderWorkers, InterruptStopsWorkersAndKeepsOnlyCompleteFrames) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     TempFolder folder, capture;
@@ -90,7 +73,7 @@ TEST(RenderWorkers, InterruptStopsWorkersAndKeepsOnlyCompleteFrames) {
 
     EXPECT_EQ(r.status, 130) << r.err;
     EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
-    EXPECT_EQ(childrenOfThisProcess(), std::vector<int>{}) << "workers outlived the command";
+    EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << "workers outlived the command";
 
     const auto names = sortedEntries(folder.file("out"));
     EXPECT_LT(names.size(), 3000u);

@@ -1,0 +1,24 @@
+// What a worker process tells the command, one line of JSON per report:
+// {"done": F} once frame F is written, or {"failed": {"status": S, "message": M}}
+// with the exit status and message of its error, after which it stops.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/command_errors.h"
+
+namespace cli {
+
+struct WorkerReport {
+    long done = -1;                 // the frame written, when it did not fail
+    std::optional<Failure> failed;
+};
+
+// The report as one line, newline included.
+std::string reportLine(const WorkerReport& report);
+
+// Throws RenderFailure for a line that is not a report.
+WorkerReport parseReport(const std::string& line);
+
+}  // namespace cli
