@@ -20,7 +20,10 @@ namespace {
 // The module, the libraries, fontconfig's cache and the host's bookkeeping,
 // measured at under 16 MB, with room to spare.
 constexpr std::uint64_t processBytes = 48ull << 20;
-constexpr std::uint64_t worldsPerFrame = 4;
+// One effect holds the layer's cached pixels, its input, its output and its
+// temporary world; each effect after it also the output of the one before.
+constexpr std::uint64_t worldsForOneEffect = 4;
+constexpr std::uint64_t worldsForSeveral = 5;
 constexpr std::uint64_t surfacesPerFrame = 3;
 constexpr std::uint64_t surfacePixelBytes = 4;  // cairo's ARGB32
 
@@ -108,8 +111,9 @@ std::uint64_t bytesPerFrame(const Scene& scene) {
                                  static_cast<std::uint64_t>(emulator::downsampledSize(scene.height, y));
     const std::uint64_t layerPixels =
         scene.layer ? static_cast<std::uint64_t>(scene.layer->image.rgba.size()) : 0;  // footage, decoded
+    const std::uint64_t worlds = scene.effects.size() > 1 ? worldsForSeveral : worldsForOneEffect;
     return processBytes + layerPixels +
-           pixels * (worldsPerFrame * worldPixelBytes(scene.depth) + surfacesPerFrame * surfacePixelBytes);
+           pixels * (worlds * worldPixelBytes(scene.depth) + surfacesPerFrame * surfacePixelBytes);
 }
 
 std::uint64_t machineMemoryBytes() {

@@ -13,10 +13,11 @@
 namespace cli {
 
 // The most memory one process holds while it renders and writes a frame of
-// `scene`: the layer's own pixels, four worlds at the scene's depth and
-// reduced size (the layer's cached pixels, the input handed to the effect, the
-// output, the effect's temporary world), the effect's three drawing surfaces,
-// and what the module and its libraries take.
+// `scene`: the layer's own pixels, the worlds of a render at the scene's depth
+// and reduced size (the layer's cached pixels, the input handed to the effect,
+// the output, the effect's temporary world, and with several effects the
+// output of the one before), the effect's three drawing surfaces, and what the
+// module and its libraries take.
 std::uint64_t bytesPerFrame(const Scene& scene);
 
 // The memory a render on this machine may use at most: its physical memory,

@@ -25,6 +25,9 @@ const PeakCase peakCases[] = {
     {"Text16", R"({"width": 2048, "height": 1024, "depth": 16, )" + textLayer + "}"},
     {"Text32", R"({"width": 2048, "height": 1024, "depth": 32, )" + textLayer + "}"},
     {"Downsampled", R"({"width": 2048, "height": 1024, "depth": 32, "downsample": [2, 2], )" + textLayer + "}"},
+    {"TwoEffects", R"({"width": 2048, "height": 1024, "depth": 32, "layer": {"type": "shape", "masks": [
+       {"path": "M 100 100 C 900 0 1200 1000 1900 900"}, {"path": "M 100 900 L 1900 100"}]},
+       "effects": [{"Mask": 1, "Original Path > Enable": true}, {"Mask": 2, "Original Path > Enable": true}]})"},
     {"Footage", R"({"width": 2048, "height": 1024, "layer": {"type": "image", "image": "footage.png",
        "masks": [{"path": "M 100 100 C 900 0 1200 1000 1900 900"}]}, "effect": {"Mask": 1}})"},
 };
