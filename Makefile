@@ -19,7 +19,10 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-demo: build
+# The demo needs only the effect module and the command, not the tests.
+demo: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target knotwisp knotwisp-effect
 	$(BUILD_DIR)/bin/knotwisp render
 
 test: build

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command_errors.h"
+#include "cli/command_suggestions.h"
 #include "cli/farm_command.h"
 #include "cli/info_command.h"
 #include "cli/module_locator.h"
@@ -52,6 +53,7 @@ int run(int argc, char** argv) {
     // One process of a parallel render; started by `render` itself, not listed.
     CLI::App* worker = app.add_subcommand(workerCommandName, "")->group("");
 
+    if (const auto status = reportUnknownCommand(app, argc, argv, std::cerr)) return *status;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

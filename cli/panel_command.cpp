@@ -7,6 +7,7 @@
 #include "cli/panel_view.h"
 #include "cli/scene.h"
 #include "cli/scene_warnings.h"
+#include "cli/setting_notes.h"
 #include "emulator/layers/layer.h"
 
 namespace cli {
@@ -46,6 +47,7 @@ int runPanel(const PanelOptions& options) {
         }
         const Scene scene = loadScene(options.scene);
         printWarnings(scene, std::cerr);
+        printSettingNotes(scene, module, std::cerr);
         // Each instance as the host lists a layer's effects: in order, each with its own panel.
         for (std::size_t i = 0; i < scene.effects.size(); ++i) {
             emulator::Host host(module);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/panel_notes.h"
 #include "cli/param_describe.h"
+#include "cli/param_paths.h"
 
 namespace cli {
 
@@ -58,6 +60,8 @@ void printPanel(emulator::Host& host, std::ostream& out, bool all) {
     const double frame = s.currentFrame();
     int depth = 0;
     int hiddenDepth = -1;  // inside a hidden group, everything is hidden
+    std::vector<std::string> pathOf(store.count());
+    for (const ParamPath& p : paramPaths(store)) pathOf[p.index] = p.path;
     for (int i = 1; i < store.count(); ++i) {
         const PF_ParamDef def = store.definitionAt(i, frame);
         const emulator::PanelState& state = s.panel().at(i);
@@ -79,8 +83,12 @@ void printPanel(emulator::Host& host, std::ostream& out, bool all) {
             }
             if (state.disabled) line += "  [greyed out]";
             if (hidden) line += "  [hidden]";
+            // A renamed parameter keeps its defined path, which scenes may use as well as the shown one.
+            if (!state.name.empty() && state.name != def.name) line += "  (scenes: \"" + pathOf[i] + "\")";
             if (all) line += "  -- " + definitionDetails(def, i);
             out << line << "\n";
+            const std::string note = panelNote(pathOf[i]);
+            if (!note.empty()) out << std::string(2 * depth + 2, ' ') << "note: " << note << "\n";
         }
         if (def.param_type == PF_Param_GROUP_START) {
             if (state.hidden && hiddenDepth < 0) hiddenDepth = depth;

@@ -19,6 +19,7 @@
 #include "cli/render_interrupt.h"
 #include "cli/render_output.h"
 #include "cli/scene_warnings.h"
+#include "cli/setting_notes.h"
 #include "cli/worker_pool.h"
 
 namespace cli {
@@ -75,6 +76,7 @@ int render(const RenderOptions& options) {
     // Everything about the input is checked before the first file is written:
     // applying the scene here checks its effect settings against the module.
     auto renderer = std::make_unique<FrameRenderer>(job);
+    if (!options.quiet) printSettingNotes(scene, job.modulePath, std::cerr);
     prepareOutputFolder(options.outDir);
     if (frames.empty()) {
         if (!options.quiet) std::cout << emptyShardLine(*shard, range) << std::endl;

@@ -16,13 +16,25 @@ namespace {
 
 constexpr long maxSize = 16384;
 
-FrameRange readFrames(const Field& frames) {
+FrameRange readFrames(const Field& frames, std::vector<std::string>& warnings) {
     const long max = maxFrameNumber;
+    if (frames.json().is_string()) {
+        try {
+            return parseFrameRange(frames.string());
+        } catch (const InputError& e) {
+            const std::string why = e.what();  // "--frames TEXT: why"
+            frames.fail(shown(frames.json()) + ": " + why.substr(why.find(": ") + 2));
+        }
+    }
     if (frames.json().is_number()) {
         const long f = frames.integerIn(0, max);
+        if (f > 1)
+            warnings.push_back(frames.label() + ": frames: " + std::to_string(f) + " renders only frame " +
+                               std::to_string(f) + "; for " + std::to_string(f) + " frames write [0, " +
+                               std::to_string(f - 1) + "]");
         return {f, f};
     }
-    frames.requireArray(2, 2, "a frame number or an inclusive range [first, last]");
+    frames.requireArray(2, 2, "a frame number, an inclusive range [first, last] or \"first-last\"");
     FrameRange range{frames[0].integerIn(0, max), frames[1].integerIn(0, max)};
     if (range.last < range.first)
         frames.fail("the last frame " + std::to_string(range.last) + " comes before the first " +
@@ -92,7 +104,7 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
         scene.height = static_cast<int>(root["height"].integerIn(1, maxSize));
     }
     if (root.has("fps")) scene.fps = readFps(root["fps"]);
-    if (root.has("frames")) scene.frames = readFrames(root["frames"]);
+    if (root.has("frames")) scene.frames = readFrames(root["frames"], scene.warnings);
     if (root.has("depth")) {
         const Field depth = root["depth"];
         const long d = depth.json().is_number() ? depth.integerIn(8, 32) : (depth.expected("8, 16 or 32"), 0);

@@ -1,4 +1,6 @@
-// Colours as scenes write them: "#rrggbb", "#rrggbbaa" or "transparent".
+// Colours as scenes write them: "#rgb", "#rrggbb", "#rgba" and "#rrggbbaa",
+// CSS colour names ("orange"), "rgb(255, 128, 0)" and "rgba(...)" (also with
+// percentages, spaces and "/ alpha"), and "transparent".
 #pragma once
 
 #include <optional>
@@ -9,8 +11,12 @@
 
 namespace cli {
 
-// Accepts "#rrggbb" (opaque) and, when `withAlpha`, "#rrggbbaa" and "transparent".
-std::optional<PF_Pixel> parseColor(const std::string& text, bool withAlpha);
+// Any of the forms, alpha included (opaque where the form gives none).
+std::optional<PF_Pixel> parseColor(const std::string& text);
+
+// A colour field. Where `withAlpha` is false the colour must be opaque (the
+// effect's colours carry none); throws InputError naming the field otherwise.
+PF_Pixel readColor(const Field& field, bool withAlpha);
 
 // A scene's colour value, as parseColor takes it. Throws InputError naming the field.
 PF_Pixel readColor(const Field& field, bool withAlpha);

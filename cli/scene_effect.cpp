@@ -7,6 +7,7 @@
 #include "cli/input_error.h"
 #include "cli/nearest_names.h"
 #include "cli/param_describe.h"
+#include "cli/param_names.h"
 #include "cli/param_paths.h"
 #include "cli/scene.h"
 #include "cli/scene_color.h"
@@ -89,20 +90,20 @@ Field settingField(const Scene& scene, std::size_t instance, const std::string& 
     return Field(settings.settings, scene.label, settings.path)[key];
 }
 
-// The parameter a setting's key names, matched the way the panel spells paths.
-ParamPath findSetting(const std::vector<ParamPath>& paths, const Field& field, const std::string& key) {
-    const std::string wanted = normalizedPath(key);
-    const auto found = std::find_if(paths.begin(), paths.end(), [&](const ParamPath& p) { return p.path == wanted; });
-    if (found == paths.end()) {
-        std::vector<std::string> settable;
-        for (const auto& p : paths)
-            if (!p.group) settable.push_back(p.path);
-        field.fail("the effect has no parameter \"" + key + "\"; nearest: " +
-                   quotedAlternatives(nearestNames(wanted, settable)));
-    }
+// The parameter a setting's key names: its path as the panel spells paths, or
+// a name the panel shows for it.
+ParamPath findSetting(ParamNames& names, const Field& field, const std::string& key) {
+    const ParamPath* found = names.find(key);
+    if (!found)
+        field.fail("the effect has no parameter \"" + key + "\"; nearest: " + quotedAlternatives(names.nearest(key)));
     if (found->group)
         field.fail("\"" + found->path + "\" is a group; set the parameters in it, e.g. \"" + found->path +
                    " > ...\"");
+    if (field.json().is_array()) {
+        const std::string given = field.json().dump();
+        field.fail("a list is not a value; to keyframe \"" + found->path + "\" write {\"keyframes\": " +
+                   (given.size() <= 60 ? given : "[[frame, value], ...]") + "}");
+    }
     return *found;
 }
 
@@ -120,13 +121,15 @@ void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance) 
 }
 
 int settingParam(const emulator::ParamStore& params, const Scene& scene, std::size_t instance, const std::string& key) {
-    return findSetting(paramPaths(params), settingField(scene, instance, key), key).index;
+    ParamNames names(params);
+    return findSetting(names, settingField(scene, instance, key), key).index;
 }
 
 void applySetting(emulator::Host& host, const Scene& scene, std::size_t instance, const std::string& key) {
     emulator::HostServices& services = host.services();
     const Field field = settingField(scene, instance, key);
-    const ParamPath found = findSetting(paramPaths(services.params()), field, key);
+    ParamNames names(services.params(), host.modulePath());
+    const ParamPath found = findSetting(names, field, key);
     const PF_ParamDef& def = services.params().definition(found.index);
     const std::size_t masks = scene.layer->masks.size();
     if (field.json().is_object()) {

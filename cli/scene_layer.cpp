@@ -29,7 +29,7 @@ void readText(const Field& text, emulator::Layer& layer) {
         layer.text.x = position[0].numberIn(-maxCoordinate, maxCoordinate);
         layer.text.y = position[1].numberIn(-maxCoordinate, maxCoordinate);
     }
-    layer.textColor = text.has("color") ? readColor(text["color"], true) : *parseColor(defaultTextColorText, false);
+    layer.textColor = text.has("color") ? readColor(text["color"], true) : *parseColor(defaultTextColorText);
 }
 
 void readImage(const Field& image, emulator::Layer& layer, const std::filesystem::path& baseDir) {

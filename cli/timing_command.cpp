@@ -6,6 +6,8 @@
 #include "cli/command_errors.h"
 #include "cli/module_locator.h"
 #include "cli/param_describe.h"
+#include "cli/scene_warnings.h"
+#include "cli/setting_notes.h"
 
 namespace cli {
 
@@ -119,7 +121,10 @@ CLI::App* addTimingCommand(CLI::App& app, TimingOptions& options) {
 int runTiming(const TimingOptions& options) {
     return reportingErrors([&] {
         const Scene scene = loadScene(options.scene);
-        emulator::Host host(locateModule(options.plugin));
+        const std::string module = locateModule(options.plugin);
+        printWarnings(scene, std::cerr);
+        printSettingNotes(scene, module, std::cerr);
+        emulator::Host host(module);
         applyScene(host, scene);
         printRevealTiming(measureRevealTiming(host, scene), scene, std::cout);
         return 0;

@@ -132,7 +132,7 @@ TEST_F(StudioHttp, BadRequestsGetAClearMessageAndChangeNothing) {
          "\"Star\" is not a choice"},
         {"a separator", api("change"), R"({"param": 4, "frame": 0, "value": 2})", "application/json", 422,
          "separator"},
-        {"not a colour", api("change"), R"({"param": 6, "frame": 0, "value": "orange"})", "application/json", 422,
+        {"not a colour", api("change"), R"({"param": 6, "frame": 0, "value": "orangey"})", "application/json", 422,
          "not a colour"},
         {"no such mask", api("change"), R"({"param": 2, "frame": 0, "value": 2})", "application/json", 422,
          "outside 1 to 1"},
