@@ -28,10 +28,10 @@ constexpr SuiteName suiteNames[] = {
 
 }  // namespace
 
-void AEGP_MissingSuiteError() { throw static_cast<PF_Err>(PF_Err_BAD_CALLBACK_PARAM); }
+void AEGP_SuiteHandler::missingSuiteError() { throw static_cast<PF_Err>(PF_Err_BAD_CALLBACK_PARAM); }
 
 AEGP_SuiteHandler::AEGP_SuiteHandler(const SPBasicSuite* basic) : basic_(basic) {
-    if (!basic_) AEGP_MissingSuiteError();
+    if (!basic_) missingSuiteError();
 }
 
 AEGP_SuiteHandler::~AEGP_SuiteHandler() {
@@ -42,10 +42,10 @@ AEGP_SuiteHandler::~AEGP_SuiteHandler() {
 }
 
 void AEGP_SuiteHandler::acquire(SuiteSlot slot) {
-    static_assert(sizeof(suiteNames) / sizeof(suiteNames[0]) == SlotCount, "one name per suite slot");
+    static_assert(sizeof(suiteNames) / sizeof(suiteNames[0]) == slotCount, "one name per suite slot");
     const SuiteName& s = suiteNames[slot];
     const void* suite = nullptr;
-    if (basic_->AcquireSuite(s.name, s.version, &suite) != kSPNoError || !suite) AEGP_MissingSuiteError();
+    if (basic_->AcquireSuite(s.name, s.version, &suite) != kSPNoError || !suite) missingSuiteError();
     suites_[slot] = suite;
     order_[acquired_++] = slot;
 }

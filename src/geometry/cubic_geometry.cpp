@@ -18,12 +18,12 @@ void calcCubicParameters(double x0, double y0, double x1, double y1, double x2, 
 
 namespace {
 
-struct subCurveAxis {
+struct SubCurveAxis {
     double q0, q1, q2, q3;
 };
 
 // The control values of one axis of the cubic a t^3 + b t^2 + c t + d over [s, e].
-subCurveAxis cutAxis(double a, double b, double c, double d, double s, double e) {
+SubCurveAxis cutAxis(double a, double b, double c, double d, double s, double e) {
     const double h = e - s;
     const double q0 = a * s * s * s + b * s * s + c * s + d;
     const double d1 = h * (3.0 * a * s * s + 2.0 * b * s + c);
@@ -43,8 +43,8 @@ std::vector<curveCoords> splitCubicAtT(const double* coefficients, double t1, do
     for (int k = 0; k < 3; ++k) {
         const double s = cuts[k];
         const double e = cuts[k + 1];
-        const subCurveAxis x = cutAxis(coefficients[0], coefficients[2], coefficients[4], coefficients[6], s, e);
-        const subCurveAxis y = cutAxis(coefficients[1], coefficients[3], coefficients[5], coefficients[7], s, e);
+        const SubCurveAxis x = cutAxis(coefficients[0], coefficients[2], coefficients[4], coefficients[6], s, e);
+        const SubCurveAxis y = cutAxis(coefficients[1], coefficients[3], coefficients[5], coefficients[7], s, e);
         curves.push_back({x.q0, y.q0, x.q1, y.q1, x.q2, y.q2, x.q3, y.q3});
     }
     return curves;

@@ -29,10 +29,7 @@ constexpr PF_OutFlags2 outFlags2 = PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS |
                                    PF_OutFlag2_SUPPORTS_THREADED_RENDERING;
 static_assert(outFlags == 0x06000002 && outFlags2 == 0x08000009, "flags the host relies on");
 
-#define KNOTWISP_STR2(x) #x
-#define KNOTWISP_STR(x) KNOTWISP_STR2(x)
-// The about box: name, version, a blank line, what the effect does.
-constexpr const char* aboutText = "Knotwisp v" KNOTWISP_STR(1) "." KNOTWISP_STR(2) "." KNOTWISP_STR(2)
-    "\n\nDraws vertices, beziers and handles based on your text or paths.\n";
+// What the about box says the effect does, after its name and version.
+constexpr const char* description = "Draws vertices, beziers and handles based on your text or paths.";
 
 }  // namespace pluginInfo

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/first_error.h"
+#include "host/scoped_owner.h"
 #include "params/param_index.h"
 
 namespace {
@@ -12,54 +14,25 @@ constexpr const char* orderEnabledName = "Order Modifider";
 
 bool checkboxOn(PF_ParamDef* params[], int index) { return params[index]->u.bd.value != 0; }
 
-// Disposes a stream on the way out of a throw; the normal path disposes it itself.
-PF_Err disposeStreamAfter(AEGP_SuiteHandler* suites, AEGP_StreamRefH stream, PF_Err (*step)(AEGP_SuiteHandler*, AEGP_StreamRefH, void*),
-                          void* context) {
-    PF_Err err;
-    try {
-        err = step(suites, stream, context);
-    } catch (...) {
-        suites->StreamSuite7()->AEGP_DisposeStream(stream);
-        throw;
-    }
-    const PF_Err disposeErr = suites->StreamSuite7()->AEGP_DisposeStream(stream);
-    return err ? err : disposeErr;
+// Runs `use` on the stream of parameter `index`: the stream lives only as long as
+// this call and is disposed once it was obtained, whatever `use` returned or threw.
+template <typename Use>
+PF_Err withStream(AEGP_SuiteHandler* suites, AEGP_EffectRefH effect, int index, Use use) {
+    const AEGP_StreamSuite7* streams = suites->StreamSuite7();
+    AEGP_StreamRefH obtained = nullptr;
+    PF_Err err = streams->AEGP_GetNewEffectStreamByIndex(0, effect, index, &obtained);
+    if (err) return err;
+    ScopedOwner stream(obtained, [streams](AEGP_StreamRefH s) { return streams->AEGP_DisposeStream(s); });
+    err = use(obtained);
+    keepFirst(err, stream.release());
+    return err;
 }
 
 PF_Err completionKeyframeCount(AEGP_SuiteHandler* suites, AEGP_EffectRefH effect, A_long* count) {
-    AEGP_StreamRefH stream = nullptr;
-    PF_Err err = suites->StreamSuite7()->AEGP_GetNewEffectStreamByIndex(0, effect, paramCompletion, &stream);
-    if (err) return err;
-    return disposeStreamAfter(
-        suites, stream,
-        [](AEGP_SuiteHandler* s, AEGP_StreamRefH st, void* out) -> PF_Err {
-            return s->KeyframeSuite4()->AEGP_GetStreamNumKFs(st, static_cast<A_long*>(out));
-        },
-        count);
+    return withStream(suites, effect, paramCompletion, [&](AEGP_StreamRefH stream) {
+        return suites->KeyframeSuite4()->AEGP_GetStreamNumKFs(stream, count);
+    });
 }
-
-// Disposes the effect reference if a thrown code leaves the update early. It holds
-// the suite that disposes it from before the reference exists, so that a missing
-// suite fails with nothing to dispose and the way out needs no suite of its own.
-class EffectRefGuard {
-public:
-    explicit EffectRefGuard(const AEGP_EffectSuite2* suite) : suite_(suite) {}
-    ~EffectRefGuard() {
-        if (effect) suite_->AEGP_DisposeEffect(effect);
-    }
-    EffectRefGuard(const EffectRefGuard&) = delete;
-    EffectRefGuard& operator=(const EffectRefGuard&) = delete;
-
-    PF_Err dispose() {
-        const PF_Err err = suite_->AEGP_DisposeEffect(effect);
-        effect = nullptr;
-        return err;
-    }
-    AEGP_EffectRefH effect = nullptr;
-
-private:
-    const AEGP_EffectSuite2* suite_;
-};
 
 }  // namespace
 
@@ -86,24 +59,21 @@ PF_Err disableParam(PF_InData* in_data, AEGP_SuiteHandler* suites, PF_ParamDef* 
 }
 
 PF_Err hideStream(AEGP_SuiteHandler* suites, int index, AEGP_EffectRefH* effect, unsigned char hide) {
-    AEGP_StreamRefH stream = nullptr;
-    const PF_Err err = suites->StreamSuite7()->AEGP_GetNewEffectStreamByIndex(0, *effect, index, &stream);
-    if (err) return err;
-    return disposeStreamAfter(
-        suites, stream,
-        [](AEGP_SuiteHandler* s, AEGP_StreamRefH st, void* hideFlag) -> PF_Err {
-            return s->DynamicStreamSuite2()->AEGP_SetDynamicStreamFlag(
-                st, AEGP_DynStreamFlag_HIDDEN, false, *static_cast<unsigned char*>(hideFlag));
-        },
-        &hide);
+    return withStream(suites, *effect, index, [&](AEGP_StreamRefH stream) {
+        return suites->DynamicStreamSuite2()->AEGP_SetDynamicStreamFlag(stream, AEGP_DynStreamFlag_HIDDEN, false,
+                                                                        hide);
+    });
 }
 
 PF_Err updateParamsUi(PF_InData* in_data, PF_ParamDef* params[]) {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    EffectRefGuard effectRef(suites.EffectSuite2());
-    AEGP_EffectRefH& effect = effectRef.effect;
-
+    // Held from before the reference exists, so that a host without it fails with
+    // nothing to dispose and the disposal needs no suite of its own.
+    const AEGP_EffectSuite2* effects = suites.EffectSuite2();
+    AEGP_EffectRefH effect = nullptr;
     PF_Err err = suites.PFInterfaceSuite1()->AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
+    ScopedOwner ownedEffect(
+        effect, [effects](AEGP_EffectRefH e) { return effects->AEGP_DisposeEffect(e); }, effect != nullptr);
 
     AEGP_LayerH layer = nullptr;
     AEGP_ObjectType objectType = 0;
@@ -114,11 +84,11 @@ PF_Err updateParamsUi(PF_InData* in_data, PF_ParamDef* params[]) {
     if (!err) err = hideStream(&suites, paramMode, &effect, true);
     if (!err) err = hideStream(&suites, paramOriginalPathStyle, &effect, true);
 
-    const unsigned char originalPathOff = !checkboxOn(params, paramOriginalPathEnable);
-    if (!err) err = disableParam(in_data, &suites, params, PF_Param_CHECKBOX, paramOriginalPathAnimate, originalPathOff);
-    if (!err) err = disableParam(in_data, &suites, params, PF_Param_FLOAT_SLIDER, paramOriginalPathWidth, originalPathOff);
-    if (!err) err = disableParam(in_data, &suites, params, PF_Param_COLOR, paramOriginalPathColor, originalPathOff);
-    if (!err) err = disableParam(in_data, &suites, params, PF_Param_FLOAT_SLIDER, paramOriginalPathOpacity, originalPathOff);
+    const unsigned char pathOff = !checkboxOn(params, paramOriginalPathEnable);
+    if (!err) err = disableParam(in_data, &suites, params, PF_Param_CHECKBOX, paramOriginalPathAnimate, pathOff);
+    if (!err) err = disableParam(in_data, &suites, params, PF_Param_FLOAT_SLIDER, paramOriginalPathWidth, pathOff);
+    if (!err) err = disableParam(in_data, &suites, params, PF_Param_COLOR, paramOriginalPathColor, pathOff);
+    if (!err) err = disableParam(in_data, &suites, params, PF_Param_FLOAT_SLIDER, paramOriginalPathOpacity, pathOff);
 
     if (!err) err = hideStream(&suites, paramOriginalPathAnimate, &effect, !checkboxOn(params, paramAnimationEnable));
     if (!err) err = hideStream(&suites, paramCapColor, &effect, checkboxOn(params, paramInheritHandleColor));
@@ -133,9 +103,6 @@ PF_Err updateParamsUi(PF_InData* in_data, PF_ParamDef* params[]) {
         err = disableParam(in_data, &suites, params, PF_Param_POPUP, paramOrderModifier, !staggered,
                            orderNeedsStaggerName, orderEnabledName);
 
-    if (effect) {
-        const PF_Err disposeErr = effectRef.dispose();
-        if (!err) err = disposeErr;
-    }
+    if (ownedEffect.held()) keepFirst(err, ownedEffect.release());
     return err;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostapi/pf_records.h"
+#include "params/param_index.h"
 
 // One segment's length record; the original path stroke rewrites it into
 // fractions of its path's total length.
@@ -63,9 +64,5 @@ struct myParams {
     PF_CompositeMode compositeMode;
 };
 
-// Shape popup choices (Vertices > Style, Handles > Caps > Style).
-enum { shapeNone = 1, shapeSeparator = 2, shapeCircle = 3, shapeDiamond = 4, shapeSquare = 5 };
-// Animation > Order Modifier choices.
-enum { orderNone = 1, orderReverse = 2, orderRandom = 3 };
 // myParams::pathSource values.
 enum { pathSourceText = 1, pathSourceMask = 2 };

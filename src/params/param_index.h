@@ -1,5 +1,5 @@
-// Parameter indices as the host numbers them; index 0 is the input layer.
-// Stored projects and every rule of the effect rely on these positions.
+// Parameter indices as the host numbers them (index 0 is the input layer), and the
+// popup choice numbers. Stored projects and every rule of the effect rely on them.
 #pragma once
 
 enum ParamIndex {
@@ -49,3 +49,11 @@ enum ParamIndex {
     paramSourceOpacity = 43,
     paramCount = 44,
 };
+
+// Popup choices, numbered from 1 as the host stores them.
+// Mode (never read by the render: a text layer always uses its outlines).
+enum { modeText = 1, modeMask = 2 };
+// Vertices > Style and Handles > Caps > Style; choice 2 is a separator line.
+enum { shapeNone = 1, shapeSeparator = 2, shapeCircle = 3, shapeDiamond = 4, shapeSquare = 5 };
+// Animation > Order Modifier.
+enum { orderNone = 1, orderReverse = 2, orderRandom = 3 };

@@ -53,12 +53,13 @@ void fillDefinition(PF_InData* in_data, const ParamRow& row, PF_ParamDef& def) {
 
 PF_Err paramsSetup(PF_InData* in_data, PF_OutData* out_data) {
     PF_ParamDef def;
-    for (int i = 0; i < paramTableSize; ++i) {
+    PF_Err err = PF_Err_NONE;
+    for (int i = 0; !err && i < paramTableSize; ++i) {
         fillDefinition(in_data, paramTable[i], def);
-        const PF_Err err = PF_ADD_PARAM(in_data, -1, &def);
-        // A host without masks refuses the Mask parameter; the rest still works there.
-        if (err && i + 1 != paramMask) return err;
+        err = PF_ADD_PARAM(in_data, -1, &def);
+        // Result ignored for the Mask: a host without masks refuses it, and the rest still works there.
+        if (i + 1 == paramMask) err = PF_Err_NONE;
     }
-    out_data->num_params = paramCount;
-    return PF_Err_NONE;
+    if (!err) out_data->num_params = paramCount;
+    return err;
 }

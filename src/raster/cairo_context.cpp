@@ -17,8 +17,8 @@ cairoContext::cairoContext(int width, int height, AEGP_SuiteHandler* suites, PF_
       handle(nullptr),
       inData(in_data),
       pixelFormat(static_cast<PF_PixelFormat>(pixelFormat_)),
-      surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      cr(cairo_create(surface)) {
+      surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy),
+      cr(cairo_create(surface), cairo_destroy) {
     const PF_HandleSuite2* handles = suites->HandleSuite2();
     handle = handles->host_new_handle(4);
     if (handle) {
@@ -30,8 +30,8 @@ cairoContext::cairoContext(int width, int height, AEGP_SuiteHandler* suites, PF_
 }
 
 cairoContext::~cairoContext() {
-    cr.reset();
-    surface.reset();
+    cr.release();
+    surface.release();
     if (!handle) return;
     // The render may be unwinding from a thrown code: a missing suite here
     // leaves the handle to the host rather than throwing again.
@@ -40,7 +40,7 @@ cairoContext::~cairoContext() {
         const PF_HandleSuite2* handles = own.HandleSuite2();
         if (handleData) handles->host_unlock_handle(handle);
         handles->host_dispose_handle(handle);
-    } catch (...) {
+    } catch (PF_Err) {
     }
 }
 
@@ -73,5 +73,7 @@ void cairoContext::cairoCopy(PF_LayerDef* world, AEGP_SuiteHandler* suites) {
     info.stride = cairo_image_surface_get_stride(surface);
     if (!info.data && world->width > 0 && world->height > 0) return;
 
+    // Result ignored: the converters never fail, and rows the host did not convert
+    // keep what the world held.
     suites->IterateSuite1()->AEGP_IterateGeneric(world->height, &info, converter);
 }

@@ -4,29 +4,9 @@
 
 #include <cairo.h>
 
+#include "host/scoped_owner.h"
 #include "hostapi/pf_records.h"
 #include "hostapi/suite_handler.h"
-
-// Owns one cairo object and destroys it when it goes out of scope; reads as the
-// raw pointer, so drawing code passes context->cr straight to cairo.
-template <typename T, void (*Destroy)(T*)>
-class cairoOwned {
-public:
-    explicit cairoOwned(T* object) : object_(object) {}
-    ~cairoOwned() { reset(); }
-    cairoOwned(const cairoOwned&) = delete;
-    cairoOwned& operator=(const cairoOwned&) = delete;
-
-    operator T*() const { return object_; }
-    T* get() const { return object_; }
-    void reset() {
-        if (object_) Destroy(object_);
-        object_ = nullptr;
-    }
-
-private:
-    T* object_;
-};
 
 class cairoContext {
 public:
@@ -55,6 +35,6 @@ public:
     PF_Handle handle;       // 4 bytes of host memory held for the life of the context
     PF_InData* inData;      // the destructor reaches the host's suites through it
     PF_PixelFormat pixelFormat;
-    cairoOwned<cairo_surface_t, cairo_surface_destroy> surface;
-    cairoOwned<cairo_t, cairo_destroy> cr;  // every drawing routine draws through it
+    ScopedOwner<cairo_surface_t*, void (*)(cairo_surface_t*)> surface;
+    ScopedOwner<cairo_t*, void (*)(cairo_t*)> cr;  // every drawing routine draws through it
 };

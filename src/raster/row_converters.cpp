@@ -29,8 +29,6 @@ inline A_u_short scaleTo16(uint32_t q) {
     return static_cast<A_u_short>(static_cast<uint32_t>(static_cast<double>(q) * scale16));
 }
 
-}  // namespace
-
 inline void convertPixel8(uint32_t word, PF_Pixel& dst) {
     const uint32_t a = word >> 24;
     // The alpha byte is written for every pixel, empty ones included.
@@ -40,6 +38,8 @@ inline void convertPixel8(uint32_t word, PF_Pixel& dst) {
     dst.green = static_cast<A_u_char>(unpremultiply8((word >> 8) & 0xFFu, a));
     dst.blue = static_cast<A_u_char>(unpremultiply8(word & 0xFFu, a));
 }
+
+}  // namespace
 
 A_Err cairoCopy8(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
     const cairoCopyInfo* info = static_cast<const cairoCopyInfo*>(refcon);

@@ -11,19 +11,19 @@ namespace {
 // A stagger that is not a finite number delays nothing.
 double usableStagger(double stagger) { return std::isfinite(stagger) ? stagger : 0.0; }
 
-double sampleCompletion(PF_InData* in_data, PF_Err err, A_long t) {
+double sampleCompletion(PF_InData* in_data, PF_Err& err, A_long t) {
     if (err) return 0.0;
     PF_ParamDef def;
     std::memset(&def, 0, sizeof(def));
-    // Results ignored: a failed check-out leaves the zeroed record, so the sample is 0.
+    // Results ignored: a failed check-out leaves the zeroed record, so the sample is 0,
+    // and a check-in has nothing to give back that the frame depends on.
     PF_CHECKOUT_PARAM(in_data, paramCompletion, t, in_data->time_step, in_data->time_scale, &def);
     const double value = def.u.fs_d.value * 0.01;
     PF_CHECKIN_PARAM(in_data, &def);
     return value;
 }
 
-}  // namespace
-
+// t minus trunc(delay), in 64 bits, saturated to the host's 32-bit times.
 A_long staggeredTime(A_long t, double delay) {
     constexpr double lowest = static_cast<double>(std::numeric_limits<int64_t>::min());
     constexpr double highest = static_cast<double>(std::numeric_limits<int64_t>::max());
@@ -43,7 +43,9 @@ A_long staggeredTime(A_long t, double delay) {
     return static_cast<A_long>(next);
 }
 
-void sampleVertexCompletion(PF_InData* in_data, PF_Err err, myParams& s) {
+}  // namespace
+
+void sampleVertexCompletion(PF_InData* in_data, PF_Err& err, myParams& s) {
     const double perVertex = static_cast<double>(in_data->time_step) * usableStagger(s.stagger);
     A_long t = in_data->current_time;
     for (size_t k = 0; k < s.vertices.size(); ++k) {
@@ -52,7 +54,7 @@ void sampleVertexCompletion(PF_InData* in_data, PF_Err err, myParams& s) {
     }
 }
 
-void sampleOutlineCompletion(PF_InData* in_data, PF_Err err, myParams& s) {
+void sampleOutlineCompletion(PF_InData* in_data, PF_Err& err, myParams& s) {
     const double perVertex = static_cast<double>(in_data->time_step) * usableStagger(s.stagger);
     A_long t = in_data->current_time;
     for (const auto& outline : s.outlines) {

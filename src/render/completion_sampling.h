@@ -6,9 +6,7 @@
 #include "params/my_params.h"
 
 // One entry per vertex in drawing order, and one per outline in stored order.
-// A sample that is skipped after an error, or whose check-out fails, is 0.
-void sampleVertexCompletion(PF_InData* in_data, PF_Err err, myParams& settings);
-void sampleOutlineCompletion(PF_InData* in_data, PF_Err err, myParams& settings);
-
-// t minus trunc(delay), in 64 bits, saturated to the host's 32-bit times.
-A_long staggeredTime(A_long t, double delay);
+// `err` is the render's: no check-out runs once it is set, and such a sample, or
+// one whose check-out fails, is 0. The check-outs' results never change it.
+void sampleVertexCompletion(PF_InData* in_data, PF_Err& err, myParams& settings);
+void sampleOutlineCompletion(PF_InData* in_data, PF_Err& err, myParams& settings);

@@ -27,10 +27,10 @@ bool hasCap(const PF_PathVertex& v, double tx, double ty) { return tx != v.x || 
 
 }  // namespace
 
-bool addMarkShape(cairo_t* cr, int32_t style, double cx, double cy, double s, circleForm form) {
+bool addMarkShape(cairo_t* cr, int32_t style, double cx, double cy, double s, CircleForm form) {
     switch (style) {
         case shapeCircle:
-            if (form == circleForm::capFill) {
+            if (form == CircleForm::capFill) {
                 cairo_move_to(cr, cx, cy);
                 cairo_arc(cr, cx, cy, s, 0.0, twoPi);
             } else {
@@ -88,9 +88,9 @@ void drawHandles(myParams* settings, cairo_t* cr) {
         const PF_PathVertex& v = vertices[i];
         const double s = scaledSize(settings, settings->capSize, i);
         if (hasCap(v, v.tan_in_x, v.tan_in_y))
-            addMarkShape(cr, settings->capStyle, v.tan_in_x, v.tan_in_y, s, circleForm::capFill);
+            addMarkShape(cr, settings->capStyle, v.tan_in_x, v.tan_in_y, s, CircleForm::capFill);
         if (hasCap(v, v.tan_out_x, v.tan_out_y))
-            addMarkShape(cr, settings->capStyle, v.tan_out_x, v.tan_out_y, s, circleForm::capFill);
+            addMarkShape(cr, settings->capStyle, v.tan_out_x, v.tan_out_y, s, CircleForm::capFill);
     }
     cairo_fill(cr);
 
@@ -102,10 +102,10 @@ void drawHandles(myParams* settings, cairo_t* cr) {
                                                     : settings->capStrokeWidth;
         cairo_set_line_width(cr, w);
         if (hasCap(v, v.tan_out_x, v.tan_out_y) &&
-            addMarkShape(cr, settings->capStyle, v.tan_out_x, v.tan_out_y, s, circleForm::closed))
+            addMarkShape(cr, settings->capStyle, v.tan_out_x, v.tan_out_y, s, CircleForm::closed))
             cairo_stroke(cr);
         if (hasCap(v, v.tan_in_x, v.tan_in_y) &&
-            addMarkShape(cr, settings->capStyle, v.tan_in_x, v.tan_in_y, s, circleForm::closed))
+            addMarkShape(cr, settings->capStyle, v.tan_in_x, v.tan_in_y, s, CircleForm::closed))
             cairo_stroke(cr);
     }
 }
@@ -119,7 +119,7 @@ void drawVertices(myParams* settings, cairo_t* cr) {
         setSource(cr, settings->vertexColor);
         for (size_t i = 0; i < n; ++i)
             addMarkShape(cr, settings->vertexStyle, vertices[i].x, vertices[i].y,
-                         scaledSize(settings, settings->vertexSize, i), circleForm::closed);
+                         scaledSize(settings, settings->vertexSize, i), CircleForm::closed);
         cairo_fill(cr);
     }
 
@@ -129,7 +129,7 @@ void drawVertices(myParams* settings, cairo_t* cr) {
         const double w = settings->animationEnabled ? std::min(settings->vertexStrokeWidth, 2.0 * s)
                                                     : settings->vertexStrokeWidth;
         cairo_set_line_width(cr, w);
-        addMarkShape(cr, settings->vertexStyle, vertices[i].x, vertices[i].y, s, circleForm::closed);
+        addMarkShape(cr, settings->vertexStyle, vertices[i].x, vertices[i].y, s, CircleForm::closed);
         cairo_stroke(cr);
     }
 }

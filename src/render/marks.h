@@ -24,11 +24,11 @@ void drawHandles(myParams* settings, cairo_t* cr);
 void drawVertices(myParams* settings, cairo_t* cr);
 
 // The three ways a Circle enters a path; Diamond and Square are the same in all.
-enum class circleForm {
+enum class CircleForm {
     capFill,  // cairo_move_to(centre), cairo_arc: a filled dot, no close
     closed,   // cairo_arc, cairo_close_path: cap outlines and vertex marks
 };
 
 // Adds the shape of style (shapeCircle, shapeDiamond, shapeSquare; any other
 // value adds nothing) centred at (cx, cy) with size s. Returns whether it added one.
-bool addMarkShape(cairo_t* cr, int32_t style, double cx, double cy, double s, circleForm form);
+bool addMarkShape(cairo_t* cr, int32_t style, double cx, double cy, double s, CircleForm form);

@@ -1,12 +1,11 @@
 #include "render/path_acquisition.h"
 
+#include "host/first_error.h"
+#include "host/scoped_owner.h"
+
 namespace {
 
 constexpr A_long segmentFrequency = 100;
-
-void keepFirst(PF_Err& err, PF_Err next) {
-    if (!err) err = next;
-}
 
 // One segment's length; the preparation is cleaned up whatever happened.
 PF_FpLong segmentLength(PF_InData* in_data, const PF_PathDataSuite1* data, PF_PathOutlinePtr path, A_long j,
@@ -19,45 +18,6 @@ PF_FpLong segmentLength(PF_InData* in_data, const PF_PathDataSuite1* data, PF_Pa
     return length;
 }
 
-// Disposes the outline set if a missing suite ends the render while it is held.
-class TextOutlinesGuard {
-public:
-    TextOutlinesGuard(const AEGP_TextLayerSuite1* suite) : suite_(suite) {}
-    ~TextOutlinesGuard() {
-        if (handle) suite_->AEGP_DisposeTextOutlines(handle);
-    }
-    PF_Err dispose() {
-        const PF_Err err = suite_->AEGP_DisposeTextOutlines(handle);
-        handle = nullptr;
-        return err;
-    }
-    AEGP_TextOutlinesH handle = nullptr;
-
-private:
-    const AEGP_TextLayerSuite1* suite_;
-};
-
-// Checks the mask back in if a missing suite ends the render while it is out.
-class MaskCheckoutGuard {
-public:
-    MaskCheckoutGuard(PF_InData* in_data, const PF_PathQuerySuite1* suite, PF_PathID id)
-        : inData_(in_data), suite_(suite), id_(id) {}
-    ~MaskCheckoutGuard() {
-        if (checkedOut) suite_->PF_CheckinPath(inData_->effect_ref, id_, true, path);
-    }
-    PF_Err checkin() {
-        checkedOut = false;
-        return suite_->PF_CheckinPath(inData_->effect_ref, id_, true, path);
-    }
-    PF_PathOutlinePtr path = nullptr;
-    bool checkedOut = false;
-
-private:
-    PF_InData* inData_;
-    const PF_PathQuerySuite1* suite_;
-    PF_PathID id_;
-};
-
 }  // namespace
 
 void acquireTextOutlines(PF_InData* in_data, AEGP_SuiteHandler& suites, AEGP_LayerH layer, PF_Err& err,
@@ -67,10 +27,13 @@ void acquireTextOutlines(PF_InData* in_data, AEGP_SuiteHandler& suites, AEGP_Lay
     if (err) return;
     const AEGP_TextLayerSuite1* text = suites.TextLayerSuite1();
     const A_Time time{in_data->current_time, in_data->time_scale};
-    TextOutlinesGuard outlines(text);
+    AEGP_TextOutlinesH handle = nullptr;
+    err = text->AEGP_GetNewTextOutlines(layer, &time, &handle);
+    // Disposed whenever it was handed out; its result counts only if nothing failed first.
+    ScopedOwner outlines(
+        handle, [text](AEGP_TextOutlinesH h) { return text->AEGP_DisposeTextOutlines(h); }, handle != nullptr);
     A_long count = 0;
-    err = text->AEGP_GetNewTextOutlines(layer, &time, &outlines.handle);
-    if (!err) err = text->AEGP_GetNumTextOutlines(outlines.handle, &count);
+    if (!err) err = text->AEGP_GetNumTextOutlines(handle, &count);
     if (err || count < 0) count = 0;
 
     s.outlines.resize(count);
@@ -80,7 +43,7 @@ void acquireTextOutlines(PF_InData* in_data, AEGP_SuiteHandler& suites, AEGP_Lay
     for (A_long i = 0; i < count; ++i) {
         PF_PathOutlinePtr path = nullptr;
         A_long segments = 0;
-        if (!err) err = text->AEGP_GetIndexedTextOutline(outlines.handle, i, &path);
+        if (!err) err = text->AEGP_GetIndexedTextOutline(handle, i, &path);
         const PF_PathDataSuite1* data = err ? nullptr : suites.PathDataSuite1();
         if (!err) err = data->PF_PathNumSegments(in_data->effect_ref, path, &segments);
         if (err || segments < 0) segments = 0;
@@ -98,39 +61,43 @@ void acquireTextOutlines(PF_InData* in_data, AEGP_SuiteHandler& suites, AEGP_Lay
             s.outlines[i][j] = v;
         }
     }
-    // Disposed whenever it was handed out; its result counts only if nothing failed first.
-    if (outlines.handle) keepFirst(err, outlines.dispose());
+    if (outlines.held()) keepFirst(err, outlines.release());
 }
 
 void acquireMask(PF_InData* in_data, AEGP_SuiteHandler& suites, PF_Err& err, myParams& s) {
     // As for text: no suite is fetched for calls that do not run.
     if (err) return;
-    MaskCheckoutGuard mask(in_data, suites.PathQuerySuite1(), s.maskId);
-    err = suites.PathQuerySuite1()->PF_CheckoutPath(in_data->effect_ref, s.maskId, in_data->current_time,
-                                                    in_data->time_step, in_data->time_scale, &mask.path);
+    const PF_PathQuerySuite1* query = suites.PathQuerySuite1();
+    PF_PathOutlinePtr path = nullptr;
+    err = query->PF_CheckoutPath(in_data->effect_ref, s.maskId, in_data->current_time, in_data->time_step,
+                                 in_data->time_scale, &path);
     if (err) return;
-    mask.checkedOut = true;
+    // Checked in after every checkout, also after a failure inside the loop.
+    const PF_PathID id = s.maskId;
+    ScopedOwner mask(path, [in_data, query, id](PF_PathOutlinePtr p) {
+        return query->PF_CheckinPath(in_data->effect_ref, id, true, p);
+    });
     // The host gives a null path for a mask id it does not have: an empty mask, still checked in.
-    if (!mask.path) {
-        err = mask.checkin();
+    if (!path) {
+        keepFirst(err, mask.release());
         return;
     }
     const PF_PathDataSuite1* data = suites.PathDataSuite1();
     A_long segments = 0;
-    err = data->PF_PathNumSegments(in_data->effect_ref, mask.path, &segments);
-    if (!err) err = data->PF_PathIsOpen(in_data->effect_ref, mask.path, &s.maskIsOpen);
+    err = data->PF_PathNumSegments(in_data->effect_ref, path, &segments);
+    if (!err) err = data->PF_PathIsOpen(in_data->effect_ref, path, &s.maskIsOpen);
 
     for (A_long j = 0; j <= segments; ++j) {
         PF_PathVertex v{};
-        if (!err) err = data->PF_PathVertexInfo(in_data->effect_ref, mask.path, j, &v);
+        if (!err) err = data->PF_PathVertexInfo(in_data->effect_ref, path, j, &v);
         if (j < segments) {
-            const PF_FpLong length = segmentLength(in_data, data, mask.path, j, err);
+            const PF_FpLong length = segmentLength(in_data, data, path, j, err);
             s.maskLength += length;
             s.maskTrims.push_back(trimData{length, 0, 0});
         }
         s.vertices.push_back(v);
     }
-    keepFirst(err, mask.checkin());
+    keepFirst(err, mask.release());
 }
 
 void fillPathOrder(myParams& s) {

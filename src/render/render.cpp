@@ -58,8 +58,8 @@ void compositeMarks(PF_InData* in_data, AEGP_SuiteHandler& suites, PF_Err& err, 
 
 PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output) {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    AEFX_SuiteScoper<PF_WorldSuite2> worldSuite(in_data, kPFWorldSuite, kPFWorldSuiteVersion2, out_data,
-                                                "Not able to acquire AEFX Suite.");
+    ScopedSuite<PF_WorldSuite2> worldSuite(in_data, kPFWorldSuite, kPFWorldSuiteVersion2, out_data,
+                                           "Not able to acquire AEFX Suite.");
     PF_PixelFormat format = PF_PixelFormat_INVALID;
     PF_Err err = worldSuite->PF_GetPixelFormat(output, &format);
 
@@ -72,6 +72,8 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
     cairoContext vertexSurface(output->width, output->height, &suites, in_data, format);
     cairoContext handleSurface(output->width, output->height, &suites, in_data, format);
 
+    // Result ignored: a clear that fails leaves the host's pixels under the drawing,
+    // which is no reason to lose the frame.
     PF_FILL(nullptr, nullptr, output);
 
     AEGP_LayerH layer = nullptr;
@@ -81,6 +83,7 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
     settings.pathSource = type == AEGP_ObjectType_TEXT ? pathSourceText : pathSourceMask;
 
     if (settings.pathSource == pathSourceMask && settings.maskId == 0) {
+        // Result ignored: with nothing to draw, a copy that fails leaves the cleared frame.
         PF_COPY(&params[paramInput]->u.ld, output, nullptr, nullptr);
         return err;
     }
@@ -122,6 +125,7 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
 
     if (settings.handlesEnabled) {
         compositeMarks(in_data, suites, err, settings, handleSurface, temp, output, settings.handleAlpha, drawHandles);
+        // Result ignored, as for the output's clear: the vertex marks are still drawn.
         if (temp.created) PF_FILL(nullptr, nullptr, &temp.world);
     }
     if (settings.drawVertices)

@@ -9,6 +9,8 @@ namespace {
 using namespace moduleTest;
 
 constexpr PF_Err injected = 1234;
+// Quoted, so that the PF World Transform Suite does not match.
+const std::string worldSuiteName = std::string("\"") + kPFWorldSuite + "\"";
 
 // Calls whose failure the render must report as its result.
 const std::set<std::string> reportedCalls = {
@@ -56,6 +58,7 @@ TEST_P(RenderFailures, EveryFailingCallIsReportedAndNothingLeaks) {
     ASSERT_GT(calls.size(), 40u);
 
     bool handleSuiteSeen = false;
+    bool worldSuiteTried = false;
     for (size_t n = 1; n <= calls.size(); ++n) {
         const std::string& function = calls[n - 1].function;
         // A drawing surface gives its memory handle back through a suite handler of its
@@ -68,19 +71,28 @@ TEST_P(RenderFailures, EveryFailingCallIsReportedAndNothingLeaks) {
         SCOPED_TRACE("call " + std::to_string(n) + ": " + function);
         services().faults().clear();
         services().faults().failNthCall(static_cast<int>(n), injected);
-        const PF_Err err = host->render(10).err;
-        if (reportedCalls.count(function))
+        const emulator::RenderResult r = host->render(10);
+        const PF_Err err = r.err;
+        if (reportedCalls.count(function)) {
             EXPECT_EQ(err, injected);
-        else if (surfaceRelease)
+        } else if (surfaceRelease) {
             EXPECT_EQ(err, PF_Err_NONE);
-        else if (function == "AcquireSuite")
-            EXPECT_TRUE(err == PF_Err_BAD_CALLBACK_PARAM || err == A_Err_MISSING_SUITE) << err;
-        else
+        } else if (function == "AcquireSuite" && calls[n - 1].detail.find(worldSuiteName) != std::string::npos) {
+            // The render's world suite fails with a code and a message of its own.
+            worldSuiteTried = true;
+            EXPECT_EQ(err, A_Err_MISSING_SUITE);
+            EXPECT_TRUE(r.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+            EXPECT_STREQ(r.out.return_msg, "Not able to acquire AEFX Suite.");
+        } else if (function == "AcquireSuite") {
+            EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM);
+        } else {
             EXPECT_TRUE(err == PF_Err_NONE || err == injected) << err;
+        }
         for (const std::string& v : services().violations())
             EXPECT_TRUE(surfaceRelease && v.find("memory handle") != std::string::npos) << v;
         services().ledger().clearViolations();
     }
+    EXPECT_TRUE(worldSuiteTried);
     services().faults().clear();
 }
 

@@ -95,7 +95,7 @@ struct PathElement {
     std::vector<std::pair<double, double>> points;
 };
 
-std::vector<PathElement> shapePath(int32_t style, double cx, double cy, double s, circleForm form, bool* added) {
+std::vector<PathElement> shapePath(int32_t style, double cx, double cy, double s, CircleForm form, bool* added) {
     drawtest::Canvas canvas(8, 8);
     *added = addMarkShape(canvas.cr, style, cx, cy, s, form);
     cairo_path_t* path = cairo_copy_path(canvas.cr);
@@ -112,7 +112,7 @@ std::vector<PathElement> shapePath(int32_t style, double cx, double cy, double s
 
 TEST(MarkShapes, DiamondAndSquare) {
     bool added = false;
-    for (circleForm form : {circleForm::capFill, circleForm::closed}) {
+    for (CircleForm form : {CircleForm::capFill, CircleForm::closed}) {
         auto d = shapePath(shapeDiamond, 10, 20, 4, form, &added);
         EXPECT_TRUE(added);
         ASSERT_EQ(d.size(), 6u);  // move, three lines, close, and the move cairo adds after a close
@@ -137,7 +137,7 @@ TEST(MarkShapes, DiamondAndSquare) {
 TEST(MarkShapes, CircleForms) {
     bool added = false;
     // Cap fill: a move to the centre, then the arc (which joins it with a line), no close.
-    auto fill = shapePath(shapeCircle, 10, 20, 4, circleForm::capFill, &added);
+    auto fill = shapePath(shapeCircle, 10, 20, 4, CircleForm::capFill, &added);
     EXPECT_TRUE(added);
     ASSERT_GE(fill.size(), 3u);
     EXPECT_EQ(fill[0].type, CAIRO_PATH_MOVE_TO);
@@ -148,7 +148,7 @@ TEST(MarkShapes, CircleForms) {
     EXPECT_EQ(fill.back().points.back(), std::make_pair(14.0, 20.0));
 
     // Cap outline and vertex mark: the arc alone, closed.
-    auto closed = shapePath(shapeCircle, 10, 20, 4, circleForm::closed, &added);
+    auto closed = shapePath(shapeCircle, 10, 20, 4, CircleForm::closed, &added);
     EXPECT_TRUE(added);
     ASSERT_GE(closed.size(), 3u);
     EXPECT_EQ(closed[0].type, CAIRO_PATH_MOVE_TO);
@@ -160,7 +160,7 @@ TEST(MarkShapes, CircleForms) {
 TEST(MarkShapes, NoneAndSeparatorAddNothing) {
     for (int32_t style : {int32_t(shapeNone), int32_t(shapeSeparator), int32_t(0), int32_t(6)}) {
         bool added = true;
-        EXPECT_TRUE(shapePath(style, 10, 20, 4, circleForm::closed, &added).empty());
+        EXPECT_TRUE(shapePath(style, 10, 20, 4, CircleForm::closed, &added).empty());
         EXPECT_FALSE(added);
     }
 }
