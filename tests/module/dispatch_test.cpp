@@ -7,9 +7,8 @@
 
 #include "module_fixture.h"
 
+namespace effect::testing {
 namespace {
-
-using moduleTest::ModuleTest;
 
 constexpr A_long outFlags = 0x06000002;
 constexpr A_long outFlags2 = 0x08000009;
@@ -91,17 +90,17 @@ TEST_F(ModuleTest, AboutOnTheEditingHostWritesNothing) {
 }
 
 TEST_F(ModuleTest, CommandsNeedingSuitesFailWithoutTheBasicSuite) {
-    applyTo(moduleTest::shapeLayer(64, 64));
+    applyTo(shapeLayer(64, 64));
     services().setWithoutBasicSuite(true);
     for (PF_Cmd cmd : {PF_Cmd_ABOUT, PF_Cmd_UPDATE_PARAMS_UI, PF_Cmd_RENDER}) {
-        services().setLayer(moduleTest::shapeLayer(8, 8));
+        services().setLayer(shapeLayer(8, 8));
         const PF_Err err = cmd == PF_Cmd_RENDER ? host->render(0).err : host->send(cmd).err;
         EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM) << emulator::commandName(cmd);
     }
 }
 
 TEST_F(ModuleTest, UnansweredSelectorsSucceedAndWriteNothing) {
-    applyTo(moduleTest::shapeLayer(16, 16));
+    applyTo(shapeLayer(16, 16));
     for (PF_Cmd cmd : {PF_Cmd_GLOBAL_SETDOWN, PF_Cmd_SEQUENCE_SETUP, PF_Cmd_SEQUENCE_RESETUP, PF_Cmd_SEQUENCE_FLATTEN,
                        PF_Cmd_SEQUENCE_SETDOWN, PF_Cmd_DO_DIALOG, PF_Cmd_FRAME_SETUP, PF_Cmd_FRAME_SETDOWN,
                        PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_SMART_PRE_RENDER, PF_Cmd_SMART_RENDER}) {
@@ -123,8 +122,8 @@ struct DynamicFlagsCase {
 class DynamicFlags : public ModuleTest, public ::testing::WithParamInterface<DynamicFlagsCase> {};
 
 TEST_P(DynamicFlags, WideTimeInputFollowsAnimationEnableAlone) {
-    applyTo(moduleTest::shapeLayer(16, 16));
-    services().params().setValue(paramAnimationEnable, moduleTest::number(GetParam().animation));
+    applyTo(shapeLayer(16, 16));
+    services().params().setValue(paramAnimationEnable, number(GetParam().animation));
     PF_OutData before{};
     before.out_flags = GetParam().flagsBefore;
     const emulator::CommandResult r = host->send(PF_Cmd_QUERY_DYNAMIC_FLAGS, &before);
@@ -140,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, DynamicFlags,
                                            DynamicFlagsCase{true, -1, -1}));
 
 TEST_F(ModuleTest, DynamicFlagsWithAFailedCheckoutStillCheckIn) {
-    applyTo(moduleTest::shapeLayer(16, 16));
-    services().params().setValue(paramAnimationEnable, moduleTest::number(1));
+    applyTo(shapeLayer(16, 16));
+    services().params().setValue(paramAnimationEnable, number(1));
     services().faults().failCall("checkout_param", 1, PF_Err_OUT_OF_MEMORY);
     services().callLog().clear();
     PF_OutData before{};
@@ -156,7 +155,7 @@ TEST_F(ModuleTest, DynamicFlagsWithAFailedCheckoutStillCheckIn) {
 }
 
 TEST_F(ModuleTest, ThrownCodeFromARenderReleasesTheLockForOtherThreads) {
-    applyTo(moduleTest::shapeLayer(16, 16, {"M 2 2 L 12 12"}));
+    applyTo(shapeLayer(16, 16, {"M 2 2 L 12 12"}));
     services().faults().withholdSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
     const emulator::RenderResult failed = host->render(0);
     EXPECT_EQ(failed.err, A_Err_MISSING_SUITE);
@@ -186,3 +185,4 @@ TEST_F(ModuleTest, PluginDataEntryReturnsTheCallbacksResult) {
 }
 
 }  // namespace
+}  // namespace effect::testing

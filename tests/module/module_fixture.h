@@ -13,7 +13,7 @@
 #include "hostapi/suites.h"
 #include "params/param_index.h"
 
-namespace moduleTest {
+namespace effect::testing {
 
 inline std::unique_ptr<emulator::Host> loadModule() { return std::make_unique<emulator::Host>(KNOTWISP_MODULE_PATH); }
 
@@ -74,10 +74,6 @@ protected:
     std::unique_ptr<emulator::Host> host;
 };
 
-}  // namespace moduleTest
-
-namespace moduleTest {
-
 // A closed square of four corner vertices (no handles), side `size`, top-left (x, y).
 inline emulator::PathShape square(double x, double y, double size, int corners = 4) {
     emulator::PathShape s;
@@ -109,4 +105,4 @@ inline bool sameBytes(const emulator::OwnedWorld& a, const emulator::OwnedWorld&
            emulator::maxDifference(a, b) == 0;
 }
 
-}  // namespace moduleTest
+}  // namespace effect::testing

@@ -4,9 +4,8 @@
 
 #include "module_fixture.h"
 
+namespace effect::testing {
 namespace {
-
-using namespace moduleTest;
 
 constexpr PF_Err injected = 4321;
 
@@ -54,3 +53,4 @@ TEST_F(ModuleTest, EveryFailingCallOfTheInterfaceUpdateIsItsResult) {
 }
 
 }  // namespace
+}  // namespace effect::testing

@@ -4,9 +4,8 @@
 
 #include "module_fixture.h"
 
+namespace effect::testing {
 namespace {
-
-using namespace moduleTest;
 
 struct Shown {
     int index;
@@ -160,3 +159,4 @@ TEST_F(ModuleTest, ChangingValuesSendsTheUpdate) {
 }
 
 }  // namespace
+}  // namespace effect::testing

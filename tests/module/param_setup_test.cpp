@@ -4,9 +4,8 @@
 #include "emulator/layers/layer_geometry.h"
 #include "module_fixture.h"
 
+namespace effect::testing {
 namespace {
-
-using moduleTest::ModuleTest;
 
 struct Expected {
     int index;
@@ -184,7 +183,7 @@ TEST_F(ModuleTest, AHostWithoutMasksStillGetsEveryOtherParameter) {
 // names its parameter: the panel rules and the render work as anywhere else.
 TEST_F(ModuleTest, AHostWithoutMasksKeepsEveryIndex) {
     withoutMasks(services());
-    auto layer = moduleTest::shapeLayer(32, 32, {"M 4 4 L 28 4 L 28 28 Z"});
+    auto layer = shapeLayer(32, 32, {"M 4 4 L 28 4 L 28 28 Z"});
     services().setLayer(layer);
     ASSERT_NO_THROW(host->apply());
     ASSERT_EQ(services().params().count(), 44);
@@ -198,11 +197,11 @@ TEST_F(ModuleTest, AHostWithoutMasksKeepsEveryIndex) {
     }
     EXPECT_TRUE(services().panel()[paramMode].hidden);
     EXPECT_TRUE(services().panel()[paramCapColor].hidden);
-    EXPECT_EQ(host->setValue(paramOriginalPathEnable, moduleTest::number(1)), PF_Err_NONE);
+    EXPECT_EQ(host->setValue(paramOriginalPathEnable, number(1)), PF_Err_NONE);
     EXPECT_FALSE(services().panel()[paramOriginalPathWidth].disabled);
 
     // No mask can be chosen there, so a shape layer passes its input through.
-    services().params().setValue(paramMask, moduleTest::number(1));
+    services().params().setValue(paramMask, number(1));
     const emulator::RenderResult r = host->render(0);
     EXPECT_EQ(r.err, PF_Err_NONE);
     emulator::LayerGeometry geometry(layer);
@@ -212,7 +211,7 @@ TEST_F(ModuleTest, AHostWithoutMasksKeepsEveryIndex) {
 // A host that drops the slot instead leaves every later index on the wrong parameter.
 TEST_F(ModuleTest, AHostThatDropsARefusedSlotIsCaught) {
     services().faults().failCall("add_param", 2, PF_Err_UNRECOGNIZED_PARAM_TYPE);
-    services().setLayer(moduleTest::shapeLayer(32, 32));
+    services().setLayer(shapeLayer(32, 32));
     EXPECT_THROW(host->apply(), emulator::HostError);
     const auto violations = services().violations();
     ASSERT_FALSE(violations.empty());
@@ -221,3 +220,4 @@ TEST_F(ModuleTest, AHostThatDropsARefusedSlotIsCaught) {
 }
 
 }  // namespace
+}  // namespace effect::testing

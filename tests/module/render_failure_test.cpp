@@ -4,9 +4,8 @@
 
 #include "module_fixture.h"
 
+namespace effect::testing {
 namespace {
-
-using namespace moduleTest;
 
 constexpr PF_Err injected = 1234;
 // Quoted, so that the PF World Transform Suite does not match.
@@ -31,11 +30,11 @@ protected:
     void makeScene(bool text) {
         if (text) {
             applyTo(presetTextLayer(64, 64, {square(8, 8, 20, 4), square(36, 36, 20, 5)}));
-            set(paramOrderModifier, number(3));
+            set(paramOrderModifier, number(orderRandom));
         } else {
             applyTo(shapeLayer(64, 64, {"M 8 8 C 20 0 40 0 56 8 L 56 56 Z"}));
             set(paramMask, number(1));
-            set(paramOrderModifier, number(2));
+            set(paramOrderModifier, number(orderReverse));
         }
         set(paramOriginalPathEnable, number(1));
         set(paramAnimationEnable, number(1));
@@ -160,3 +159,4 @@ TEST_F(ModuleTest, TextOutlinesAreDisposedAfterALaterFailure) {
 }
 
 }  // namespace
+}  // namespace effect::testing

@@ -4,9 +4,8 @@
 
 #include "module_fixture.h"
 
+namespace effect::testing {
 namespace {
-
-using namespace moduleTest;
 
 class RenderHostValues : public ModuleTest {
 protected:
@@ -17,7 +16,7 @@ protected:
     }
     void marksOff() {
         set(paramHandlesEnable, number(0));
-        set(paramVertexStyle, number(1));
+        set(paramVertexStyle, number(shapeNone));
     }
 };
 
@@ -30,7 +29,7 @@ TEST_F(RenderHostValues, ANullMaskPathIsAnEmptyMask) {
     const emulator::OwnedWorld sourceOnly = frame();
     set(paramOriginalPathEnable, number(1));
     set(paramHandlesEnable, number(1));
-    set(paramVertexStyle, number(3));
+    set(paramVertexStyle, number(shapeCircle));
     set(paramMask, number(5));
 
     services().callLog().clear();
@@ -83,3 +82,4 @@ TEST_F(RenderHostValues, DeepColourCompositesCarryTheSixteenBitOpacity) {
 }
 
 }  // namespace
+}  // namespace effect::testing

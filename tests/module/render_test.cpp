@@ -7,9 +7,8 @@
 #include "emulator/layers/layer_geometry.h"
 #include "module_fixture.h"
 
+namespace effect::testing {
 namespace {
-
-using namespace moduleTest;
 
 class Render : public ModuleTest {
 protected:
@@ -21,7 +20,7 @@ protected:
     // Everything that draws marks off, so only the source remains.
     void marksOff() {
         set(paramHandlesEnable, number(0));
-        set(paramVertexStyle, number(1));
+        set(paramVertexStyle, number(shapeNone));
     }
     static int alphaAt(const emulator::OwnedWorld& w, int x, int y) { return w.at<PF_Pixel>(x, y).alpha; }
 };
@@ -122,7 +121,7 @@ TEST_F(Render, MarksAreCompositedAsStraightColour) {
     applyTo(shapeLayer(64, 64, {"M 12 12 C 30 2 40 2 52 12"}));
     set(paramMask, number(1));
     set(paramSourceOpacity, number(0));
-    set(paramVertexStyle, number(3));
+    set(paramVertexStyle, number(shapeCircle));
     set(paramVertexSize, number(7.3));
     set(paramVertexColor, colour(128, 128, 128));
     set(paramHandleColor, colour(128, 128, 128));
@@ -151,7 +150,7 @@ TEST_F(Render, ReverseOnAClosedMaskKeepsTheLastVertexInFront) {
     set(paramMask, number(1));
     set(paramSourceOpacity, number(0));
     set(paramHandlesEnable, number(0));
-    set(paramVertexStyle, number(5));
+    set(paramVertexStyle, number(shapeSquare));
     set(paramVertexSize, number(6));
     set(paramAnimationEnable, number(1));
     ASSERT_EQ(host->setKeyframes(paramCompletion, {{0, number(0)}, {10, number(100)}}), PF_Err_NONE);
@@ -161,7 +160,7 @@ TEST_F(Render, ReverseOnAClosedMaskKeepsTheLastVertexInFront) {
         int order;
         bool marked8020, marked8080;
     };
-    for (const Case c : {Case{1, true, false}, Case{2, false, true}}) {
+    for (const Case c : {Case{orderNone, true, false}, Case{orderReverse, false, true}}) {
         set(paramOrderModifier, number(c.order));
         const emulator::OwnedWorld out = frame(10);
         EXPECT_EQ(alphaAt(out, 20, 20), 254) << c.order;  // vertex 0 (= vertex n) at full size
@@ -178,7 +177,7 @@ TEST_F(Render, RandomOrderLeavesOneOutlineOrAMaskAlone) {
         ASSERT_EQ(host->setKeyframes(paramCompletion, {{0, number(0)}, {20, number(100)}}), PF_Err_NONE);
         set(paramStagger, number(2));
         const emulator::OwnedWorld plain = frame(12);
-        set(paramOrderModifier, number(3));
+        set(paramOrderModifier, number(orderRandom));
         EXPECT_TRUE(sameBytes(plain, frame(12)));
     };
     check(presetTextLayer(100, 100, {square(20, 20, 50, 5)}), false);
@@ -193,7 +192,7 @@ TEST_F(Render, TextLayersUseTheirOutlinesWhateverModeAndMaskSay) {
     withMask->masks = emulator::parseSvgPath("M 60 60 L 70 75");
     applyTo(withMask);
     set(paramMask, number(1));
-    set(paramMode, number(2));
+    set(paramMode, number(modeMask));
     EXPECT_TRUE(sameBytes(expected, frame()));
 }
 
@@ -208,7 +207,7 @@ TEST_F(Render, DownsamplingHalvesTextVerticesAndLeavesReportedMaskVertices) {
         applyTo(layer);
         if (!c.text) set(paramMask, number(1));
         set(paramSourceOpacity, number(0));
-        set(paramVertexStyle, number(5));
+        set(paramVertexStyle, number(shapeSquare));
         set(paramVertexSize, number(4));
         services().setDownsample({1, 2}, {1, 2});
         const emulator::OwnedWorld out = frame();
@@ -229,9 +228,9 @@ protected:
         layer->masks = emulator::parseSvgPath("M 10 90 C 40 60 120 60 150 90");
         applyTo(layer);
         set(paramOriginalPathEnable, number(1));
-        set(paramVertexStyle, number(3));
+        set(paramVertexStyle, number(shapeCircle));
         set(paramVertexStrokeWidth, number(1.5));
-        set(paramCapStyle, number(5));
+        set(paramCapStyle, number(shapeSquare));
         set(paramCapStrokeWidth, number(1));
     }
 };
@@ -249,7 +248,7 @@ TEST_F(RenderDifferential, RepeatedRendersAreIdenticalAlsoWithRandomOrder) {
     set(paramAnimationEnable, number(1));
     ASSERT_EQ(host->setKeyframes(paramCompletion, {{0, number(0)}, {30, number(100)}}), PF_Err_NONE);
     set(paramStagger, number(0.7));
-    set(paramOrderModifier, number(3));
+    set(paramOrderModifier, number(orderRandom));
     const emulator::OwnedWorld first = frame(17);
     EXPECT_TRUE(sameBytes(first, frame(17)));
 }
@@ -271,22 +270,18 @@ TEST_F(RenderDifferential, DepthsAgreeWithinOneEightBitStep) {
     services().setPixelFormat(PF_PixelFormat_ARGB32);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(RenderThreads, RendersArrivingOnSeveralThreadsGiveTheSameFrames) {
     // Two hosts in one process share the module and its render lock.
     auto render = [](std::vector<emulator::OwnedWorld>* frames) {
-        auto host = moduleTest::loadModule();
-        auto layer = moduleTest::textLayer("S8", 60, 120, 80, 8, 64);
+        auto host = loadModule();
+        auto layer = textLayer("S8", 60, 120, 80, 8, 64);
         layer->masks = emulator::parseSvgPath("M 4 70 L 110 70");
         host->services().setLayer(layer);
         host->apply();
-        host->setValue(paramAnimationEnable, moduleTest::number(1));
-        host->setValue(paramStagger, moduleTest::number(0.5));
-        host->setValue(paramOrderModifier, moduleTest::number(3));
-        host->setKeyframes(paramCompletion, {{0, moduleTest::number(0)}, {8, moduleTest::number(100)}});
+        host->setValue(paramAnimationEnable, number(1));
+        host->setValue(paramStagger, number(0.5));
+        host->setValue(paramOrderModifier, number(orderRandom));
+        host->setKeyframes(paramCompletion, {{0, number(0)}, {8, number(100)}});
         host->services().setIterationThreads(3);
         for (A_long f = 0; f < 6; ++f) {
             emulator::RenderResult r = host->render(f);
@@ -300,7 +295,8 @@ TEST(RenderThreads, RendersArrivingOnSeveralThreadsGiveTheSameFrames) {
     first.join();
     second.join();
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(moduleTest::sameBytes(a[i], b[i])) << "frame " << i;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(sameBytes(a[i], b[i])) << "frame " << i;
 }
 
 }  // namespace
+}  // namespace effect::testing

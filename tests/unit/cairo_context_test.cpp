@@ -12,10 +12,8 @@
 #include "drawing_support.h"
 #include "emulator/host_services.h"
 
+namespace effect::testing {
 namespace {
-
-using drawtest::argb;
-using drawtest::TestWorld;
 
 const char badFormatMessage[] = "Error: Cairo Copy passed bad PF_PixelFormat\n";
 
@@ -68,7 +66,7 @@ TEST_F(CairoContextTest, HoldsALockedFourByteHandleAndStartsWhiteAtTenPercent) {
         EXPECT_EQ(cairo_get_line_width(context.cr), 5.0);
         EXPECT_EQ(cairo_get_line_cap(context.cr), CAIRO_LINE_CAP_BUTT);
         EXPECT_EQ(cairo_get_line_join(context.cr), CAIRO_LINE_JOIN_MITER);
-        EXPECT_EQ(drawtest::countInked(context.surface), 0);  // a fresh surface is transparent
+        EXPECT_EQ(countInked(context.surface), 0);  // a fresh surface is transparent
 
         const auto news = host.callLog().calls("host_new_handle");
         ASSERT_EQ(news.size(), 1u);
@@ -87,9 +85,9 @@ protected:
     template <typename Pixel>
     void copyInto(PF_PixelFormat format, TestWorld<Pixel>& world, const Pixel& before) {
         cairoContext context(4, 1, &*suites, &in, format);
-        drawtest::setSurfacePixel(context.surface, 0, 0, argb(255, 255, 255, 255));
-        drawtest::setSurfacePixel(context.surface, 1, 0, argb(128, 64, 0, 0));
-        drawtest::setSurfacePixel(context.surface, 2, 0, argb(1, 1, 0, 0));
+        setSurfacePixel(context.surface, 0, 0, argb(255, 255, 255, 255));
+        setSurfacePixel(context.surface, 1, 0, argb(128, 64, 0, 0));
+        setSurfacePixel(context.surface, 2, 0, argb(1, 1, 0, 0));
         world.fill(before);
         context.cairoCopy(&world.world, &*suites);
         EXPECT_TRUE(world.paddingUntouched());
@@ -170,14 +168,14 @@ TEST_F(CairoContextTest, BadFormatPrintsOncePerCallAndLeavesTheWorld) {
         TestWorld<PF_Pixel> world(3, 2, 4);
         world.fill({200, 10, 20, 30});
         const std::vector<unsigned char> before = world.bytes();
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         context.cairoCopy(&world.world, &*suites);
-        const std::string once = testing::internal::GetCapturedStdout();
+        const std::string once = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(once, badFormatMessage);
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         context.cairoCopy(&world.world, &*suites);
         context.cairoCopy(&world.world, &*suites);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(badFormatMessage) + badFormatMessage);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(badFormatMessage) + badFormatMessage);
         EXPECT_EQ(world.bytes(), before);
     }
     EXPECT_EQ(calls("AEGP_IterateGeneric"), 0);
@@ -326,3 +324,4 @@ TEST_F(CairoCopyThreads, OneAgainstMany) {
 }
 
 }  // namespace
+}  // namespace effect::testing

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+namespace effect::testing {
 namespace {
 
 struct Point {
@@ -146,3 +147,4 @@ TEST(ClampFloat, Values) {
 }
 
 }  // namespace
+}  // namespace effect::testing

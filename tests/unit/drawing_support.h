@@ -13,7 +13,7 @@
 
 #include "hostapi/pf_records.h"
 
-namespace drawtest {
+namespace effect::testing {
 
 // A world of Pixel over a buffer whose rows are padded past the row, filled with
 // a known byte so that writes outside the rows show.
@@ -162,4 +162,4 @@ inline int countToken(const std::string& text, const std::string& token) {
     return n;
 }
 
-}  // namespace drawtest
+}  // namespace effect::testing

@@ -11,6 +11,7 @@
 #include "params/param_index.h"
 #include "params/param_setup.h"
 
+namespace effect::testing {
 namespace {
 
 // The effect's own parameter set-up, run against the emulator, gives the defaults.
@@ -179,7 +180,8 @@ constexpr double onInLowByte = 0x201;
 
 const Mapping mappings[] = {
     {"MaskId", {{paramMask, num(3)}}, [](const myParams& s) { return double(s.maskId); }, 3},
-    {"VertexStyle", {{paramVertexStyle, num(5)}}, [](const myParams& s) { return double(s.vertexStyle); }, 5},
+    {"VertexStyle", {{paramVertexStyle, num(shapeSquare)}}, [](const myParams& s) { return double(s.vertexStyle); },
+     shapeSquare},
     {"VertexSize", {{paramVertexSize, num(7)}}, [](const myParams& s) { return s.vertexSize; }, 3.5},
     {"VertexColor", {{paramVertexColor, rgb(1, 2, 3)}}, [](const myParams& s) { return packed(s.vertexColor); },
      packed(1, 2, 3)},
@@ -201,7 +203,7 @@ const Mapping mappings[] = {
     {"HandleColor", {{paramHandleColor, rgb(7, 8, 9)}}, [](const myParams& s) { return packed(s.handleColor); },
      packed(7, 8, 9)},
     {"HandleOpacity", {{paramHandleOpacity, num(1)}}, [](const myParams& s) { return double(s.handleAlpha); }, 2},
-    {"CapStyle", {{paramCapStyle, num(5)}}, [](const myParams& s) { return double(s.capStyle); }, 5},
+    {"CapStyle", {{paramCapStyle, num(shapeSquare)}}, [](const myParams& s) { return double(s.capStyle); }, shapeSquare},
     {"CapSize", {{paramCapSize, num(9)}}, [](const myParams& s) { return s.capSize; }, 4.5},
     {"InheritHandleColor", {{paramInheritHandleColor, num(offInLowByte)}},
      [](const myParams& s) { return double(s.inheritHandleColor); }, 0},
@@ -237,7 +239,8 @@ const Mapping mappings[] = {
     {"Completion", {{paramAnimationEnable, num(1)}, {paramCompletion, num(40)}},
      [](const myParams& s) { return s.completion; }, 0.4},
     {"Stagger", {{paramStagger, num(2.5)}}, [](const myParams& s) { return s.stagger; }, 2.5},
-    {"OrderModifier", {{paramOrderModifier, num(3)}}, [](const myParams& s) { return double(s.orderModifier); }, 3},
+    {"OrderModifier", {{paramOrderModifier, num(orderRandom)}}, [](const myParams& s) { return double(s.orderModifier); },
+     orderRandom},
     {"SourceOpacity", {{paramSourceOpacity, num(40)}}, [](const myParams& s) { return s.sourceOpacity; }, 102},
 };
 
@@ -270,3 +273,4 @@ TEST_F(InitParams, TheInputLayerIsCopiedWhole) {
 }
 
 }  // namespace
+}  // namespace effect::testing

@@ -11,9 +11,8 @@
 
 #include "drawing_support.h"
 
+namespace effect::testing {
 namespace {
-
-using drawtest::recordScript;
 
 constexpr double twoPi = 6.283185307179586;
 const PF_Pixel handleRgb{255, 255, 0, 0};
@@ -96,7 +95,7 @@ struct PathElement {
 };
 
 std::vector<PathElement> shapePath(int32_t style, double cx, double cy, double s, CircleForm form, bool* added) {
-    drawtest::Canvas canvas(8, 8);
+    Canvas canvas(8, 8);
     *added = addMarkShape(canvas.cr, style, cx, cy, s, form);
     cairo_path_t* path = cairo_copy_path(canvas.cr);
     std::vector<PathElement> out;
@@ -258,8 +257,8 @@ TEST_P(HandleStep, DrawsTheScaledHandlesAndWritesThemBack) {
     EXPECT_EQ(got, want);
     if (c.inCap && c.outCap) {
         // One stroke of the handle lines, one fill of both caps, one stroke per cap outline.
-        EXPECT_EQ(drawtest::countToken(got, "fill+"), 1);
-        EXPECT_EQ(drawtest::countToken(got, "stroke+"), 3);
+        EXPECT_EQ(countToken(got, "fill+"), 1);
+        EXPECT_EQ(countToken(got, "stroke+"), 3);
     }
 
     const PF_PathVertex& v = p.vertices[0];
@@ -268,9 +267,9 @@ TEST_P(HandleStep, DrawsTheScaledHandlesAndWritesThemBack) {
         << "handle ends written back: " << v.tan_in_x << "," << v.tan_in_y << " " << v.tan_out_x << "," << v.tan_out_y;
 
     myParams again = before;
-    drawtest::Canvas canvas(64, 64);
+    Canvas canvas(64, 64);
     drawHandles(&again, canvas.cr);
-    EXPECT_EQ(drawtest::countInked(canvas.surface) == 0, c.inksNothing);
+    EXPECT_EQ(countInked(canvas.surface) == 0, c.inksNothing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, HandleStep, ::testing::ValuesIn(handleStepCases),
@@ -280,21 +279,21 @@ TEST(HandleStepChecks, Length200PercentPutsTheCapsTwiceAsFar) {
     myParams p = baseSettings();
     p.handleLength = 2.0;
     // The caps' centres are inked at 20 px from the vertex, not at 10.
-    drawtest::Canvas canvas(64, 64);
+    Canvas canvas(64, 64);
     drawHandles(&p, canvas.cr);
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 52, 32), drawtest::argb(255, 0, 255, 0));  // cap colour
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 11, 31), drawtest::argb(255, 0, 255, 0));
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 42, 35), 0u);  // where the cap was at 100 %, off the line
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 21, 29), 0u);
+    EXPECT_EQ(surfacePixel(canvas.surface, 52, 32), argb(255, 0, 255, 0));  // cap colour
+    EXPECT_EQ(surfacePixel(canvas.surface, 11, 31), argb(255, 0, 255, 0));
+    EXPECT_EQ(surfacePixel(canvas.surface, 42, 35), 0u);  // where the cap was at 100 %, off the line
+    EXPECT_EQ(surfacePixel(canvas.surface, 21, 29), 0u);
 }
 
 TEST(HandleStepChecks, Length0PercentRemovesEveryCap) {
     myParams p = baseSettings();
     p.handleLength = 0.0;
     p.vertices.push_back(vertex(10, 10, 0, 0, 20, 5));
-    drawtest::Canvas canvas(64, 64);
+    Canvas canvas(64, 64);
     drawHandles(&p, canvas.cr);
-    EXPECT_EQ(drawtest::countInked(canvas.surface), 0);
+    EXPECT_EQ(countInked(canvas.surface), 0);
     for (const PF_PathVertex& v : p.vertices) {
         EXPECT_EQ(v.tan_in_x, v.x);
         EXPECT_EQ(v.tan_in_y, v.y);
@@ -314,12 +313,12 @@ TEST(HandleStepChecks, HandlesOffDrawsNothingWhateverTheCaps) {
 TEST(HandleStepChecks, CapStyleNoneLeavesHandlesWithoutCaps) {
     myParams p = baseSettings();
     p.capStyle = shapeNone;
-    drawtest::Canvas canvas(64, 64);
+    Canvas canvas(64, 64);
     drawHandles(&p, canvas.cr);
     // Only the handle line's red: no cap fill or outline colour anywhere.
-    EXPECT_GT(drawtest::countInked(canvas.surface), 0);
-    EXPECT_EQ(drawtest::countPixels(canvas.surface, [](int, int, uint32_t px) { return (px & 0xFFFF) != 0; }), 0);
-    EXPECT_EQ(drawtest::countPixels(canvas.surface, [](int, int y, uint32_t px) { return px != 0 && (y < 30 || y > 34); }), 0);
+    EXPECT_GT(countInked(canvas.surface), 0);
+    EXPECT_EQ(countPixels(canvas.surface, [](int, int, uint32_t px) { return (px & 0xFFFF) != 0; }), 0);
+    EXPECT_EQ(countPixels(canvas.surface, [](int, int y, uint32_t px) { return px != 0 && (y < 30 || y > 34); }), 0);
 }
 
 TEST(HandleStepChecks, DiamondAndSquareCaps) {
@@ -368,9 +367,9 @@ TEST(HandleStepChecks, ManyVerticesShareOneStrokeAndOneFill) {
     myParams p = baseSettings();
     p.vertices = {vertex(10, 10, 5, 10, 15, 10), vertex(40, 40, 40, 35, 40, 45), vertex(20, 50, 20, 50, 20, 50)};
     const std::string got = recordScript([&](cairo_t* cr) { drawHandles(&p, cr); });
-    EXPECT_EQ(drawtest::countToken(got, "fill+"), 1);
+    EXPECT_EQ(countToken(got, "fill+"), 1);
     // One stroke of the handle lines, one per cap outline (four caps; the corner has none).
-    EXPECT_EQ(drawtest::countToken(got, "stroke+"), 1 + 4);
+    EXPECT_EQ(countToken(got, "stroke+"), 1 + 4);
 }
 
 // ---- vertex step ----
@@ -429,21 +428,21 @@ TEST(VertexStep, SoloStrokeDrawsOutlinesOnly) {
     p.soloStroke = true;
     p.vertexStrokeWidth = 2;  // the outline covers x 27 to 29 on the left edge
     const std::string got = recordScript([&](cairo_t* cr) { drawVertices(&p, cr); });
-    EXPECT_EQ(drawtest::countToken(got, "fill+"), 0);
-    EXPECT_EQ(drawtest::countToken(got, "stroke+"), 1);
+    EXPECT_EQ(countToken(got, "fill+"), 0);
+    EXPECT_EQ(countToken(got, "stroke+"), 1);
 
-    drawtest::Canvas canvas(64, 64);
+    Canvas canvas(64, 64);
     drawVertices(&p, canvas.cr);
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 32, 32), 0u);  // hollow centre
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 28, 32), drawtest::argb(255, 0, 255, 255));  // outline edge
+    EXPECT_EQ(surfacePixel(canvas.surface, 32, 32), 0u);  // hollow centre
+    EXPECT_EQ(surfacePixel(canvas.surface, 28, 32), argb(255, 0, 255, 255));  // outline edge
 }
 
 TEST(VertexStep, SoloStrokeStillFillsCaps) {
     myParams p = baseSettings();
     p.soloStroke = true;
-    drawtest::Canvas canvas(64, 64);
+    Canvas canvas(64, 64);
     drawHandles(&p, canvas.cr);
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 42, 32), drawtest::argb(255, 0, 255, 0));
+    EXPECT_EQ(surfacePixel(canvas.surface, 42, 32), argb(255, 0, 255, 0));
 }
 
 TEST(VertexStep, CompletionZeroDrawsNothing) {
@@ -453,9 +452,9 @@ TEST(VertexStep, CompletionZeroDrawsNothing) {
         p.animationEnabled = true;
         p.completion = 0.0;
         p.vertexCompletion = {0.0};
-        drawtest::Canvas canvas(64, 64);
+        Canvas canvas(64, 64);
         drawVertices(&p, canvas.cr);
-        EXPECT_EQ(drawtest::countInked(canvas.surface), 0) << style;
+        EXPECT_EQ(countInked(canvas.surface), 0) << style;
     }
 }
 
@@ -467,21 +466,22 @@ TEST(VertexStep, StyleNoneDrawsNothing) {
     EXPECT_EQ(got, recordScript([](cairo_t*) {}));
 
     p.drawVertices = true;  // even when asked to, None adds no shape
-    drawtest::Canvas canvas(64, 64);
+    Canvas canvas(64, 64);
     drawVertices(&p, canvas.cr);
-    EXPECT_EQ(drawtest::countInked(canvas.surface), 0);
+    EXPECT_EQ(countInked(canvas.surface), 0);
 }
 
 TEST(VertexStep, AnimationOffUsesFullSize) {
     myParams p = baseSettings();
     p.completion = 1.0;
     p.vertexCompletion = {0.1};  // ignored while animation is off
-    drawtest::Canvas canvas(64, 64);
+    Canvas canvas(64, 64);
     drawVertices(&p, canvas.cr);
     // The square of half-size 4 around (32, 32) is filled in the vertex colour.
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 32, 32), drawtest::argb(255, 255, 255, 0));
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 30, 34), drawtest::argb(255, 255, 255, 0));
-    EXPECT_EQ(drawtest::surfacePixel(canvas.surface, 37, 32), 0u);
+    EXPECT_EQ(surfacePixel(canvas.surface, 32, 32), argb(255, 255, 255, 0));
+    EXPECT_EQ(surfacePixel(canvas.surface, 30, 34), argb(255, 255, 255, 0));
+    EXPECT_EQ(surfacePixel(canvas.surface, 37, 32), 0u);
 }
 
 }  // namespace
+}  // namespace effect::testing

@@ -6,6 +6,7 @@
 
 #include "render/order_modifier.h"
 
+namespace effect::testing {
 namespace {
 
 class ReferenceTwister {
@@ -125,3 +126,4 @@ TEST(OrderModifier, ReverseTurnsEveryVertexAndTheOutlineOrder) {
 }
 
 }  // namespace
+}  // namespace effect::testing

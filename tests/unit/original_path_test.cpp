@@ -10,9 +10,8 @@
 #include "drawing_support.h"
 #include "emulator/host_services.h"
 
+namespace effect::testing {
 namespace {
-
-using drawtest::Canvas;
 
 struct Pt {
     double x, y;
@@ -100,10 +99,10 @@ protected:
         cairo_curve_to(cr, b.p1.x, b.p1.y, b.p2.x, b.p2.y, b.p3.x, b.p3.y);
     }
     void expectSame(Canvas& ref, int tolerance = 1) {
-        EXPECT_LE(drawtest::maxChannelDifference(context->surface, ref.surface), tolerance);
-        EXPECT_GT(drawtest::countInked(ref.surface), 0);
+        EXPECT_LE(maxChannelDifference(context->surface, ref.surface), tolerance);
+        EXPECT_GT(countInked(ref.surface), 0);
     }
-    int inked() { return drawtest::countInked(context->surface); }
+    int inked() { return countInked(context->surface); }
     static void expectTrim(const trimData& t, double f, double s) {
         EXPECT_DOUBLE_EQ(t.length, f);
         EXPECT_DOUBLE_EQ(t.start, s);
@@ -206,14 +205,14 @@ TEST_F(OriginalPath, MaskRevealAtOneDrawsEverySegmentAsItsOwnSubPath) {
     cairo_stroke(ref->cr);
     expectSame(*ref);
     // The miter corner of a joined path is absent.
-    EXPECT_EQ(drawtest::surfacePixel(context->surface, 73, 16) >> 24, 0u);
+    EXPECT_EQ(surfacePixel(context->surface, 73, 16) >> 24, 0u);
 
     auto joined = reference();
     cairo_move_to(joined->cr, 20, 20);
     cairo_line_to(joined->cr, 70, 20);
     cairo_line_to(joined->cr, 70, 70);
     cairo_stroke(joined->cr);
-    EXPECT_GT(drawtest::surfacePixel(joined->surface, 73, 16) >> 24, 0u);
+    EXPECT_GT(surfacePixel(joined->surface, 73, 16) >> 24, 0u);
 }
 
 TEST_F(OriginalPath, MaskSegmentsOverlapOnceInOneStroke) {
@@ -222,7 +221,7 @@ TEST_F(OriginalPath, MaskSegmentsOverlapOnceInOneStroke) {
     params.originalPathOpacity = 0.5;
     params.originalPathWidth = 6;
     draw();
-    EXPECT_EQ(drawtest::surfacePixel(context->surface, 50, 40) >> 24, 128u);
+    EXPECT_EQ(surfacePixel(context->surface, 50, 40) >> 24, 128u);
 }
 
 TEST_F(OriginalPath, SingleVertexMaskDrawsNothing) {
@@ -346,8 +345,8 @@ TEST_F(OriginalPath, OutlinesAreStrokedOneByOne) {
     params.originalPathOpacity = 0.5;
     params.originalPathWidth = 6;
     draw();
-    EXPECT_EQ(drawtest::surfacePixel(context->surface, 30, 40) >> 24, 128u);
-    EXPECT_EQ(drawtest::surfacePixel(context->surface, 70, 40) >> 24, 192u);
+    EXPECT_EQ(surfacePixel(context->surface, 30, 40) >> 24, 128u);
+    EXPECT_EQ(surfacePixel(context->surface, 70, 40) >> 24, 192u);
 }
 
 TEST_F(OriginalPath, ZeroLengthTextSegmentIsNeverDrawn) {
@@ -414,8 +413,9 @@ TEST_F(OriginalPath, OpacityAndColourOfTheStroke) {
     params.originalPathColor = PF_Pixel{7, 255, 0, 0};  // its alpha byte is not used
     params.originalPathWidth = 4;
     draw();
-    EXPECT_EQ(drawtest::surfacePixel(context->surface, 50, 40), drawtest::argb(255, 255, 0, 0));
-    EXPECT_EQ(drawtest::surfacePixel(context->surface, 50, 43), 0u);  // width 4: rows 38 to 41
+    EXPECT_EQ(surfacePixel(context->surface, 50, 40), argb(255, 255, 0, 0));
+    EXPECT_EQ(surfacePixel(context->surface, 50, 43), 0u);  // width 4: rows 38 to 41
 }
 
 }  // namespace
+}  // namespace effect::testing

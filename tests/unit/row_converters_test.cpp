@@ -9,11 +9,8 @@
 
 #include "drawing_support.h"
 
+namespace effect::testing {
 namespace {
-
-using drawtest::argb;
-using drawtest::Canvas;
-using drawtest::TestWorld;
 
 // Runs a converter over every row of the world, as AEGP_IterateGeneric would.
 template <typename Pixel>
@@ -43,7 +40,7 @@ float expectedFloatColour(unsigned c, unsigned a) {
 template <typename Pixel>
 Pixel convertOne(AEGP_IterateGenericCallback converter, uint32_t word, Pixel before) {
     Canvas canvas(1, 1);
-    drawtest::setSurfacePixel(canvas.surface, 0, 0, word);
+    setSurfacePixel(canvas.surface, 0, 0, word);
     TestWorld<Pixel> world(1, 1);
     world.at(0, 0) = before;
     convert(converter, canvas.surface, world);
@@ -139,7 +136,7 @@ TEST(RowConverters, WidthZeroLeavesTheWorldUntouched) {
 TEST(RowConverters, RowsFollowRowbytesAndStride) {
     Canvas canvas(5, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) drawtest::setSurfacePixel(canvas.surface, x, y, argb(255, 10 * x, 20 * y, 7));
+        for (int x = 0; x < 5; ++x) setSurfacePixel(canvas.surface, x, y, argb(255, 10 * x, 20 * y, 7));
     TestWorld<PF_Pixel16> world(5, 3, 40);
     convert(cairoCopy16, canvas.surface, world);
     EXPECT_TRUE(world.paddingUntouched());
@@ -197,7 +194,7 @@ TYPED_TEST(ConverterExhaustive, EveryAlphaAndColour) {
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned x = 0; x < 256; ++x) {
             const unsigned c = std::min(x, a);
-            drawtest::setSurfacePixel(canvas.surface, x, a, argb(a, c, a - c, c / 2));
+            setSurfacePixel(canvas.surface, x, a, argb(a, c, a - c, c / 2));
         }
     TestWorld<Pixel> world(256, 256, 20);
     world.fill(TypeParam::before());
@@ -227,3 +224,4 @@ TEST(RowConverters, FloatColourEqualToAlphaIsOne) {
 }
 
 }  // namespace
+}  // namespace effect::testing
