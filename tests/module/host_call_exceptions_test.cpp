@@ -4,9 +4,8 @@
 
 #include "module_fixture.h"
 
+namespace effect::testing {
 namespace {
-
-using namespace moduleTest;
 
 TEST_F(ModuleTest, AnExceptionInAnyHostCallOfARenderIsAViolation) {
     applyTo(shapeLayer(48, 48, {"M 6 6 C 20 0 30 0 42 6 L 42 42 Z"}));
@@ -34,3 +33,4 @@ TEST_F(ModuleTest, AnExceptionInAnyHostCallOfARenderIsAViolation) {
 }
 
 }  // namespace
+}  // namespace effect::testing
