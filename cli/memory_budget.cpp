@@ -104,16 +104,23 @@ std::uint64_t physicalMemory() {
 
 }  // namespace
 
+// The decoded footage of an image layer, which the command and every worker hold.
+std::uint64_t layerBytes(const Scene& scene) {
+    return scene.layer ? static_cast<std::uint64_t>(scene.layer->image.rgba.size()) : 0;
+}
+
 std::uint64_t bytesPerFrame(const Scene& scene) {
     const PF_RationalScale x{1, static_cast<A_u_long>(scene.downsampleX)};
     const PF_RationalScale y{1, static_cast<A_u_long>(scene.downsampleY)};
     const std::uint64_t pixels = static_cast<std::uint64_t>(emulator::downsampledSize(scene.width, x)) *
                                  static_cast<std::uint64_t>(emulator::downsampledSize(scene.height, y));
-    const std::uint64_t layerPixels =
-        scene.layer ? static_cast<std::uint64_t>(scene.layer->image.rgba.size()) : 0;  // footage, decoded
     const std::uint64_t worlds = scene.effects.size() > 1 ? worldsForSeveral : worldsForOneEffect;
-    return processBytes + layerPixels +
+    return processBytes + layerBytes(scene) +
            pixels * (worlds * worldPixelBytes(scene.depth) + surfacesPerFrame * surfacePixelBytes);
+}
+
+std::uint64_t bytesForRender(const Scene& scene, int workers) {
+    return processBytes + layerBytes(scene) + static_cast<std::uint64_t>(std::max(1, workers)) * bytesPerFrame(scene);
 }
 
 std::uint64_t machineMemoryBytes() {
@@ -149,10 +156,11 @@ void requireRoomForFrame(const Scene& scene, const MemoryLimit& limit) {
                      "; render it smaller, at a lower depth or downsampled");
 }
 
-int defaultWorkers(long frames, std::uint64_t perFrame, std::uint64_t available, unsigned cores) {
-    const std::uint64_t fit = perFrame > 0 ? available / perFrame : cores;
-    const std::uint64_t most = std::min<std::uint64_t>({std::max(1u, cores), static_cast<std::uint64_t>(
-                                                                                  std::max(1L, frames)), fit});
+int defaultWorkers(const Scene& scene, long frames, std::uint64_t available, unsigned cores) {
+    const std::uint64_t command = bytesForRender(scene, 1) - bytesPerFrame(scene);
+    const std::uint64_t fit = available > command ? (available - command) / bytesPerFrame(scene) : 0;
+    const std::uint64_t most =
+        std::min<std::uint64_t>({std::max(1u, cores), static_cast<std::uint64_t>(std::max(1L, frames)), fit});
     return static_cast<int>(std::max<std::uint64_t>(1, most));
 }
 

@@ -20,6 +20,11 @@ namespace cli {
 // module and its libraries take.
 std::uint64_t bytesPerFrame(const Scene& scene);
 
+// The memory a render in `workers` worker processes needs at once: a frame
+// for each, and the command that hands out the frames (the module and the
+// scene, no worlds).
+std::uint64_t bytesForRender(const Scene& scene, int workers);
+
 // The memory a render on this machine may use at most: its physical memory,
 // or less where this process's control group is limited.
 std::uint64_t machineMemoryBytes();
@@ -41,10 +46,10 @@ MemoryLimit memoryLimit(const std::string& option);
 // needs and the limit, when one frame of `scene` would not fit.
 void requireRoomForFrame(const Scene& scene, const MemoryLimit& limit);
 
-// Worker processes for a render of `frames` frames of `perFrame` bytes each
-// when none were asked for: one per core, at most one per frame, and no more
-// than `available` holds (but always one).
-int defaultWorkers(long frames, std::uint64_t perFrame, std::uint64_t available, unsigned cores);
+// Worker processes for a render of `frames` frames of `scene` when none were
+// asked for: one per core, at most one per frame, and no more than
+// `available` holds beside the command (but always one).
+int defaultWorkers(const Scene& scene, long frames, std::uint64_t available, unsigned cores);
 
 // "48 MB", "1.3 GB" (1024-based, as the sizes --memory takes).
 std::string memoryText(std::uint64_t bytes);

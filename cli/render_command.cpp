@@ -70,7 +70,7 @@ int render(const RenderOptions& options) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const long count = static_cast<long>(frames.size());
     const int workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
-                                         : defaultWorkers(count, bytesPerFrame(scene), memory.available, cores);
+                                         : defaultWorkers(scene, count, memory.available, cores);
     job.iterationThreads = std::max(1, static_cast<int>(cores) / workers);
 
     // Everything about the input is checked before the first file is written:

@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Render, FramePeak, ::testing::ValuesIn(peakCases),
 
 TEST(MemoryBudget, DefaultWorkersAreAsManyAsTheMemoryHolds) {
     TempFolder folder, capture;
-    // About 55 MB a frame: 120 MB holds two workers.
+    // About 55 MB a frame beside the command's 48 MB: 170 MB holds two workers.
     writeFile(folder.file("scene.json"), R"({"width": 512, "height": 512, "frames": [0, 7],
       "layer": {"type": "shape", "masks": [{"path": "M 4 4 C 200 0 400 0 500 400"}]}})");
-    const CommandResult r = runCommand({"render", "scene.json", "--memory", "120M", "-o", "out"}, folder.file(""),
+    const CommandResult r = runCommand({"render", "scene.json", "--memory", "170M", "-o", "out"}, folder.file(""),
                                        capture.file("run"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("8 frames in "), std::string::npos) << r.out;
@@ -76,21 +76,26 @@ TEST(MemoryBudget, DefaultWorkersAreAsManyAsTheMemoryHolds) {
 }
 
 TEST(MemoryBudget, WorkersByCoresFramesAndMemory) {
-    constexpr std::uint64_t mb = 1 << 20;
+    Scene scene;
+    scene.width = 1920, scene.height = 1080, scene.depth = 16;
+    const std::uint64_t frame = bytesPerFrame(scene);
+    const std::uint64_t command = bytesForRender(scene, 1) - frame;
+    ASSERT_GT(command, 0u);
+    EXPECT_EQ(bytesForRender(scene, 3), command + 3 * frame);
     struct Case {
         long frames;
-        std::uint64_t perFrame, available;
+        std::uint64_t available;
         unsigned cores;
         int workers;
     } cases[] = {
-        {100, 100 * mb, 10000 * mb, 16, 16},  // the cores
-        {3, 100 * mb, 10000 * mb, 16, 3},     // the frames
-        {100, 100 * mb, 750 * mb, 16, 7},     // the memory
-        {100, 100 * mb, 50 * mb, 16, 1},      // always one
-        {0, 100 * mb, 10000 * mb, 16, 1},
+        {100, command + 100 * frame, 16, 16},    // the cores
+        {3, command + 100 * frame, 16, 3},       // the frames
+        {100, command + 7 * frame + frame / 2, 16, 7},  // the memory, beside the command's own
+        {100, command + frame - 1, 16, 1},       // always one
+        {0, command + 100 * frame, 16, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(defaultWorkers(c.frames, c.perFrame, c.available, c.cores), c.workers)
+        EXPECT_EQ(defaultWorkers(scene, c.frames, c.available, c.cores), c.workers)
             << c.frames << " frames, " << memoryText(c.available) << " free, " << c.cores << " cores";
 }
 
