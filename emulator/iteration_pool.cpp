@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 
 #include "emulator/host_services.h"
 
@@ -9,7 +10,16 @@ namespace emulator {
 
 IterationPool::IterationPool(int threads) {
     if (threads < 1) threads = 1;
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this, i] { workerLoop(i); });
+    workers_.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        try {
+            workers_.emplace_back([this, i] { workerLoop(i); });
+        } catch (const std::system_error&) {
+            // Short of memory for another stack: iterate on the threads that started.
+            if (workers_.empty()) throw;
+            break;
+        }
+    }
 }
 
 IterationPool::~IterationPool() {

@@ -16,6 +16,8 @@ class HostServices;
 
 class IterationPool {
 public:
+    // Starts `threads` workers, or as many as the machine can start (at least
+    // one, else it throws std::system_error).
     explicit IterationPool(int threads);
     ~IterationPool();
     IterationPool(const IterationPool&) = delete;
