@@ -11,12 +11,12 @@ const char badFormatMessage[] = "Error: Cairo Copy passed bad PF_PixelFormat\n";
 }  // namespace
 
 cairoContext::cairoContext(int width, int height, AEGP_SuiteHandler* suites, PF_InData* in_data,
-                           int pixelFormat_)
+                           int pixelFormat)
     : valid(false),
       handleData(nullptr),
       handle(nullptr),
       inData(in_data),
-      pixelFormat(static_cast<PF_PixelFormat>(pixelFormat_)),
+      pixelFormat(static_cast<PF_PixelFormat>(pixelFormat)),
       surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy),
       cr(cairo_create(surface), cairo_destroy) {
     const PF_HandleSuite2* handles = suites->HandleSuite2();

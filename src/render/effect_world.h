@@ -8,15 +8,15 @@
 class QK_EffectWorld {
 public:
     QK_EffectWorld(PF_InData* in_data, PF_OutData* out_data, const PF_WorldSuite2* worldSuite)
-        : inData(in_data), outData(out_data), effectRef(in_data->effect_ref), suite(worldSuite) {}
+        : inData(in_data), outData(out_data), effectRef(in_data->effect_ref), suite_(worldSuite) {}
     ~QK_EffectWorld() {
-        if (created && suite) suite->PF_DisposeWorld(effectRef, &world);
+        if (created && suite_) suite_->PF_DisposeWorld(effectRef, &world);
     }
     QK_EffectWorld(const QK_EffectWorld&) = delete;
     QK_EffectWorld& operator=(const QK_EffectWorld&) = delete;
 
     PF_Err create(A_long width, A_long height, PF_PixelFormat format) {
-        const PF_Err err = suite->PF_NewWorld(effectRef, width, height, true, format, &world);
+        const PF_Err err = suite_->PF_NewWorld(effectRef, width, height, true, format, &world);
         created = !err;
         return err;
     }
@@ -28,5 +28,5 @@ public:
     bool created = false;
 
 private:
-    const PF_WorldSuite2* suite;
+    const PF_WorldSuite2* suite_;
 };
