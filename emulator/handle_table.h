@@ -50,6 +50,13 @@ public:
         return slot ? &*slot->value : nullptr;
     }
 
+    // The value behind a live handle, or null; records nothing (for the call log).
+    const T* peek(const void* handle) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = index_.find(handle);
+        return it != index_.end() && it->second->state == State::Live ? &*it->second->value : nullptr;
+    }
+
     // Ends a live handle; false, with a violation, when it is not live.
     bool dispose(const void* handle, const HostCall& call) {
         std::optional<T> doomed;

@@ -79,8 +79,9 @@ struct HasRefusal<Call, std::void_t<decltype(&Call::refused)>> : std::true_type 
 }  // namespace firewall
 
 // `Call` gives `name`, `onFault`, `run(const HostCall&, args...)` and, where it
-// has them, `note(args...)` for the call log and `refused(const HostCall&,
-// args...)` for what a refused call still owes (an out pointer to clear).
+// has them, `note(const HostCall&, args...)` for the call log and
+// `refused(const HostCall&, args...)` for what a refused call still owes (an
+// out pointer to clear).
 template <typename Call, typename Body = decltype(&Call::run)>
 struct Firewall;
 
@@ -95,7 +96,7 @@ struct Firewall<Call, R (*)(const HostCall&, A...)> {
         const HostCall call{*host, Call::name};
         try {
             CallNote note;
-            if constexpr (firewall::HasNote<Call>::value) note = Call::note(args...);
+            if constexpr (firewall::HasNote<Call>::value) note = Call::note(call, args...);
             const HostServices::EnteredCall entered = host->enterCall(Call::name, std::move(note));
             auto finish = [&](auto result) {
                 host->callLog().setResult(entered.record, firewall::codeOf(result));

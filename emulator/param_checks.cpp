@@ -61,15 +61,12 @@ std::string ParamSetupCheck::fault(const PF_ParamDef& def) {
         case PF_Param_FLOAT_SLIDER:
             if (!(what = sliderFault(def.u.fs_d)).empty()) return "of slider" + quoted + what;
             break;
-        case PF_Param_GROUP_START:
-            ++openGroups_;
-            break;
+        case PF_Param_GROUP_START: ++openGroups_; break;
         case PF_Param_GROUP_END:
             if (openGroups_ == 0) return "of a group end without a group start";
             --openGroups_;
             break;
-        default:
-            break;
+        default: break;
     }
     return {};
 }

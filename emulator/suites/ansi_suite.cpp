@@ -15,7 +15,9 @@ constexpr size_t messageCapacity = PF_MAX_EFFECT_MSG_LEN + 1;
 struct Sprintf {
     static constexpr const char* name = "sprintf";
     static constexpr OnFault onFault = OnFault::CannotFail;
-    static CallNote note(A_char*, const A_char* format, std::va_list*) { return {format ? format : "(null)"}; }
+    static CallNote note(const HostCall&, A_char*, const A_char* format, std::va_list*) {
+        return {format ? format : "(null)"};
+    }
     static A_long run(const HostCall& call, A_char* buffer, const A_char* format, std::va_list* args) {
         if (!buffer || !format) {
             call.violation("with a null buffer or format");
@@ -30,7 +32,7 @@ struct Sprintf {
 struct Strcpy {
     static constexpr const char* name = "strcpy";
     static constexpr OnFault onFault = OnFault::CannotFail;
-    static CallNote note(A_char*, const A_char* src) { return {src ? src : "(null)"}; }
+    static CallNote note(const HostCall&, A_char*, const A_char* src) { return {src ? src : "(null)"}; }
     static A_char* run(const HostCall& call, A_char* dst, const A_char* src) {
         if (!dst || !src) {
             call.violation("with a null string");

@@ -18,7 +18,9 @@ constexpr SPErr suiteNotFound = 0x53214664;  // 'S!Fd'
 struct AcquireSuite {
     static constexpr const char* name = "AcquireSuite";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(const char* suite, int32_t version, const void**) { return {ledgerKey::suite(suite, version)}; }
+    static CallNote note(const HostCall&, const char* suite, int32_t version, const void**) {
+        return {ledgerKey::suite(suite, version)};
+    }
     static void refused(const HostCall&, const char*, int32_t, const void** suite) {
         if (suite) *suite = nullptr;
     }
@@ -41,7 +43,9 @@ struct AcquireSuite {
 struct ReleaseSuite {
     static constexpr const char* name = "ReleaseSuite";
     static constexpr OnFault onFault = OnFault::CannotFail;
-    static CallNote note(const char* suite, int32_t version) { return {ledgerKey::suite(suite, version)}; }
+    static CallNote note(const HostCall&, const char* suite, int32_t version) {
+        return {ledgerKey::suite(suite, version)};
+    }
     static SPErr run(const HostCall& call, const char* name, int32_t version) {
         const std::string key = ledgerKey::suite(name, version);
         if (!call.ledger().release(key)) {

@@ -16,7 +16,7 @@ MemoryBlock* liveBlock(const HostCall& call, PF_Handle h) { return call.host.han
 struct NewHandle {
     static constexpr const char* name = "host_new_handle";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(A_HandleSize size) { return {std::to_string(size)}; }
+    static CallNote note(const HostCall&, A_HandleSize size) { return {std::to_string(size)}; }
     static PF_Handle run(const HostCall& call, A_HandleSize size) {
         void* memory = std::calloc(1, size ? size : 1);
         if (!memory) return nullptr;

@@ -15,8 +15,8 @@ namespace {
 struct CheckoutParam {
     static constexpr const char* name = "checkout_param";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr, PF_ParamIndex index, A_long what_time, A_long time_step, A_u_long time_scale,
-                         PF_ParamDef*) {
+    static CallNote note(const HostCall&, PF_ProgPtr, PF_ParamIndex index, A_long what_time, A_long time_step,
+                         A_u_long time_scale, PF_ParamDef*) {
         return {"index " + std::to_string(index) + " at " + std::to_string(what_time) + " step " +
                     std::to_string(time_step) + " scale " + std::to_string(time_scale),
                 index, what_time};
@@ -25,8 +25,8 @@ struct CheckoutParam {
     static void refused(const HostCall& call, PF_ProgPtr, PF_ParamIndex, A_long, A_long, A_u_long, PF_ParamDef* param) {
         call.ledger().tolerate(ledgerKey::checkedOutParam(param));
     }
-    static PF_Err run(const HostCall& call, PF_ProgPtr, PF_ParamIndex index, A_long what_time, A_long, A_u_long time_scale,
-                      PF_ParamDef* param) {
+    static PF_Err run(const HostCall& call, PF_ProgPtr, PF_ParamIndex index, A_long what_time, A_long,
+                      A_u_long time_scale, PF_ParamDef* param) {
         HostServices& host = call.host;
         if (!param) {
             call.violation("into a null definition");
@@ -45,8 +45,9 @@ struct CheckoutParam {
             return PF_Err_BAD_CALLBACK_PARAM;
         }
         if (what_time != host.currentTime() && !host.wideTimeInput()) {
-            call.violation("of index " + std::to_string(index) + " at time " + std::to_string(what_time) + " (current " +
-                           std::to_string(host.currentTime()) + ") without PF_OutFlag_WIDE_TIME_INPUT declared");
+            call.violation("of index " + std::to_string(index) + " at time " + std::to_string(what_time) +
+                           " (current " + std::to_string(host.currentTime()) +
+                           ") without PF_OutFlag_WIDE_TIME_INPUT declared");
             call.ledger().tolerate(key);
             return PF_Err_BAD_CALLBACK_PARAM;
         }
@@ -76,7 +77,7 @@ struct CheckinParam {
 struct AddParam {
     static constexpr const char* name = "add_param";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr, PF_ParamIndex index, PF_ParamDefPtr def) {
+    static CallNote note(const HostCall&, PF_ProgPtr, PF_ParamIndex index, PF_ParamDefPtr def) {
         return {def ? paramName(*def) : "(null)", index};
     }
     static PF_Err run(const HostCall& call, PF_ProgPtr, PF_ParamIndex index, PF_ParamDefPtr def) {

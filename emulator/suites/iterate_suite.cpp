@@ -19,7 +19,7 @@ struct GetNumThreads {
 struct IterateGeneric {
     static constexpr const char* name = "AEGP_IterateGeneric";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(A_long iterations, void*, AEGP_IterateGenericCallback) {
+    static CallNote note(const HostCall&, A_long iterations, void*, AEGP_IterateGenericCallback) {
         return {std::to_string(iterations) + " iterations"};
     }
     static A_Err run(const HostCall& call, A_long iterations, void* refcon, AEGP_IterateGenericCallback callback) {

@@ -56,7 +56,7 @@ CallNote segmentNote(PF_ProgPtr, PF_PathOutlinePtr, A_long segment) { return {""
 struct GetNewTextOutlines {
     static constexpr const char* name = "AEGP_GetNewTextOutlines";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(AEGP_LayerH, const A_Time* time, AEGP_TextOutlinesH*) {
+    static CallNote note(const HostCall&, AEGP_LayerH, const A_Time* time, AEGP_TextOutlinesH*) {
         return {"", -1, time ? time->value : 0};
     }
     static A_Err run(const HostCall& call, AEGP_LayerH layer, const A_Time* time, AEGP_TextOutlinesH* outlines) {
@@ -101,7 +101,7 @@ struct GetNumTextOutlines {
 struct GetIndexedTextOutline {
     static constexpr const char* name = "AEGP_GetIndexedTextOutline";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(AEGP_TextOutlinesH, A_long index, PF_PathOutlinePtr*) { return {"", index}; }
+    static CallNote note(const HostCall&, AEGP_TextOutlinesH, A_long index, PF_PathOutlinePtr*) { return {"", index}; }
     static A_Err run(const HostCall& call, AEGP_TextOutlinesH outlines, A_long index, PF_PathOutlinePtr* path) {
         TextOutlineSet* set = call.host.handles().outlineSets.live(outlines, call);
         if (!set) return PF_Err_BAD_CALLBACK_PARAM;
@@ -119,10 +119,12 @@ struct GetIndexedTextOutline {
 struct CheckoutPath {
     static constexpr const char* name = "PF_CheckoutPath";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr, PF_PathID id, A_long what_time, A_long, A_u_long, PF_PathOutlinePtr*) {
+    static CallNote note(const HostCall&, PF_ProgPtr, PF_PathID id, A_long what_time, A_long, A_u_long,
+                         PF_PathOutlinePtr*) {
         return {"mask " + std::to_string(id), -1, what_time};
     }
-    static PF_Err run(const HostCall& call, PF_ProgPtr, PF_PathID id, A_long, A_long, A_u_long, PF_PathOutlinePtr* path) {
+    static PF_Err run(const HostCall& call, PF_ProgPtr, PF_PathID id, A_long, A_long, A_u_long,
+                      PF_PathOutlinePtr* path) {
         HostServices& host = call.host;
         if (!path) return PF_Err_BAD_CALLBACK_PARAM;
         // A mask id the layer does not have checks out as a null path, as the host's does;
@@ -139,7 +141,7 @@ struct CheckoutPath {
 struct CheckinPath {
     static constexpr const char* name = "PF_CheckinPath";
     static constexpr OnFault onFault = OnFault::Release;
-    static CallNote note(PF_ProgPtr, PF_PathID id, PF_Boolean, PF_PathOutlinePtr) {
+    static CallNote note(const HostCall&, PF_ProgPtr, PF_PathID id, PF_Boolean, PF_PathOutlinePtr) {
         return {"mask " + std::to_string(id)};
     }
     static PF_Err run(const HostCall& call, PF_ProgPtr, PF_PathID id, PF_Boolean, PF_PathOutlinePtr path) {
@@ -178,7 +180,7 @@ struct PathNumSegments {
 struct PathVertexInfo {
     static constexpr const char* name = "PF_PathVertexInfo";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr ref, PF_PathOutlinePtr path, A_long which, PF_PathVertex*) {
+    static CallNote note(const HostCall&, PF_ProgPtr ref, PF_PathOutlinePtr path, A_long which, PF_PathVertex*) {
         return segmentNote(ref, path, which);
     }
     static PF_Err run(const HostCall& call, PF_ProgPtr, PF_PathOutlinePtr path, A_long which, PF_PathVertex* vertex) {
@@ -197,7 +199,8 @@ struct PathVertexInfo {
 struct PathPrepareSegLength {
     static constexpr const char* name = "PF_PathPrepareSegLength";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr ref, PF_PathOutlinePtr path, A_long segment, A_long, PF_PathSegPrepPtr*) {
+    static CallNote note(const HostCall&, PF_ProgPtr ref, PF_PathOutlinePtr path, A_long segment, A_long,
+                         PF_PathSegPrepPtr*) {
         return segmentNote(ref, path, segment);
     }
     static PF_Err run(const HostCall& call, PF_ProgPtr, PF_PathOutlinePtr path, A_long segment, A_long frequency,
@@ -209,8 +212,8 @@ struct PathPrepareSegLength {
             call.violation("with frequency " + std::to_string(frequency));
             return PF_Err_BAD_CALLBACK_PARAM;
         }
-        *prep = reinterpret_cast<PF_PathSegPrepPtr>(call.host.handles().preparations.issue(
-            SegmentPreparation{shape, segment, frequency}, call.ledger()));
+        *prep = reinterpret_cast<PF_PathSegPrepPtr>(
+            call.host.handles().preparations.issue(SegmentPreparation{shape, segment, frequency}, call.ledger()));
         return PF_Err_NONE;
     }
 };
@@ -218,7 +221,8 @@ struct PathPrepareSegLength {
 struct PathGetSegLength {
     static constexpr const char* name = "PF_PathGetSegLength";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr ref, PF_PathOutlinePtr path, A_long segment, PF_PathSegPrepPtr*, PF_FpLong*) {
+    static CallNote note(const HostCall&, PF_ProgPtr ref, PF_PathOutlinePtr path, A_long segment, PF_PathSegPrepPtr*,
+                         PF_FpLong*) {
         return segmentNote(ref, path, segment);
     }
     static PF_Err run(const HostCall& call, PF_ProgPtr, PF_PathOutlinePtr path, A_long segment, PF_PathSegPrepPtr* prep,
@@ -257,9 +261,9 @@ struct PathCleanupSegLength {
 const AEGP_TextLayerSuite1 textTable{hostCallback<GetNewTextOutlines>, hostCallback<DisposeTextOutlines>,
                                      hostCallback<GetNumTextOutlines>, hostCallback<GetIndexedTextOutline>};
 const PF_PathQuerySuite1 queryTable{hostCallback<CheckoutPath>, hostCallback<CheckinPath>};
-const PF_PathDataSuite1 dataTable{hostCallback<PathIsOpen>,           hostCallback<PathNumSegments>,
-                                  hostCallback<PathVertexInfo>,       hostCallback<PathPrepareSegLength>,
-                                  hostCallback<PathGetSegLength>,     hostCallback<PathCleanupSegLength>};
+const PF_PathDataSuite1 dataTable{hostCallback<PathIsOpen>,       hostCallback<PathNumSegments>,
+                                  hostCallback<PathVertexInfo>,   hostCallback<PathPrepareSegLength>,
+                                  hostCallback<PathGetSegLength>, hostCallback<PathCleanupSegLength>};
 
 }  // namespace
 

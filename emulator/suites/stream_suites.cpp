@@ -11,10 +11,16 @@ namespace emulator {
 
 namespace {
 
+// The call log shows which parameter a stream call is about.
+A_long streamIndex(const HostCall& call, AEGP_StreamRefH stream) {
+    const StreamRef* s = call.host.handles().streams.peek(stream);
+    return s ? s->index : -1;
+}
+
 struct GetNewEffectStreamByIndex {
     static constexpr const char* name = "AEGP_GetNewEffectStreamByIndex";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(AEGP_PluginID, AEGP_EffectRefH, PF_ParamIndex index, AEGP_StreamRefH*) {
+    static CallNote note(const HostCall&, AEGP_PluginID, AEGP_EffectRefH, PF_ParamIndex index, AEGP_StreamRefH*) {
         return {"", index};
     }
     static A_Err run(const HostCall& call, AEGP_PluginID plugin, AEGP_EffectRefH effect, PF_ParamIndex index,
@@ -42,8 +48,8 @@ struct DisposeStream {
 struct SetDynamicStreamFlag {
     static constexpr const char* name = "AEGP_SetDynamicStreamFlag";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(AEGP_StreamRefH, AEGP_DynStreamFlags, A_Boolean, A_Boolean set) {
-        return {set ? "set" : "clear"};
+    static CallNote note(const HostCall& call, AEGP_StreamRefH stream, AEGP_DynStreamFlags, A_Boolean, A_Boolean set) {
+        return {set ? "set" : "clear", streamIndex(call, stream)};
     }
     static A_Err run(const HostCall& call, AEGP_StreamRefH stream, AEGP_DynStreamFlags flag, A_Boolean undoable,
                      A_Boolean set) {
@@ -66,6 +72,9 @@ struct SetDynamicStreamFlag {
 struct GetStreamNumKFs {
     static constexpr const char* name = "AEGP_GetStreamNumKFs";
     static constexpr OnFault onFault = OnFault::Refuse;
+    static CallNote note(const HostCall& call, AEGP_StreamRefH stream, A_long*) {
+        return {"", streamIndex(call, stream)};
+    }
     static A_Err run(const HostCall& call, AEGP_StreamRefH stream, A_long* count) {
         StreamRef* s = call.host.handles().streams.live(stream, call);
         if (!s || !count) return PF_Err_BAD_CALLBACK_PARAM;
@@ -77,7 +86,7 @@ struct GetStreamNumKFs {
 struct UpdateParamUI {
     static constexpr const char* name = "PF_UpdateParamUI";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr, PF_ParamIndex index, const PF_ParamDef* def) {
+    static CallNote note(const HostCall&, PF_ProgPtr, PF_ParamIndex index, const PF_ParamDef* def) {
         return {def ? paramName(*def) : "", index};
     }
     static PF_Err run(const HostCall& call, PF_ProgPtr, PF_ParamIndex index, const PF_ParamDef* def) {

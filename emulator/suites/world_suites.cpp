@@ -18,7 +18,8 @@ WorldRegistry::Entry* issuedWorld(const HostCall& call, const PF_EffectWorld* wo
 struct NewWorld {
     static constexpr const char* name = "PF_NewWorld";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr, A_long width, A_long height, PF_Boolean, PF_PixelFormat, PF_EffectWorld*) {
+    static CallNote note(const HostCall&, PF_ProgPtr, A_long width, A_long height, PF_Boolean, PF_PixelFormat,
+                         PF_EffectWorld*) {
         return {std::to_string(width) + "x" + std::to_string(height)};
     }
     static PF_Err run(const HostCall& call, PF_ProgPtr, A_long width, A_long height, PF_Boolean clear,
@@ -71,13 +72,14 @@ std::string compositeDetail(const PF_CompositeMode* mode, PF_ModeFlags flags) {
 struct TransferRect {
     static constexpr const char* name = "transfer_rect";
     static constexpr OnFault onFault = OnFault::Refuse;
-    static CallNote note(PF_ProgPtr, PF_Quality, PF_ModeFlags flags, PF_Field, const PF_Rect*, const PF_EffectWorld*,
-                         const PF_CompositeMode* mode, const PF_MaskWorld*, A_long, A_long, PF_EffectWorld*) {
+    static CallNote note(const HostCall&, PF_ProgPtr, PF_Quality, PF_ModeFlags flags, PF_Field, const PF_Rect*,
+                         const PF_EffectWorld*, const PF_CompositeMode* mode, const PF_MaskWorld*, A_long, A_long,
+                         PF_EffectWorld*) {
         return {compositeDetail(mode, flags)};
     }
-    static PF_Err run(const HostCall& call, PF_ProgPtr, PF_Quality, PF_ModeFlags flags, PF_Field, const PF_Rect* src_rect,
-                      const PF_EffectWorld* src, const PF_CompositeMode* mode, const PF_MaskWorld* mask, A_long dest_x,
-                      A_long dest_y, PF_EffectWorld* dst) {
+    static PF_Err run(const HostCall& call, PF_ProgPtr, PF_Quality, PF_ModeFlags flags, PF_Field,
+                      const PF_Rect* src_rect, const PF_EffectWorld* src, const PF_CompositeMode* mode,
+                      const PF_MaskWorld* mask, A_long dest_x, A_long dest_y, PF_EffectWorld* dst) {
         WorldRegistry::Entry* from = issuedWorld(call, src, "source ");
         WorldRegistry::Entry* to = issuedWorld(call, dst, "destination ");
         if (!from || !to || !mode) return PF_Err_BAD_CALLBACK_PARAM;
@@ -97,7 +99,8 @@ struct TransferRect {
                 static_cast<A_u_short>((mode->opacity * PF_MAX_CHAN16 + PF_MAX_CHAN8 / 2) / PF_MAX_CHAN8);
             if (mode->opacitySu != expected)
                 call.violation("into a deep-colour world with opacitySu " + std::to_string(mode->opacitySu) +
-                               " where opacity " + std::to_string(mode->opacity) + " gives " + std::to_string(expected));
+                               " where opacity " + std::to_string(mode->opacity) + " gives " +
+                               std::to_string(expected));
         }
         const PF_Err err = emulator::transferRect(*src, from->world.format(), src_rect, *mode, flags, dest_x, dest_y,
                                                   *dst, to->world.format());

@@ -133,7 +133,8 @@ const ForeignRefCall foreignRefCalls[] = {
          def.param_type = PF_Param_FLOAT_SLIDER;
          return in.inter.add_param(ref, -1, &def);
      }},
-    {"copy", [](Suites&, PF_InData& in, PF_ProgPtr ref) { return in.utils->copy(ref, nullptr, nullptr, nullptr, nullptr); }},
+    {"copy",
+     [](Suites&, PF_InData& in, PF_ProgPtr ref) { return in.utils->copy(ref, nullptr, nullptr, nullptr, nullptr); }},
     {"fill", [](Suites&, PF_InData& in, PF_ProgPtr ref) { return in.utils->fill(ref, nullptr, nullptr, nullptr); }},
     {"PF_UpdateParamUI",
      [](Suites& s, PF_InData&, PF_ProgPtr ref) {
@@ -203,8 +204,8 @@ const ForeignRefCall foreignRefCalls[] = {
      [](Suites& s, PF_InData&, PF_ProgPtr ref) {
          PF_CompositeMode mode{};
          return s.get<PF_WorldTransformSuite1>(kPFWorldTransformSuite, 1)
-             ->transfer_rect(ref, PF_Quality_HI, PF_MF_Alpha_STRAIGHT, PF_Field_FRAME, nullptr, nullptr, &mode,
-                             nullptr, 0, 0, nullptr);
+             ->transfer_rect(ref, PF_Quality_HI, PF_MF_Alpha_STRAIGHT, PF_Field_FRAME, nullptr, nullptr, &mode, nullptr,
+                             0, 0, nullptr);
      }},
 };
 

@@ -23,7 +23,8 @@ struct Side {
     }
     PF_PathOutlinePtr checkoutMask() {
         PF_PathOutlinePtr path = nullptr;
-        EXPECT_EQ(suites.get<PF_PathQuerySuite1>(kPFPathQuerySuite, 1)->PF_CheckoutPath(in.effect_ref, 1, 0, 100, 2400, &path),
+        EXPECT_EQ(suites.get<PF_PathQuerySuite1>(kPFPathQuerySuite, 1)
+                      ->PF_CheckoutPath(in.effect_ref, 1, 0, 100, 2400, &path),
                   PF_Err_NONE);
         return path;
     }
@@ -32,7 +33,8 @@ struct Side {
     }
     AEGP_EffectRefH effectRef() {
         AEGP_EffectRefH effect = nullptr;
-        EXPECT_EQ(suites.get<AEGP_PFInterfaceSuite1>(kAEGPPFInterfaceSuite, 1)->AEGP_GetNewEffectForEffect(0, in.effect_ref, &effect),
+        EXPECT_EQ(suites.get<AEGP_PFInterfaceSuite1>(kAEGPPFInterfaceSuite, 1)
+                      ->AEGP_GetNewEffectForEffect(0, in.effect_ref, &effect),
                   PF_Err_NONE);
         return effect;
     }
@@ -52,7 +54,8 @@ const HandleKind kinds[] = {
     {"stream",
      [](Side& s) -> void* {
          AEGP_StreamRefH stream = nullptr;
-         s.suites.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)->AEGP_GetNewEffectStreamByIndex(0, s.effectRef(), 0, &stream);
+         s.suites.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)
+             ->AEGP_GetNewEffectStreamByIndex(0, s.effectRef(), 0, &stream);
          return stream;
      },
      [](Side& s, void* h) {
@@ -64,8 +67,9 @@ const HandleKind kinds[] = {
     {"effect reference", [](Side& s) -> void* { return s.effectRef(); },
      [](Side& s, void* h) {
          AEGP_StreamRefH stream = nullptr;
-         const bool accepted = s.suites.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)->AEGP_GetNewEffectStreamByIndex(
-                                   0, static_cast<AEGP_EffectRefH>(h), 0, &stream) == PF_Err_NONE;
+         const bool accepted =
+             s.suites.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)
+                 ->AEGP_GetNewEffectStreamByIndex(0, static_cast<AEGP_EffectRefH>(h), 0, &stream) == PF_Err_NONE;
          if (accepted) s.suites.get<AEGP_StreamSuite7>(kAEGPStreamSuite, 7)->AEGP_DisposeStream(stream);
          return accepted;
      },
@@ -88,7 +92,8 @@ const HandleKind kinds[] = {
     {"segment length preparation",
      [](Side& s) -> void* {
          PF_PathSegPrepPtr prep = nullptr;
-         s.suites.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)->PF_PathPrepareSegLength(s.in.effect_ref, s.checkoutMask(), 0, 100, &prep);
+         s.suites.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)
+             ->PF_PathPrepareSegLength(s.in.effect_ref, s.checkoutMask(), 0, 100, &prep);
          return prep;
      },
      // Read on a path checked out where it is used, so that only the preparation is foreign.
@@ -96,12 +101,13 @@ const HandleKind kinds[] = {
          PF_PathOutlinePtr path = s.checkoutMask();
          auto prep = static_cast<PF_PathSegPrepPtr>(h);
          PF_FpLong length = 0;
-         const bool accepted = s.suites.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)->PF_PathGetSegLength(
-                                   s.in.effect_ref, path, 0, &prep, &length) == PF_Err_NONE;
+         const bool accepted = s.suites.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)
+                                   ->PF_PathGetSegLength(s.in.effect_ref, path, 0, &prep, &length) == PF_Err_NONE;
          s.checkinMask(path);
          return accepted;
      },
-     "segment length preparation this host did not issue", "segment length preparation left over from an earlier command"},
+     "segment length preparation this host did not issue",
+     "segment length preparation left over from an earlier command"},
     {"memory handle",
      [](Side& s) -> void* { return s.suites.get<PF_HandleSuite2>(kPFHandleSuite, 2)->host_new_handle(4); },
      [](Side& s, void* h) {
@@ -114,8 +120,8 @@ const HandleKind kinds[] = {
     {"checked-out path", [](Side& s) -> void* { return s.checkoutMask(); },
      [](Side& s, void* h) {
          A_long segments = 0;
-         return s.suites.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)->PF_PathNumSegments(
-                    s.in.effect_ref, static_cast<PF_PathOutlinePtr>(h), &segments) == PF_Err_NONE;
+         return s.suites.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)
+                    ->PF_PathNumSegments(s.in.effect_ref, static_cast<PF_PathOutlinePtr>(h), &segments) == PF_Err_NONE;
      },
      "path that is not checked out", "path that is not checked out"},
 };

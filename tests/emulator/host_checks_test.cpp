@@ -23,7 +23,6 @@ PF_PathOutlinePtr checkoutMask(PF_InData& in, Suites& suites, PF_PathID id) {
     return path;
 }
 
-
 AEGP_EffectRefH effectRef(PF_InData& in, Suites& s, AEGP_PluginID plugin = 0) {
     AEGP_EffectRefH effect = nullptr;
     s.get<AEGP_PFInterfaceSuite1>(kAEGPPFInterfaceSuite, 1)->AEGP_GetNewEffectForEffect(plugin, in.effect_ref, &effect);
@@ -57,8 +56,7 @@ PF_ParamDef ofType(PF_ParamType type) {
 }
 
 const BadCall badCalls[] = {
-    {"unknown suite released",
-     [](HostServices&, PF_InData&, Suites& s) { s.basic->ReleaseSuite("No Such Suite", 1); },
+    {"unknown suite released", [](HostServices&, PF_InData&, Suites& s) { s.basic->ReleaseSuite("No Such Suite", 1); },
      "ReleaseSuite of a suite not held"},
     {"suite released twice",
      [](HostServices&, PF_InData&, Suites& s) {
@@ -199,7 +197,8 @@ const BadCall badCalls[] = {
      [](HostServices&, PF_InData& in, Suites& s) {
          PF_PathOutlinePtr path = checkoutMask(in, s, 1);
          PF_FpLong length = 0;
-         EXPECT_EQ(s.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)->PF_PathGetSegLength(in.effect_ref, path, 0, nullptr, &length),
+         EXPECT_EQ(s.get<PF_PathDataSuite1>(kPFPathDataSuite, 1)
+                       ->PF_PathGetSegLength(in.effect_ref, path, 0, nullptr, &length),
                    PF_Err_BAD_CALLBACK_PARAM);
          s.get<PF_PathQuerySuite1>(kPFPathQuerySuite, 1)->PF_CheckinPath(in.effect_ref, 1, true, path);
      },

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "emulator/host_services.h"
-#include "emulator/ledger_keys.h"
 #include "emulator/layers/layer.h"
 #include "emulator/layers/svg_path.h"
+#include "emulator/ledger_keys.h"
 #include "hostapi/suites.h"
 
 namespace emulator::testing {
@@ -27,13 +27,13 @@ struct Suites {
     // Releases every hold of the suites a case acquired.
     void releaseAll(HostServices& host) {
         const std::pair<const char*, int32_t> held[] = {
-            {kPFPathQuerySuite, 1}, {kPFPathDataSuite, 1},   {kPFWorldSuite, 2},         {kAEGPStreamSuite, 7},
-            {kPFHandleSuite, 2},    {kAEGPPFInterfaceSuite, 1}, {kAEGPTextLayerSuite, 1}, {kAEGPEffectSuite, 2},
-            {kAEGPIterateSuite, 1}, {kAEGPDynamicStreamSuite, 2}, {kPFParamUtilsSuite, 3}, {kAEGPKeyframeSuite, 4},
-            {kPFWorldTransformSuite, 1}, {kAEGPLayerSuite, 11}};
+            {kPFPathQuerySuite, 1},       {kPFPathDataSuite, 1},   {kPFWorldSuite, 2},
+            {kAEGPStreamSuite, 7},        {kPFHandleSuite, 2},     {kAEGPPFInterfaceSuite, 1},
+            {kAEGPTextLayerSuite, 1},     {kAEGPEffectSuite, 2},   {kAEGPIterateSuite, 1},
+            {kAEGPDynamicStreamSuite, 2}, {kPFParamUtilsSuite, 3}, {kAEGPKeyframeSuite, 4},
+            {kPFWorldTransformSuite, 1},  {kAEGPLayerSuite, 11}};
         for (const auto& [name, version] : held)
-            while (host.ledger().holds(ledgerKey::suite(name, version)))
-                basic->ReleaseSuite(name, version);
+            while (host.ledger().holds(ledgerKey::suite(name, version))) basic->ReleaseSuite(name, version);
     }
 };
 

@@ -84,8 +84,7 @@ TEST(StandInEffect, RendersOnTwoThreadsInsideTheModuleAtOnceAreAViolation) {
     auto a = appliedStandIn(KNOTWISP_UNSERIALISED_STAND_IN_PATH);
     auto b = appliedStandIn(KNOTWISP_UNSERIALISED_STAND_IN_PATH);
     renderTwiceAtOnce(*a, *b);
-    EXPECT_TRUE(recorded(*a, "while another render") || recorded(*b, "while another render"))
-        << all(*a) << all(*b);
+    EXPECT_TRUE(recorded(*a, "while another render") || recorded(*b, "while another render")) << all(*a) << all(*b);
 }
 
 }  // namespace
