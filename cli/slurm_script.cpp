@@ -45,13 +45,15 @@ std::string slurmScript(const SlurmJob& job) {
     if (!job.partition.empty()) s += "#SBATCH --partition=" + job.partition + "\n";
     if (!job.time.empty()) s += "#SBATCH --time=" + job.time + "\n";
     s += "set -euo pipefail\n";
-    s += "# One worker process per CPU of the task; the render's exit status is the task's.\n";
+    s += "# One worker process per CPU of the task, within the memory it was given;\n";
+    s += "# the render's exit status is the task's.\n";
     s += "jobs=\"${SLURM_CPUS_PER_TASK:-$(nproc)}\"\n";
     s += "exec " + shellWord(job.command) + " render " + shellWord(m.scene) + " --frames " + m.frames.text() +
          " --shard slurm/" + shards + " -o " + shellWord(job.outDir);
     if (m.depth != 0) s += " --depth " + std::to_string(m.depth);
     if (!m.format.empty()) s += " --format " + m.format;
-    s += " --plugin " + shellWord(job.modulePath) + " --jobs \"$jobs\" --progress\n";
+    s += " --plugin " + shellWord(job.modulePath) +
+         " --jobs \"$jobs\" ${SLURM_MEM_PER_NODE:+--memory \"${SLURM_MEM_PER_NODE}M\"} --progress\n";
     return s;
 }
 

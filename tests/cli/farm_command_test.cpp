@@ -22,10 +22,12 @@ const std::string tenFrames = R"({"name": "seq", "width": 64, "height": 48, "fra
   "layer": {"type": "shape", "masks": [{"path": "M 4 4 C 20 0 40 0 60 40"}]},
   "effect": {"Animation > Completion": {"keyframes": [[0, 0], [9, 100]]}}})";
 
-// Runs the written job script as array task `task` would, with `cpus` CPUs.
-int runTask(const TempFolder& folder, const std::string& dir, int task, int cpus) {
+// Runs the written job script as array task `task` would, with `cpus` CPUs
+// (and `memory` MiB when given).
+int runTask(const TempFolder& folder, const std::string& dir, int task, int cpus, const std::string& memory = "") {
     const std::string command = "cd " + folder.file("") + " && SLURM_ARRAY_TASK_ID=" + std::to_string(task) +
-                                " SLURM_CPUS_PER_TASK=" + std::to_string(cpus) + " bash " + dir +
+                                " SLURM_CPUS_PER_TASK=" + std::to_string(cpus) +
+                                (memory.empty() ? "" : " SLURM_MEM_PER_NODE=" + memory) + " bash " + dir +
                                 "/knotwisp-farm.sh >" + dir + "-task.log 2>&1";
     return WEXITSTATUS(std::system(command.c_str()));
 }
@@ -107,6 +109,18 @@ TEST(FarmCommand, AFailingRenderFailsItsTask) {
         folder.file(""), capture.file("run"));
     ASSERT_EQ(wrote.status, 0) << wrote.err;
     EXPECT_EQ(runTask(folder, "out", 0, 2), 1) << readFile(folder.file("out-task.log"));
+    EXPECT_EQ(framesIn(folder.file("out")), std::vector<std::string>{});
+}
+
+TEST(FarmCommand, ATaskRendersWithinTheMemoryItWasGiven) {
+    TempFolder folder, capture;
+    writeFile(folder.file("seq.json"), tenFrames);
+    ASSERT_EQ(runCommand({"farm", "slurm", "seq.json", "-o", "out", "--dry-run"}, folder.file(""), capture.file("run"))
+                  .status,
+              0);
+    EXPECT_EQ(runTask(folder, "out", 0, 2, "1"), 2) << readFile(folder.file("out-task.log"));
+    EXPECT_NE(readFile(folder.file("out-task.log")).find("--memory allows 1 MB"), std::string::npos)
+        << readFile(folder.file("out-task.log"));
     EXPECT_EQ(framesIn(folder.file("out")), std::vector<std::string>{});
 }
 
