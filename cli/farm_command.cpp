@@ -92,9 +92,12 @@ int farmSlurm(const FarmOptions& o) {
     slurm.command = commandExecutable();
     if (slurm.command.empty()) throw RenderFailure("cannot find this command's own executable for the job script");
     slurm.modulePath = absolutePath(job.modulePath);
-    slurm.resources = taskResources(scene, o.cpus != 0 ? o.cpus : std::min<long>(framesPerShard, maxTaskCpus));
-    slurm.partition = o.partition;
-    slurm.time = o.time;
+    // A rerun asks for what the first run asked, unless told otherwise.
+    if (o.cpus != 0) m.cpus = o.cpus;
+    else if (!previous) m.cpus = static_cast<int>(std::min<long>(framesPerShard, maxTaskCpus));
+    if (!o.partition.empty() || !previous) m.partition = o.partition;
+    if (!o.time.empty() || !previous) m.time = o.time;
+    slurm.resources = taskResources(scene, m.cpus);
 
     prepareOutputFolder(o.outDir);
     std::error_code ec;

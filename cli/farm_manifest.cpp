@@ -31,6 +31,9 @@ void writeManifest(const std::string& dir, const FarmManifest& m) {
                     {"shards", m.shards},
                     {"depth", m.depth},
                     {"format", m.format},
+                    {"cpus", m.cpus},
+                    {"partition", m.partition},
+                    {"time", m.time},
                     {"submittedJobs", m.submittedJobs}};
     replaceFile(manifestPath(dir), json.dump(2) + "\n");
 }
@@ -56,8 +59,11 @@ FarmManifest readManifest(const std::string& dir) {
         m.shards = json.at("shards").get<long>();
         m.depth = json.at("depth").get<int>();
         m.format = json.at("format").get<std::string>();
+        m.cpus = json.at("cpus").get<int>();
+        m.partition = json.at("partition").get<std::string>();
+        m.time = json.at("time").get<std::string>();
         m.submittedJobs = json.at("submittedJobs").get<std::vector<std::string>>();
-        if (m.frames.first < 0 || m.frames.last < m.frames.first || m.frames.last > maxFrameNumber || m.shards < 1 ||
+        if (m.frames.first < 0 || m.frames.last < m.frames.first || m.frames.last > maxFrameNumber || m.shards < 1 || m.cpus < 1 ||
             (m.extension != "png" && m.extension != "exr") || !plainFileName(m.name))
             throw InputError(path + ": not a farm manifest knotwisp can use (its frames, shards or names are wrong)");
         return m;

@@ -1,6 +1,7 @@
 // The record a farm render keeps in its output folder: which scene, which
-// frames in how many shards, and how they are written, so that the folder
-// alone says which frames are still missing.
+// frames in how many shards, how they are written and what each task asked
+// for, so that the folder alone says which frames are still missing and how
+// to render them.
 #pragma once
 
 #include <string>
@@ -18,6 +19,9 @@ struct FarmManifest {
     long shards = 1;
     int depth = 0;               // --depth as given; 0: the scene's
     std::string format;          // --format as given; empty: by depth
+    int cpus = 1;                // per task
+    std::string partition;       // as given; empty: the cluster's default
+    std::string time;            // as given; empty: the partition's default
     std::vector<std::string> submittedJobs;
 
     // The file name of `frame`.

@@ -42,8 +42,8 @@ std::string slurmScript(const SlurmJob& job) {
     s += "#SBATCH --cpus-per-task=" + std::to_string(job.resources.cpus) + "\n";
     s += "#SBATCH --mem=" + std::to_string(job.resources.memoryMiB) + "M\n";
     s += "#SBATCH --output=\"" + slurmLogFolder(job.outDir) + "/shard-%a-job-%A.log\"\n";
-    if (!job.partition.empty()) s += "#SBATCH --partition=" + job.partition + "\n";
-    if (!job.time.empty()) s += "#SBATCH --time=" + job.time + "\n";
+    if (!m.partition.empty()) s += "#SBATCH --partition=" + m.partition + "\n";
+    if (!m.time.empty()) s += "#SBATCH --time=" + m.time + "\n";
     s += "set -euo pipefail\n";
     s += "# One worker process per CPU of the task, within the memory it was given;\n";
     s += "# the render's exit status is the task's.\n";

@@ -15,8 +15,6 @@ struct SlurmJob {
     std::string command;         // this command's executable, absolute
     std::string modulePath;      // absolute
     TaskResources resources;
-    std::string partition;       // empty: the cluster's default
-    std::string time;            // empty: the partition's default
 };
 
 // DIR/knotwisp-farm.sh, and the folder beside it for the tasks' logs.

@@ -44,12 +44,12 @@ TEST(FarmCommand, TheScriptsTasksRenderTheShardsAndStatusFollowsThem) {
     TempFolder folder, capture;
     writeFile(folder.file("seq.json"), tenFrames);
     const CommandResult wrote =
-        runCommand({"farm", "slurm", "seq.json", "-o", "out", "--shards", "3", "--partition", "render", "--time", "30",
-                    "--dry-run"},
+        runCommand({"farm", "slurm", "seq.json", "-o", "out", "--shards", "3", "--cpus", "2", "--partition", "render",
+                    "--time", "30", "--dry-run"},
                    folder.file(""), capture.file("run"));
     ASSERT_EQ(wrote.status, 0) << wrote.err;
     EXPECT_NE(wrote.out.find("wrote out/knotwisp-farm.sh: frames 0-9 of seq.json in 3 shards of up to 4 frames, "
-                             "4 CPUs and "),
+                             "2 CPUs and "),
               std::string::npos)
         << wrote.out;
     EXPECT_NE(wrote.out.find("not submitted (--dry-run); submit it with: sbatch out/knotwisp-farm.sh"),
@@ -57,7 +57,7 @@ TEST(FarmCommand, TheScriptsTasksRenderTheShardsAndStatusFollowsThem) {
         << wrote.out;
 
     const std::string script = readFile(folder.file("out/knotwisp-farm.sh"));
-    for (const char* line : {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=4\n", "#SBATCH --partition=render\n",
+    for (const char* line : {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=2\n", "#SBATCH --partition=render\n",
                              "#SBATCH --time=30\n", "set -euo pipefail\n"})
         EXPECT_NE(script.find(line), std::string::npos) << line << "in:\n" << script;
     EXPECT_TRUE(std::regex_search(script, std::regex("#SBATCH --mem=[1-9][0-9]*M\n"))) << script;
@@ -77,10 +77,12 @@ TEST(FarmCommand, TheScriptsTasksRenderTheShardsAndStatusFollowsThem) {
         << partly.out;
     EXPECT_NE(partly.out.find("render them with: knotwisp farm slurm "), std::string::npos) << partly.out;
 
+    // The rerun asks for what the first run asked.
     const CommandResult rest =
         runCommand({"farm", "slurm", "seq.json", "-o", "out", "--missing", "--dry-run"}, folder.file(""), capture.file("run"));
     ASSERT_EQ(rest.status, 0) << rest.err;
     EXPECT_NE(rest.out.find("submit it with: sbatch --array=0,2 out/knotwisp-farm.sh"), std::string::npos) << rest.out;
+    EXPECT_EQ(readFile(folder.file("out/knotwisp-farm.sh")), script);
 
     ASSERT_EQ(runTask(folder, "out", 0, 1), 0) << readFile(folder.file("out-task.log"));
     ASSERT_EQ(runTask(folder, "out", 2, 3), 0) << readFile(folder.file("out-task.log"));
