@@ -10,7 +10,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build demo test test-asan test-tsan fuzz fuzz-ci bench docs-images clean
+.PHONY: deps build demo test test-farm test-asan test-tsan fuzz fuzz-ci bench docs-images clean
 
 deps:
 	@scripts/install-deps
@@ -27,6 +27,11 @@ demo: deps
 
 test: build
 	ctest --test-dir $(BUILD_DIR) -j$(JOBS) $(CTEST_FLAGS)
+
+# Sequences through a real Slurm cluster of one machine, started and stopped by the test.
+test-farm: build
+	@scripts/install-deps farm
+	tests/farm/run $(BUILD_DIR)
 
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 test-asan: deps
