@@ -100,13 +100,13 @@ WorkerPool::Exit WorkerPool::reap(Worker& worker) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
 }
 
-std::string WorkerPool::Exit::describe(const std::string& when) const {
+std::string WorkerPool::Exit::describe(const std::string& when, std::size_t workers) const {
     const std::string worker = "a worker process ";
     // The system's out-of-memory killer ends a process with SIGKILL, and
     // nothing else here sends it.
     if (signal == SIGKILL)
-        return worker + "was killed (SIGKILL) " + when +
-               ", most likely by the system because memory ran out; fewer --jobs need less";
+        return worker + "was killed (SIGKILL) " + when + ", most likely by the system because memory ran out" +
+               (workers > 1 ? "; fewer --jobs need less" : "");
     if (signal != 0)
         return worker + "was killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ") " + when;
     if (code == 127) return worker + "could not be started";
@@ -154,7 +154,7 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
                 closeFd(w.fromWorker);
                 if (w.frame < 0) continue;
                 const std::string when = "while rendering frame " + std::to_string(w.frame);
-                throw RenderFailure(reap(w).describe(when));
+                throw RenderFailure(reap(w).describe(when, workers_.size()));
             }
             w.pending.append(buffer, static_cast<std::size_t>(n));
             for (std::size_t end; (end = w.pending.find('\n')) != std::string::npos;) {
@@ -176,7 +176,7 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
     for (Worker& w : workers_) {
         if (w.pid < 0) continue;
         const Exit exit = reap(w);
-        if (!exit.clean()) throw RenderFailure(exit.describe("after its last frame"));
+        if (!exit.clean()) throw RenderFailure(exit.describe("after its last frame", workers_.size()));
     }
 }
 

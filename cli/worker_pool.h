@@ -49,8 +49,8 @@ private:
         int code = -1;   // its exit status, when it exited
         int signal = 0;  // the signal that killed it, or 0
         bool clean() const { return signal == 0 && code == 0; }
-        // "a worker process was killed ... `when`".
-        std::string describe(const std::string& when) const;
+        // "a worker process was killed ... `when`", for a pool of `workers`.
+        std::string describe(const std::string& when, std::size_t workers) const;
     };
     void closeInput(Worker& worker);
     // Waits for the worker to end.
