@@ -38,6 +38,14 @@ void EffectStack::checkViolations(std::size_t instance, const std::string& durin
 emulator::OwnedWorld EffectStack::render(long frame) {
     const std::string during = "frame " + std::to_string(frame);
     std::unique_ptr<emulator::OwnedWorld> previous;
+    if (scene_.footage && scene_.footage->moves()) {
+        try {
+            auto layer = scene_.footage->layerAt(frame);
+            if (layer.get() != hosts_[0]->services().layer()) hosts_[0]->services().setLayer(std::move(layer));
+        } catch (const emulator::ImageError& e) {
+            throw RenderFailure(scene_.label + ": " + during + ": " + e.what());
+        }
+    }
     for (std::size_t i = 0; i < hosts_.size(); ++i) {
         emulator::RenderResult result = hosts_[i]->render(static_cast<A_long>(frame), previous.get());
         if (result.err)

@@ -106,7 +106,9 @@ std::uint64_t physicalMemory() {
 
 // The decoded footage of an image layer, which the command and every worker hold.
 std::uint64_t layerBytes(const Scene& scene) {
-    return scene.layer ? static_cast<std::uint64_t>(scene.layer->image.rgba.size()) : 0;
+    // Moving footage also holds the frame being placed.
+    return (scene.layer ? static_cast<std::uint64_t>(scene.layer->image.rgba.size()) : 0) +
+           (scene.footage ? scene.footage->extraBytes() : 0);
 }
 
 std::uint64_t bytesPerFrame(const Scene& scene) {

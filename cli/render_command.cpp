@@ -77,6 +77,7 @@ int render(const RenderOptions& options) {
     // applying the scene here checks its effect settings against the module.
     auto renderer = std::make_unique<FrameRenderer>(job);
     if (!options.quiet) printSettingNotes(scene, job.modulePath, std::cerr);
+    if (scene.footage) scene.footage->check(frames, scene.label + ": layer.image: ");
     prepareOutputFolder(options.outDir);
     if (frames.empty()) {
         if (!options.quiet) std::cout << emptyShardLine(*shard, range) << std::endl;

@@ -111,7 +111,7 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
         if (d != 8 && d != 16 && d != 32) depth.fail(shown(depth.json()) + " is not a depth; expected 8, 16 or 32");
         scene.depth = static_cast<int>(d);
     }
-    scene.layer = readLayer(root["layer"], scene.width, scene.height, baseDir, scene.warnings);
+    scene.layer = readLayer(root["layer"], scene.width, scene.height, baseDir, scene.warnings, scene.footage);
     scene.width = scene.layer->width, scene.height = scene.layer->height;
     if (root.has("downsample")) {
         const Field downsample = root["downsample"];

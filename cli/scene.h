@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/footage/footage_layer.h"
 #include "cli/frame_range.h"
 #include "cli/scene_effects.h"
 #include "cli/scene_json.h"
@@ -31,6 +32,7 @@ struct Scene {
     std::shared_ptr<emulator::Layer> layer;
     std::vector<EffectSettings> effects;  // applied in order over the layer; at least one
     PF_Pixel background{0, 0, 0, 0};      // the frames are composited over it; alpha 0: none
+    std::shared_ptr<FootageLayer> footage;  // an image layer's footage, placed frame by frame
     std::vector<std::string> warnings;  // input dropped without failing the scene, one line each
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cli/frame_range.h"
 #include "cli/scene_color.h"
 #include "cli/scene_shapes.h"
 
@@ -32,25 +33,28 @@ void readText(const Field& text, emulator::Layer& layer) {
     layer.textColor = text.has("color") ? readColor(text["color"], true) : *parseColor(defaultTextColorText);
 }
 
-void readImage(const Field& image, emulator::Layer& layer, const std::filesystem::path& baseDir) {
+std::shared_ptr<FootageLayer> readFootage(const Field& layerField, const std::shared_ptr<emulator::Layer>& layer,
+                                          const std::filesystem::path& baseDir) {
+    const Field image = layerField["image"];
     const std::string given = image.string();
-    if (given.empty()) image.fail("the path is empty; expected a PNG file relative to the scene");
-    const std::filesystem::path file = baseDir / given;
+    if (given.empty()) image.fail("the path is empty; expected an image, image sequence or video relative to the scene");
+    Fit fit = Fit::Contain;
+    if (layerField.has("fit") && !parseFit(layerField["fit"].string(), fit))
+        layerField["fit"].fail(shown(layerField["fit"].json()) +
+                               " is not a fit; expected \"none\", \"contain\", \"cover\" or \"stretch\"");
+    const long start = layerField.has("start") ? layerField["start"].integerIn(-maxFrameNumber, maxFrameNumber) : 0;
     try {
-        layer.image = emulator::readPng(file.string());
+        return std::make_shared<FootageLayer>(std::make_unique<Footage>(given, baseDir, start), fit, layer);
     } catch (const emulator::ImageError& e) {
         image.fail(e.what());
     }
-    if (layer.image.width != layer.width || layer.image.height != layer.height)
-        image.fail(given + " is " + std::to_string(layer.image.width) + " x " + std::to_string(layer.image.height) +
-                   " pixels; expected the scene's " + std::to_string(layer.width) + " x " +
-                   std::to_string(layer.height) + " (images are not scaled)");
 }
 
 }  // namespace
 
 std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int height,
-                                           const std::filesystem::path& baseDir, std::vector<std::string>& warnings) {
+                                           const std::filesystem::path& baseDir, std::vector<std::string>& warnings,
+                                           std::shared_ptr<FootageLayer>& footage) {
     if (!field.json().is_object()) field.expected("an object with the layer's \"type\"");
     auto layer = std::make_shared<emulator::Layer>();
     layer->width = width, layer->height = height;
@@ -66,9 +70,9 @@ std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int he
         layer->kind = kind == "shape" ? emulator::LayerKind::Shape : emulator::LayerKind::Solid;
         if (field.has("color")) layer->fillColor = readColor(field["color"], true);
     } else if (kind == "image") {
-        field.requireObject({"type", "image", "masks"});
+        field.requireObject({"type", "image", "fit", "start", "masks"});
         layer->kind = emulator::LayerKind::Image;
-        readImage(field["image"], *layer, baseDir);
+        footage = readFootage(field, layer, baseDir);
     } else {
         type.fail(shown(type.json()) + " is not a layer type; expected \"text\", \"shape\", \"solid\" or \"image\"");
     }

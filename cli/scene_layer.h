@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/footage/footage_layer.h"
 #include "cli/scene_json.h"
 #include "emulator/layers/layer.h"
 
@@ -17,8 +18,10 @@ constexpr const char* defaultTextColorText = "#3b4356";
 
 // Builds the layer a `width` by `height` scene describes (0 by 0: the size of
 // its SVG file); file paths are relative to `baseDir`. What is dropped from
-// the input without failing it is added to `warnings`. Throws InputError.
+// the input without failing it is added to `warnings`; an image layer's
+// footage is set in `footage`. Throws InputError.
 std::shared_ptr<emulator::Layer> readLayer(const Field& layer, int width, int height,
-                                           const std::filesystem::path& baseDir, std::vector<std::string>& warnings);
+                                           const std::filesystem::path& baseDir, std::vector<std::string>& warnings,
+                                           std::shared_ptr<FootageLayer>& footage);
 
 }  // namespace cli
