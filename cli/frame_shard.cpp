@@ -20,7 +20,8 @@ bool parseCount(const std::string& text, long& value) {
 }
 
 std::string numbering(long count) {
-    return count == 1 ? "the only one is 0" : "they are numbered 0 to " + std::to_string(count - 1);
+    return count == 1 ? "there is 1 shard, numbered 0"
+                      : "the " + std::to_string(count) + " shards are numbered 0 to " + std::to_string(count - 1);
 }
 
 }  // namespace
@@ -56,14 +57,12 @@ FrameShard parseFrameShard(const std::string& text, const EnvironmentLookup& env
         if (!parseCount(*task, shard.index))
             throw InputError(place + taskIdVariable + " is \"" + *task + "\", not a shard number");
         if (shard.index >= shard.count)
-            throw InputError(place + taskIdVariable + " " + *task + " is not one of " + std::to_string(shard.count) +
-                             " shards; " + numbering(shard.count));
+            throw InputError(place + taskIdVariable + " " + *task + " is not a shard: " + numbering(shard.count));
         return shard;
     }
     if (!parseCount(index, shard.index)) throw InputError(place + expected);
     if (shard.index >= shard.count)
-        throw InputError(place + "shard " + index + " is not one of " + std::to_string(shard.count) + " shards; " +
-                         numbering(shard.count));
+        throw InputError(place + "there is no shard " + index + ": " + numbering(shard.count));
     return shard;
 }
 

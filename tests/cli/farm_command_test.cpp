@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "cli/command_run.h"
+#include "cli/expect_refused.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -199,9 +200,7 @@ TEST_P(BadFarm, ExplainsAndWritesNothing) {
     std::vector<std::string> args{"farm"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CommandResult r = runCommand(args, folder.file(""), capture.file("run"));
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << "printed: " << r.err << "expected: " << c.message;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
+    expectRefused(r, c.message);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"seq.json"}) << "the command left files behind";
 }
 
@@ -220,9 +219,7 @@ TEST(FarmCommand, MissingFramesOfAnotherSceneAreRefused) {
           std::vector<std::string>{"seq.json", "-o", "out", "--missing", "--shards", "5"}}) {
         std::vector<std::string> args{"farm", "slurm"};
         args.insert(args.end(), extra.begin(), extra.end());
-        const CommandResult r = runCommand(args, folder.file(""), capture.file("run"));
-        EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find("--missing: "), std::string::npos) << r.err;
+        expectRefused(runCommand(args, folder.file(""), capture.file("run")), "--missing: ");
     }
 }
 

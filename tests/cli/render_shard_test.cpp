@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cli/command_run.h"
+#include "cli/expect_refused.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -93,11 +94,11 @@ struct BadShardCase {
 };
 
 const BadShardCase badShards[] = {
-    {"PastTheCount", {"--shard", "4/4"}, std::nullopt, "--shard 4/4: shard 4 is not one of 4 shards; they are numbered 0 to 3"},
+    {"PastTheCount", {"--shard", "4/4"}, std::nullopt, "--shard 4/4: there is no shard 4: the 4 shards are numbered 0 to 3"},
     {"NoShards", {"--shard", "0/0"}, std::nullopt, "--shard 0/0: there must be at least 1 shard"},
     {"Text", {"--shard", "first/4"}, std::nullopt, "--shard first/4: expected I/N"},
     {"NotInAJobArray", {"--shard", "slurm/4"}, std::nullopt, "--shard slurm/4: SLURM_ARRAY_TASK_ID is not set"},
-    {"TaskPastTheCount", {"--shard", "slurm/4"}, "4", "SLURM_ARRAY_TASK_ID 4 is not one of 4 shards"},
+    {"TaskPastTheCount", {"--shard", "slurm/4"}, "4", "SLURM_ARRAY_TASK_ID 4 is not a shard"},
     {"ShardOfBadFrames", {"--shard", "0/2", "--frames", "9-3"}, std::nullopt, "--frames 9-3: the last frame comes"},
 };
 
@@ -113,10 +114,7 @@ TEST_P(BadShard, ExplainsAndWritesNothing) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CommandResult r = runAsTask(args, c.taskId, folder, capture);
 
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << "printed: " << r.err << "expected: " << c.message;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
-    EXPECT_EQ(r.out, "");
+    expectRefused(r, c.message);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"seq.json"}) << "the command left files behind";
 }
 
