@@ -40,9 +40,10 @@ emulator::OwnedWorld worldOf(Frame frame, int depth) {
 }
 
 // The composite of a whole world over another, its rows split over `threads`.
-void compositeOnThreads(int, const PF_EffectWorld& src, const PF_CompositeMode& mode, PF_EffectWorld& dst,
+void compositeOnThreads(int threads, const PF_EffectWorld& src, const PF_CompositeMode& mode, PF_EffectWorld& dst,
                         PF_PixelFormat format) {
-    emulator::transferRect(src, format, nullptr, mode, PF_MF_Alpha_PREMUL, 0, 0, dst, format);
+    emulator::transferRect(src, format, nullptr, mode, PF_MF_Alpha_PREMUL, 0, 0, dst, format,
+                           threads > 1 ? &pool(threads) : nullptr);
 }
 
 // memcpy of a world's rows, as many bytes as a stage at that depth writes.

@@ -8,6 +8,12 @@
 
 namespace emulator {
 
+namespace {
+thread_local bool insideWorker = false;
+}  // namespace
+
+bool IterationPool::onWorkerThread() { return insideWorker; }
+
 IterationPool::IterationPool(int threads) {
     if (threads < 1) threads = 1;
     workers_.reserve(static_cast<std::size_t>(threads));
@@ -66,6 +72,7 @@ A_Err IterationPool::run(A_long iterations, void* refcon, AEGP_IterateGenericCal
 }
 
 void IterationPool::workerLoop(int index) {
+    insideWorker = true;
     unsigned seen = 0;
     for (;;) {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -28,6 +28,8 @@ public:
     // Runs every iteration; returns the first non-zero callback result. The workers
     // run with `host` as their host, which records a callback that throws.
     A_Err run(A_long iterations, void* refcon, AEGP_IterateGenericCallback callback, HostServices* host = nullptr);
+    // Whether the calling thread is one of a pool's workers, inside a callback.
+    static bool onWorkerThread();
     // How many distinct workers ran at least one iteration of the last run.
     int threadsUsedLastRun() const { return threadsUsed_; }
 

@@ -103,7 +103,7 @@ struct TransferRect {
                                std::to_string(expected));
         }
         const PF_Err err = emulator::transferRect(*src, from->world.format(), src_rect, *mode, flags, dest_x, dest_y,
-                                                  *dst, to->world.format());
+                                                  *dst, to->world.format(), &call.host.iterationPool());
         if (err) call.violation("refused: " + compositeDetail(mode, flags));
         return err;
     }

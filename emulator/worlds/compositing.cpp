@@ -3,117 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "emulator/iteration_pool.h"
+#include "emulator/worlds/composite_rows.h"
 #include "emulator/worlds/owned_world.h"
 
 namespace emulator {
 namespace {
-
-// Per-depth arithmetic: channels become fractions of white and back.
-// Integer channels past white (16-bit values above 32768) read as white.
-template <typename Channel, int kMaxValue>
-struct IntegerDepth {
-    using Real = double;
-    static constexpr double kMax = kMaxValue;
-    static constexpr double kInvMax = 1.0 / kMaxValue;
-    static Channel store(double v) { return static_cast<Channel>(std::min(std::max(v * kMax + 0.5, 0.0), kMax)); }
-    static double fraction(Channel c) { return std::min<unsigned>(c, kMaxValue) * kInvMax; }
-    static double reciprocal(Channel a) { return 1.0 / a; }
-    // A premultiplied value above its alpha is out of range and saturates.
-    static double unpremultiplied(Channel c, double inverseAlpha) { return std::min(c * inverseAlpha, 1.0); }
-};
-
-template <typename Pixel>
-struct Depth;
-template <>
-struct Depth<PF_Pixel> : IntegerDepth<A_u_char, PF_MAX_CHAN8> {};
-template <>
-struct Depth<PF_Pixel16> : IntegerDepth<A_u_short, PF_MAX_CHAN16> {};
-
-// Float colour may run past white; only alpha is held to [0, 1].
-template <>
-struct Depth<PF_PixelFloat> {
-    using Real = float;
-    static float store(float v) { return v; }
-    static float fraction(float c) { return c; }
-    static float reciprocal(float a) { return 1.0f / a; }
-    static float unpremultiplied(float c, float inverseAlpha) { return c * inverseAlpha; }
-};
-
-inline double alphaFraction(A_u_char a) { return Depth<PF_Pixel>::fraction(a); }
-inline double alphaFraction(A_u_short a) { return Depth<PF_Pixel16>::fraction(a); }
-inline float alphaFraction(float a) { return std::min(std::max(a, 0.0f), 1.0f); }
-
-template <typename Pixel, bool kInFront, bool kPremultiplied>
-void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
-    using D = Depth<Pixel>;
-    using Real = typename D::Real;
-    const Real op = static_cast<Real>(opacity);
-    for (int x = 0; x < count; ++x) {
-        const Pixel& s = src[x];
-        Pixel& d = dst[x];
-        const Real as = alphaFraction(s.alpha) * op;
-        const Real ad = alphaFraction(d.alpha);
-        if (as <= Real(0)) {
-            // Nothing of the source shows: the destination stays, or clears if it too is empty.
-            if (ad <= Real(0)) d = Pixel{};
-            continue;
-        }
-        Real sr, sg, sb;
-        if (kPremultiplied) {
-            const Real inv = D::reciprocal(s.alpha);
-            sr = D::unpremultiplied(s.red, inv);
-            sg = D::unpremultiplied(s.green, inv);
-            sb = D::unpremultiplied(s.blue, inv);
-        } else {
-            sr = D::fraction(s.red);
-            sg = D::fraction(s.green);
-            sb = D::fraction(s.blue);
-        }
-        if (ad <= Real(0)) {
-            // Over an empty destination the source shows alone, whichever goes in front.
-            d.alpha = D::store(as);
-            d.red = D::store(sr);
-            d.green = D::store(sg);
-            d.blue = D::store(sb);
-            continue;
-        }
-        if (kInFront && as >= Real(1)) {
-            // An opaque source simply replaces the destination.
-            d.alpha = D::store(Real(1));
-            d.red = D::store(sr);
-            d.green = D::store(sg);
-            d.blue = D::store(sb);
-            continue;
-        }
-        const Real dr = D::fraction(d.red), dg = D::fraction(d.green), db = D::fraction(d.blue);
-        // Weights of the source and destination colours in the result.
-        Real ws, wd, aOut;
-        if (kInFront) {
-            ws = as;
-            wd = ad * (Real(1) - as);
-        } else {
-            wd = ad;
-            ws = as * (Real(1) - ad);
-        }
-        aOut = ws + wd;
-        const Real inv = Real(1) / aOut;
-        d.alpha = D::store(aOut);
-        d.red = D::store((sr * ws + dr * wd) * inv);
-        d.green = D::store((sg * ws + dg * wd) * inv);
-        d.blue = D::store((sb * ws + db * wd) * inv);
-    }
-}
-
-template <typename Pixel>
-void compositeRect(const PF_EffectWorld& src, int sx, int sy, PF_EffectWorld& dst, int dx, int dy, int w, int h,
-                   bool inFront, bool premultiplied, double opacity) {
-    auto rowFn = inFront ? (premultiplied ? compositeRow<Pixel, true, true> : compositeRow<Pixel, true, false>)
-                         : (premultiplied ? compositeRow<Pixel, false, true> : compositeRow<Pixel, false, false>);
-    for (int y = 0; y < h; ++y) {
-        rowFn(worldRow<Pixel>(src, sy + y) + sx, worldRow<Pixel>(dst, dy + y) + dx, w, opacity);
-    }
-}
 
 // A rect clipped against two worlds: source origin, destination origin, size.
 struct Span {
@@ -137,6 +34,39 @@ Span clipSpan(Span s, int srcW, int srcH, int dstW, int dstH) {
 }
 
 PF_Rect wholeWorld(const PF_EffectWorld& w) { return PF_Rect{0, 0, w.width, w.height}; }
+
+constexpr long kSplitPixels = 64 * 1024;
+
+// A composite's rows, handed to the iteration threads in bands.
+struct RectJob {
+    const PF_EffectWorld* src;
+    PF_EffectWorld* dst;
+    Span span;
+    CompositeRowMode mode;
+    void (*rows)(const RectJob& job, int first, int last);
+    int bands;
+};
+
+// Rows [first, last) of the span, in integer arithmetic where the depth has it.
+template <typename Pixel>
+void compositeRows(const RectJob& job, int first, int last) {
+    const Span& s = job.span;
+    for (int y = first; y < last; ++y) {
+        const Pixel* in = worldRow<Pixel>(*job.src, s.sy + y) + s.sx;
+        Pixel* out = worldRow<Pixel>(*job.dst, s.dy + y) + s.dx;
+        if constexpr (std::is_same_v<Pixel, PF_PixelFloat>)
+            compositeRowPlain(in, out, s.w, job.mode);
+        else
+            compositeRowInteger(in, out, s.w, job.mode);
+    }
+}
+
+A_Err compositeBand(void* refcon, A_long, A_long band, A_long bands) {
+    const RectJob& job = *static_cast<const RectJob*>(refcon);
+    const long h = job.span.h;
+    job.rows(job, static_cast<int>(h * band / bands), static_cast<int>(h * (band + 1) / bands));
+    return 0;
+}
 
 template <typename Pixel>
 Pixel scaledColour(const PF_Pixel& c);
@@ -210,7 +140,7 @@ void convertPremultiplied(const unsigned char* data, int stride, int width, int 
 
 PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const PF_Rect* srcRect,
                     const PF_CompositeMode& mode, PF_ModeFlags flags, int destX, int destY,
-                    PF_EffectWorld& dst, PF_PixelFormat dstFormat) {
+                    PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool) {
     if (srcFormat != dstFormat || pixelSizeOf(srcFormat) == 0) return PF_Err_BAD_CALLBACK_PARAM;
     if (mode.xfer != PF_Xfer_IN_FRONT && mode.xfer != PF_Xfer_BEHIND) return PF_Err_BAD_CALLBACK_PARAM;
     if (flags != PF_MF_Alpha_PREMUL && flags != PF_MF_Alpha_STRAIGHT) return PF_Err_BAD_CALLBACK_PARAM;
@@ -220,23 +150,22 @@ PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const P
                                src.height, dst.width, dst.height);
     if (span.empty()) return PF_Err_NONE;
 
-    const bool inFront = mode.xfer == PF_Xfer_IN_FRONT;
-    const bool premultiplied = flags == PF_MF_Alpha_PREMUL;
-    const double opacity = mode.opacity / 255.0;
+    const CompositeRowMode rowMode{mode.xfer == PF_Xfer_IN_FRONT, flags == PF_MF_Alpha_PREMUL, mode.opacity};
+    RectJob job{&src, &dst, span, rowMode, nullptr, 1};
     switch (srcFormat) {
-        case PF_PixelFormat_ARGB32:
-            compositeRect<PF_Pixel>(src, span.sx, span.sy, dst, span.dx, span.dy, span.w, span.h, inFront,
-                                    premultiplied, opacity);
-            break;
-        case PF_PixelFormat_ARGB64:
-            compositeRect<PF_Pixel16>(src, span.sx, span.sy, dst, span.dx, span.dy, span.w, span.h, inFront,
-                                      premultiplied, opacity);
-            break;
-        default:
-            compositeRect<PF_PixelFloat>(src, span.sx, span.sy, dst, span.dx, span.dy, span.w, span.h, inFront,
-                                         premultiplied, opacity);
-            break;
+        case PF_PixelFormat_ARGB32: job.rows = compositeRows<PF_Pixel>; break;
+        case PF_PixelFormat_ARGB64: job.rows = compositeRows<PF_Pixel16>; break;
+        default: job.rows = compositeRows<PF_PixelFloat>; break;
     }
+    // Rows are independent unless a world is composited onto itself; small rects are not worth the hand-over.
+    const bool split = pool && pool->threadCount() > 1 && src.data != dst.data &&
+                       static_cast<long>(span.w) * span.h >= kSplitPixels && !IterationPool::onWorkerThread();
+    if (!split) {
+        job.rows(job, 0, span.h);
+        return PF_Err_NONE;
+    }
+    job.bands = std::min(span.h, pool->threadCount() * 4);
+    pool->run(job.bands, &job, compositeBand);
     return PF_Err_NONE;
 }
 

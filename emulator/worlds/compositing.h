@@ -7,15 +7,18 @@
 
 namespace emulator {
 
+class IterationPool;
+
 // Composites srcRect of src (null: the whole world) onto dst with its top-left
 // at (destX, destY), clipped to both worlds. Straight-alpha "over": PF_Xfer_IN_FRONT
 // puts the source over the destination, PF_Xfer_BEHIND the destination over the
 // source, both scaled by mode.opacity. With PF_MF_Alpha_PREMUL the source
 // colour is premultiplied and is divided by its alpha first.
 // PF_Err_BAD_CALLBACK_PARAM for other transfer modes or flags, or formats that differ.
+// With a pool, large rects are split by rows over its threads; the result is the same.
 PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const PF_Rect* srcRect,
                     const PF_CompositeMode& mode, PF_ModeFlags flags, int destX, int destY,
-                    PF_EffectWorld& dst, PF_PixelFormat dstFormat);
+                    PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool = nullptr);
 
 // Sets rect (null: the whole world; clipped to it) to colour (null: transparent
 // black). The 8-bit colour is scaled to the world's depth.

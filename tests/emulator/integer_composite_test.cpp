@@ -1,0 +1,111 @@
+// The integer composite against the plain floating-point one, which it must
+// match bit for bit: every source alpha, destination alpha and opacity at 8
+// bits, the opacities and a dense set of alphas at 16, colours dense at both;
+// and a composite split over threads against one on a single thread.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "emulator/iteration_pool.h"
+#include "emulator/worlds/composite_rows.h"
+#include "emulator/worlds/compositing.h"
+#include "emulator/worlds/owned_world.h"
+
+namespace emulator {
+namespace {
+
+struct Hash {
+    std::uint32_t state;
+    std::uint32_t next() {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return state;
+    }
+};
+
+const CompositeRowMode kModes[] = {{true, false, 0}, {true, true, 0}, {false, false, 0}, {false, true, 0}};
+
+template <typename Pixel>
+std::string describe(const Pixel& s, const Pixel& d, const CompositeRowMode& m) {
+    std::ostringstream out;
+    out << (m.inFront ? "in front" : "behind") << (m.premultiplied ? ", premultiplied" : ", straight")
+        << ", opacity " << int(m.opacity) << ": source " << +s.alpha << "/" << +s.red << "/" << +s.green << "/"
+        << +s.blue << " over " << +d.alpha << "/" << +d.red << "/" << +d.green << "/" << +d.blue;
+    return out.str();
+}
+
+// Composites every source alpha in `alphas` over every destination alpha in
+// `alphas` at every opacity, both ways; the colours come from `colour`.
+template <typename Pixel>
+void expectIntegerMatchesPlain(const std::vector<unsigned>& alphas, unsigned (*colour)(Hash&)) {
+    const int n = static_cast<int>(alphas.size());
+    std::vector<Pixel> src(n), dst(n), plain(n), integer(n);
+    Hash hash{0x2545F491u};
+    long mismatches = 0;
+    for (CompositeRowMode mode : kModes)
+        for (int opacity = 0; opacity < 256; ++opacity) {
+            mode.opacity = static_cast<A_u_char>(opacity);
+            for (int row = 0; row < n; ++row) {
+                using C = decltype(Pixel{}.alpha);
+                for (int x = 0; x < n; ++x) {
+                    src[x] = Pixel{C(alphas[x]), C(colour(hash)), C(colour(hash)), C(colour(hash))};
+                    dst[x] = Pixel{C(alphas[row]), C(colour(hash)), C(colour(hash)), C(colour(hash))};
+                }
+                plain = dst;
+                integer = dst;
+                compositeRowPlain(src.data(), plain.data(), n, mode);
+                compositeRowInteger(src.data(), integer.data(), n, mode);
+                for (int x = 0; x < n; ++x)
+                    if (std::memcmp(&plain[x], &integer[x], sizeof(Pixel)) != 0 && ++mismatches <= 5)
+                        ADD_FAILURE() << describe(src[x], dst[x], mode) << " gives " << describe(integer[x], plain[x], mode)
+                                      << " (integer, then plain)";
+            }
+        }
+    EXPECT_EQ(0, mismatches);
+}
+
+TEST(IntegerComposite, MatchesPlainAtEveryAlphaAndOpacityIn8Bits) {
+    std::vector<unsigned> alphas(256);
+    for (unsigned a = 0; a < 256; ++a) alphas[a] = a;
+    expectIntegerMatchesPlain<PF_Pixel>(alphas, [](Hash& h) { return h.next() & 0xFFu; });
+}
+
+TEST(IntegerComposite, MatchesPlainOverDenseAlphasIn16Bits) {
+    // Both ends, half and quarter white, values past white, and a spread between.
+    std::vector<unsigned> alphas;
+    for (unsigned a = 0; a <= 16; ++a) alphas.push_back(a);
+    for (unsigned centre : {128u, 256u, 8192u, 16384u, 24576u, 32767u})
+        for (unsigned a = centre - 1; a <= centre + 1; ++a) alphas.push_back(a);
+    for (unsigned a : {32768u, 32769u, 40000u, 65535u}) alphas.push_back(a);
+    Hash spread{0x9E3779B9u};
+    while (alphas.size() < 160) alphas.push_back(1 + spread.next() % PF_MAX_CHAN16);
+    // Colours mostly in range; one in sixteen past white.
+    expectIntegerMatchesPlain<PF_Pixel16>(alphas, [](Hash& h) {
+        const std::uint32_t v = h.next();
+        return (v >> 28) == 0 ? (v & 0xFFFFu) : v % (PF_MAX_CHAN16 + 1);
+    });
+}
+
+// A large composite over four threads gives the bytes of the same composite on one.
+TEST(IntegerComposite, SplitOverThreadsGivesTheSameWorld) {
+    IterationPool pool(4);
+    for (PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
+        SCOPED_TRACE(format);
+        const OwnedWorld src = OwnedWorld::create(701, 333, format, false);
+        const OwnedWorld dst = OwnedWorld::create(640, 360, format, false);
+        OwnedWorld one = dst.clone(), many = dst.clone();
+        const PF_CompositeMode mode{PF_Xfer_BEHIND, 0, 200, false, 0};
+        const PF_Rect rect{20, 10, 680, 320};
+        ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, -5, 7, one.world(),
+                                            format));
+        ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, -5, 7,
+                                            many.world(), format, &pool));
+        const std::size_t bytes = static_cast<std::size_t>(dst.world().rowbytes) * dst.height();
+        EXPECT_EQ(0, std::memcmp(one.world().data, many.world().data, bytes));
+    }
+}
+
+}  // namespace
+}  // namespace emulator
