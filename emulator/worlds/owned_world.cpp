@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -122,6 +123,62 @@ int pixelSizeOf(PF_PixelFormat format) {
 
 namespace {
 
+// Storage of worlds that have gone, kept for new worlds of the same size. A
+// frame holds a few worlds at once (input, output, temporary), so a few are kept.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+class StorageShelf {
+public:
+    std::uint64_t* take(std::size_t words) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->words == words) {
+                std::uint64_t* storage = it->storage;
+                kept_.erase(it);
+                return storage;
+            }
+        return nullptr;
+    }
+    void give(std::uint64_t* storage, std::size_t words) {
+        if (kSanitized) {
+            // Under a sanitizer every world's memory goes at once, so a use after disposal shows.
+            delete[] storage;
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        kept_.push_back({storage, words});
+        if (kept_.size() > kKept) {
+            delete[] kept_.front().storage;
+            kept_.erase(kept_.begin());
+        }
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    struct Kept {
+        std::uint64_t* storage;
+        std::size_t words;
+    };
+    std::mutex mutex_;
+    std::vector<Kept> kept_;
+};
+
+// Never destroyed: worlds in static storage may go after everything else.
+StorageShelf& shelf() {
+    static StorageShelf* shelf = new StorageShelf;
+    return *shelf;
+}
+
 // 64-bit words holding `height` rows (at least one, so every world has storage).
 std::size_t storageWords(std::size_t rowbytes, int height) {
     const std::size_t bytes = rowbytes * static_cast<std::size_t>(std::max(height, 1));
@@ -129,6 +186,13 @@ std::size_t storageWords(std::size_t rowbytes, int height) {
 }
 
 }  // namespace
+
+void WorldStorageReturn::operator()(std::uint64_t* storage) const { shelf().give(storage, words); }
+
+OwnedWorld::Storage OwnedWorld::takeStorage(std::size_t words) {
+    std::uint64_t* storage = shelf().take(words);
+    return Storage(storage ? storage : new std::uint64_t[words], WorldStorageReturn{words});
+}
 
 OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool clear) {
     const int pixelSize = pixelSizeOf(format);
@@ -142,7 +206,7 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
     const std::size_t words = storageWords(rowbytes, height);
 
     OwnedWorld owned;
-    owned.storage_.reset(new std::uint64_t[words]);
+    owned.storage_ = takeStorage(words);
     owned.format_ = format;
     PF_EffectWorld& w = owned.world_;
     w.data = reinterpret_cast<PF_PixelPtr>(owned.storage_.get());
@@ -171,7 +235,7 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
 OwnedWorld OwnedWorld::clone() const {
     OwnedWorld copy;
     const std::size_t words = storageWords(static_cast<std::size_t>(world_.rowbytes), world_.height);
-    copy.storage_.reset(new std::uint64_t[words]);
+    copy.storage_ = takeStorage(words);
     std::memcpy(copy.storage_.get(), storage_.get(), words * sizeof(std::uint64_t));
     copy.world_ = world_;
     copy.world_.data = reinterpret_cast<PF_PixelPtr>(copy.storage_.get());

@@ -11,6 +11,13 @@ namespace emulator {
 // Bytes per pixel of a host pixel format; 0 for a format the host does not know.
 int pixelSizeOf(PF_PixelFormat format);
 
+// Storage goes back to the host when its world goes, for the next world of its
+// size: the frames of a sequence reuse their pages instead of faulting in fresh ones.
+struct WorldStorageReturn {
+    std::size_t words;
+    void operator()(std::uint64_t* storage) const;
+};
+
 // Owns the storage behind a PF_EffectWorld. Rows are padded past the last
 // pixel, and an uncleared world holds noise, so code that assumes tight rows
 // or a pre-cleared output shows it in its results.
@@ -54,7 +61,10 @@ public:
 private:
     OwnedWorld() = default;
 
-    std::unique_ptr<std::uint64_t[]> storage_;  // 64-bit words keep every pixel type aligned
+    using Storage = std::unique_ptr<std::uint64_t[], WorldStorageReturn>;
+    static Storage takeStorage(std::size_t words);
+
+    Storage storage_;  // 64-bit words keep every pixel type aligned
     PF_EffectWorld world_{};
     PF_PixelFormat format_ = PF_PixelFormat_INVALID;
 };
