@@ -12,8 +12,8 @@
 namespace cli {
 namespace {
 
-constexpr std::size_t kBandBytes = 1 << 20;  // of raw rows: enough to compress well, small enough to spread
-constexpr int kSampleShare = 16;            // rows of a band tried with full deflate: one in this many
+constexpr std::size_t kBandBytes = 256 * 1024;  // of raw rows: enough to compress well, small enough to spread
+constexpr int kSampleShare = 16;             // rows of a band tried both ways: one in this many
 
 enum Filter : unsigned char { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
@@ -97,25 +97,25 @@ void compressBand(const PngRows& rows, Band& band, bool final) {
     band.raw.assign(static_cast<std::size_t>(count) * (n + 1), 0);
     for (int i = 0; i < count; ++i) rows.pack(band.first + i, &band.raw[i * (n + 1) + 1]);
     band.deflated = deflateRaw(band.raw, 1, Z_RLE, final);
-    // Full deflate on a slice of the band tells whether repeats over longer
-    // distances (coloured flats, glyphs, footage) would pay for the time.
-    const int sampleRows = std::max(1, count / kSampleShare);
-    const auto sampleStart = band.raw.begin() + static_cast<std::ptrdiff_t>((count - sampleRows) / 2 * (n + 1));
-    const std::vector<unsigned char> sample(sampleStart, sampleStart + static_cast<std::ptrdiff_t>(sampleRows * (n + 1)));
-    const double runLengthShare = double(band.deflated.size()) * sampleRows / count;
-    if (double(deflateRaw(sample, 6, Z_DEFAULT_STRATEGY, true).size()) < 0.8 * runLengthShare) {
-        auto keepSmaller = [&band](std::vector<unsigned char> data, std::vector<unsigned char> deflated) {
-            if (deflated.size() >= band.deflated.size()) return;
-            band.raw.swap(data);
-            band.deflated.swap(deflated);
-        };
-        std::vector<unsigned char> plain = band.raw;
-        keepSmaller(plain, deflateRaw(plain, 6, Z_DEFAULT_STRATEGY, final));
+    // Both ways over pairs of rows spread through the band tell whether full
+    // deflate, with repeats over longer distances (the row above, coloured
+    // flats, glyphs, footage), pays for its time.
+    std::vector<unsigned char> sample;
+    for (int i = 0; i < count; i += 2 * kSampleShare) {
+        const int last = std::min(count, i + 2);
+        sample.insert(sample.end(), band.raw.begin() + static_cast<std::ptrdiff_t>(i * (n + 1)),
+                      band.raw.begin() + static_cast<std::ptrdiff_t>(last * (n + 1)));
+    }
+    const double runLength = double(deflateRaw(sample, 1, Z_RLE, true).size());
+    const double lz = double(deflateRaw(sample, 6, Z_DEFAULT_STRATEGY, true).size());
+    if (lz < 0.8 * runLength) {
+        std::vector<unsigned char> deflated = deflateRaw(band.raw, 6, Z_DEFAULT_STRATEGY, final);
+        if (deflated.size() < band.deflated.size()) band.deflated.swap(deflated);
         std::vector<unsigned char> prior(n, 0);
         if (band.first > 0) rows.pack(band.first - 1, prior.data());
-        std::vector<unsigned char> filtered = filterRows(plain, n, rows.bytesPerPixel, std::move(prior));
-        std::vector<unsigned char> deflated = deflateRaw(filtered, 6, Z_FILTERED, final);
-        keepSmaller(std::move(filtered), std::move(deflated));
+        std::vector<unsigned char> filtered = filterRows(band.raw, n, rows.bytesPerPixel, std::move(prior));
+        deflated = deflateRaw(filtered, 6, Z_FILTERED, final);
+        if (deflated.size() < band.deflated.size()) band.deflated.swap(deflated), band.raw.swap(filtered);
     }
     band.adler = adler32_z(adler32_z(0, nullptr, 0), band.raw.data(), band.raw.size());
     band.raw = {};
