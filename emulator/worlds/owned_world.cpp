@@ -123,8 +123,9 @@ int pixelSizeOf(PF_PixelFormat format) {
 
 namespace {
 
-// Storage of worlds that have gone, kept for new worlds of the same size. A
-// frame holds a few worlds at once (input, output, temporary), so a few are kept.
+// Storage of worlds that have gone, kept for new worlds of the same size. One
+// is kept: what is kept sits beside the next frame's file being written, so
+// each kept world adds its size to the peak.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -164,7 +165,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kKept = 4;
+    static constexpr std::size_t kKept = 1;
     struct Kept {
         std::uint64_t* storage;
         std::size_t words;
