@@ -5,6 +5,8 @@
 #include <climits>
 #include <filesystem>
 
+#include "cli/input_error.h"
+
 namespace cli {
 
 std::string commandExecutable() {
@@ -12,6 +14,12 @@ std::string commandExecutable() {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return "";
     self[n] = '\0';
+    return self;
+}
+
+std::string workerExecutable() {
+    const std::string self = commandExecutable();
+    if (self.empty()) throw RenderFailure("cannot find this command's own executable to start workers");
     return self;
 }
 

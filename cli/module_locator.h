@@ -11,4 +11,8 @@ std::string locateModule(const std::string& given);
 // This command's own executable, absolute; empty when the system will not say.
 std::string commandExecutable();
 
+// The same for starting worker processes, which cannot go on without it:
+// throws RenderFailure when the system will not say.
+std::string workerExecutable();
+
 }  // namespace cli

@@ -26,12 +26,6 @@ namespace cli {
 
 namespace {
 
-std::string executablePath() {
-    const std::string self = commandExecutable();
-    if (self.empty()) throw RenderFailure("cannot find this command's own executable to start workers");
-    return self;
-}
-
 Progress::Mode progressMode(const RenderOptions& options) {
     if (options.quiet) return Progress::Mode::Off;
     if (::isatty(STDERR_FILENO)) return Progress::Mode::Live;
@@ -94,7 +88,7 @@ int render(const RenderOptions& options) {
         // can stop it in the middle of a frame.
         renderer.reset();
         if (watch.interrupted()) throw Interrupted{};
-        WorkerPool pool(job, workers, executablePath());
+        WorkerPool pool(job, workers, workerExecutable());
         pool.render(
             frames, [&](long) { progress.update(++done); }, [&] { return watch.interrupted(); },
             [&] { progress.update(done); });

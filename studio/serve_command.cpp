@@ -1,6 +1,5 @@
 #include "studio/serve_command.h"
 
-#include <limits.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,14 +24,6 @@ namespace {
 
 std::atomic<bool> inputClosed{false};  // outlives the thread that reads standard input
 
-std::string executablePath() {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) throw cli::RenderFailure("cannot find this command's own executable to start render workers");
-    self[n] = '\0';
-    return self;
-}
-
 // Hands the address to the desktop's browser; the studio runs on without one.
 void openBrowser(const std::string& address) {
     const pid_t pid = ::fork();
@@ -54,7 +45,7 @@ int serve(const ServeOptions& options) {
     server.host = options.host;
     server.port = options.port;
     server.modulePath = cli::locateModule(options.plugin);
-    server.executable = executablePath();
+    server.executable = cli::workerExecutable();
     server.outDir = (std::filesystem::current_path() / "knotwisp-out").string();
 
     ::signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the connection's problem, not the server's
