@@ -65,7 +65,7 @@ int render(const RenderOptions& options) {
     const long count = static_cast<long>(frames.size());
     const int workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
                                          : defaultWorkers(scene, count, memory.available, cores);
-    job.iterationThreads = std::max(1, static_cast<int>(cores) / workers);
+    job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(cores) / workers);
 
     // Everything about the input is checked before the first file is written:
     // applying the scene here checks its effect settings against the module.
@@ -124,6 +124,10 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
     cmd->add_option("--shard", o.shard,
                     "Render only the I-th of N equal parts of the frames (I/N, from 0), or slurm/N in a job array");
     cmd->add_option("-j,--jobs", o.jobs, "Worker processes (default: one per core, as many as the memory holds, at most one per frame)")
+        ->check(CLI::Range(1, 1024));
+    cmd->add_option("--threads", o.threads,
+                    "Threads per worker for the host's pixel work (default: the cores divided by the workers); "
+                    "frames are the same for any number")
         ->check(CLI::Range(1, 1024));
     cmd->add_option("--memory", o.memory,
                     "The memory the render may use, e.g. 8G (default: the machine's); sets how many workers fit");

@@ -17,6 +17,7 @@ struct RenderOptions {
     int depth = 0;                   // 0: the scene's
     std::string format;              // "png", "exr"; empty: by depth
     int jobs = 0;                    // 0: the machine's cores
+    int threads = 0;                 // iteration threads per worker; 0: the cores divided by the workers
     std::string memory;              // e.g. "8G"; empty: the machine's
     std::string plugin;
     bool quiet = false;
