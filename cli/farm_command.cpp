@@ -16,7 +16,7 @@
 #include "cli/render_output.h"
 #include "cli/shell_word.h"
 #include "cli/slurm_script.h"
-#include "cli/slurm_submit.h"
+#include "cli/slurm_client.h"
 #include "cli/whole_file.h"
 
 namespace cli {
@@ -54,6 +54,17 @@ FarmManifest previousFarm(const FarmOptions& o) {
     if (!sameFile(previous.scene, o.scenePath))
         throw InputError("--missing: the frames in " + o.outDir + " are of " + previous.scene + ", not of " +
                          o.scenePath);
+    // A shard rendered by two tasks at once would have both write its frames.
+    const std::vector<std::string> active = activeTasks(previous.submittedJobs);
+    if (!active.empty()) {
+        constexpr std::size_t named = 5;
+        std::string list, jobs;
+        for (std::size_t i = 0; i < std::min(active.size(), named); ++i) list += (i ? ", " : "") + active[i];
+        if (active.size() > named) list += " and " + std::to_string(active.size() - named) + " more";
+        for (const std::string& job : previous.submittedJobs) jobs += " " + job;
+        throw InputError("--missing: tasks of this farm are still queued or running (" + list +
+                         "); wait for them, or cancel them with: scancel" + jobs);
+    }
     return previous;
 }
 

@@ -127,13 +127,17 @@ TEST(FarmCommand, ATaskRendersWithinTheMemoryItWasGiven) {
     EXPECT_EQ(framesIn(folder.file("out")), std::vector<std::string>{});
 }
 
-// sbatch stand-ins on the PATH: one that submits, one that refuses.
+// Stand-ins for Slurm's client on the PATH: an sbatch that submits (or
+// refuses) and a squeue that lists the tasks `queued` names.
 class FarmSubmit : public ::testing::Test {
 protected:
     void SetUp() override {
         writeFile(bin.file("sbatch"), "#!/bin/sh\necho \"$@\" >>" + bin.file("calls") +
                                           "\necho 'sbatch: warning: a test cluster'\necho '4242;test'\n");
+        writeFile(bin.file("squeue"), "#!/bin/sh\necho squeue \"$@\" >>" + bin.file("calls") + "\ncat " +
+                                          bin.file("queued") + " 2>/dev/null\n");
         chmod(bin.file("sbatch").c_str(), 0755);
+        chmod(bin.file("squeue").c_str(), 0755);
         oldPath = getenv("PATH");
         setenv("PATH", (bin.file("") + ":" + oldPath).c_str(), 1);
         writeFile(folder.file("seq.json"), tenFrames);
@@ -155,8 +159,19 @@ TEST_F(FarmSubmit, SubmitsTheScriptAndKeepsTheJobId) {
     const CommandResult again =
         runCommand({"farm", "slurm", "seq.json", "-o", "out", "--missing"}, folder.file(""), capture.file("run"));
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(readFile(bin.file("calls")),
-              "--parsable out/knotwisp-farm.sh\n--parsable --array=0 out/knotwisp-farm.sh\n");
+    EXPECT_EQ(readFile(bin.file("calls")), "--parsable out/knotwisp-farm.sh\n"
+                                           "squeue --noheader --array --format=%i --jobs=4242\n"
+                                           "--parsable --array=0 out/knotwisp-farm.sh\n");
+}
+
+TEST_F(FarmSubmit, MissingFramesWaitForTheTasksStillQueued) {
+    ASSERT_EQ(runCommand({"farm", "slurm", "seq.json", "-o", "out"}, folder.file(""), capture.file("run")).status, 0);
+    writeFile(bin.file("queued"), "4242_0\n");
+    const CommandResult r =
+        runCommand({"farm", "slurm", "seq.json", "-o", "out", "--missing"}, folder.file(""), capture.file("run"));
+    expectRefused(r, "--missing: tasks of this farm are still queued or running (4242_0); wait for them, or cancel "
+                     "them with: scancel 4242");
+    EXPECT_EQ(readFile(bin.file("calls")).find("--array=0"), std::string::npos) << "submitted all the same";
 }
 
 TEST_F(FarmSubmit, ARefusalIsReportedWithSbatchsOwnWords) {

@@ -1,4 +1,4 @@
-#include "cli/slurm_submit.h"
+#include "cli/slurm_client.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -24,9 +25,11 @@ struct Finished {
     std::string output;  // standard output and error together
 };
 
-Finished runCapturing(const std::vector<std::string>& args) {
+// Runs a client command; nothing when it is not installed.
+std::optional<Finished> runCapturing(const std::vector<std::string>& args) {
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw RenderFailure(std::string("cannot start sbatch: ") + std::strerror(errno));
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw RenderFailure("cannot start " + args[0] + ": " + std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
@@ -40,10 +43,8 @@ Finished runCapturing(const std::vector<std::string>& args) {
     ::close(pipeFds[1]);
     if (spawned != 0) {
         ::close(pipeFds[0]);
-        throw RenderFailure(spawned == ENOENT
-                                ? "sbatch is not on this machine's PATH: submit from a machine with Slurm's client, "
-                                  "or give the script to sbatch yourself (--dry-run writes it without submitting)"
-                                : std::string("cannot start sbatch: ") + std::strerror(spawned));
+        if (spawned == ENOENT) return std::nullopt;
+        throw RenderFailure("cannot start " + args[0] + ": " + std::strerror(spawned));
     }
     Finished done;
     char buffer[4096];
@@ -76,7 +77,11 @@ std::string submitToSlurm(const std::string& script, const std::string& array) {
     std::vector<std::string> args{"sbatch", "--parsable"};
     if (!array.empty()) args.push_back("--array=" + array);
     args.push_back(script);
-    const Finished done = runCapturing(args);
+    const std::optional<Finished> ran = runCapturing(args);
+    if (!ran)
+        throw RenderFailure("sbatch is not on this machine's PATH: submit from a machine with Slurm's client, "
+                            "or give the script to sbatch yourself (--dry-run writes it without submitting)");
+    const Finished& done = *ran;
     if (done.status != 0)
         throw RenderFailure("sbatch refused " + script + " (exit status " + std::to_string(done.status) +
                             "): " + oneLine(done.output));
@@ -89,6 +94,21 @@ std::string submitToSlurm(const std::string& script, const std::string& array) {
         if (std::regex_match(line, match, idLine)) id = match[1];
     if (id.empty()) throw RenderFailure("sbatch gave no job id for " + script + ": " + oneLine(done.output));
     return id;
+}
+
+std::vector<std::string> activeTasks(const std::vector<std::string>& jobs) {
+    std::vector<std::string> tasks;
+    if (jobs.empty()) return tasks;
+    std::string list;
+    for (const std::string& job : jobs) list += (list.empty() ? "" : ",") + job;
+    // One line per task (-r), pending ones included, only their ids.
+    const std::optional<Finished> ran = runCapturing({"squeue", "--noheader", "--array", "--format=%i", "--jobs=" + list});
+    if (!ran || ran->status != 0) return tasks;
+    static const std::regex taskLine("[0-9]+(_[0-9]+)?");
+    std::istringstream lines(ran->output);
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, taskLine)) tasks.push_back(line);
+    return tasks;
 }
 
 }  // namespace cli
