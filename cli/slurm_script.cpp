@@ -45,15 +45,16 @@ std::string slurmScript(const SlurmJob& job) {
     if (!m.partition.empty()) s += "#SBATCH --partition=" + m.partition + "\n";
     if (!m.time.empty()) s += "#SBATCH --time=" + m.time + "\n";
     s += "set -euo pipefail\n";
-    s += "# One worker process per CPU of the task, within the memory it was given;\n";
-    s += "# the render's exit status is the task's.\n";
+    s += "# One worker process of one thread per CPU of the task (the node's other CPUs\n";
+    s += "# are other tasks'), within the memory it was given; the render's exit status\n";
+    s += "# is the task's.\n";
     s += "jobs=\"${SLURM_CPUS_PER_TASK:-$(nproc)}\"\n";
     s += "exec " + shellWord(job.command) + " render " + shellWord(m.scene) + " --frames " + m.frames.text() +
          " --shard slurm/" + shards + " -o " + shellWord(job.outDir);
     if (m.depth != 0) s += " --depth " + std::to_string(m.depth);
     if (!m.format.empty()) s += " --format " + m.format;
     s += " --plugin " + shellWord(job.modulePath) +
-         " --jobs \"$jobs\" ${SLURM_MEM_PER_NODE:+--memory \"${SLURM_MEM_PER_NODE}M\"} --progress\n";
+         " --jobs \"$jobs\" --threads 1 ${SLURM_MEM_PER_NODE:+--memory \"${SLURM_MEM_PER_NODE}M\"} --progress\n";
     return s;
 }
 

@@ -59,7 +59,7 @@ TEST(FarmCommand, TheScriptsTasksRenderTheShardsAndStatusFollowsThem) {
 
     const std::string script = readFile(folder.file("out/knotwisp-farm.sh"));
     for (const char* line : {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=2\n", "#SBATCH --partition=render\n",
-                             "#SBATCH --time=30\n", "set -euo pipefail\n"})
+                             "#SBATCH --time=30\n", "set -euo pipefail\n", " --jobs \"$jobs\" --threads 1 "})
         EXPECT_NE(script.find(line), std::string::npos) << line << "in:\n" << script;
     EXPECT_TRUE(std::regex_search(script, std::regex("#SBATCH --mem=[1-9][0-9]*M\n"))) << script;
     EXPECT_NE(script.find(" --frames 0-9 --shard slurm/3 -o " + fs::canonical(folder.file("out")).string()),
