@@ -5,6 +5,7 @@
 // doubles may have gone either way) are taken from the plain path itself.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "emulator/worlds/composite_rows.h"
 
@@ -36,6 +37,44 @@ inline u64 divide(u64 num, u64 den, double inverse, bool& atBoundary) {
     return q;
 }
 
+// A pixel as one machine word, its alpha channel (the first) in the low bits.
+template <typename Pixel>
+struct PixelWord;
+template <>
+struct PixelWord<PF_Pixel> {
+    using Word = std::uint32_t;
+    static constexpr Word kAlpha = 0xFFu;
+};
+template <>
+struct PixelWord<PF_Pixel16> {
+    using Word = std::uint64_t;
+    static constexpr Word kAlpha = 0xFFFFu;
+};
+
+// Where nothing of the source shows the destination stays, or clears if it too
+// is empty. Blocks of pixels go without branches, at about the speed of a copy.
+// Returns the first pixel past the run of empty source pixels that starts at x.
+template <typename Pixel>
+int skipEmptySource(const Pixel* src, Pixel* dst, int x, int count) {
+    using Word = typename PixelWord<Pixel>::Word;
+    constexpr Word kAlpha = PixelWord<Pixel>::kAlpha;
+    constexpr int kBlock = 16;
+    static_assert(sizeof(Word) == sizeof(Pixel), "a pixel is one word");
+    for (; x + kBlock <= count; x += kBlock) {
+        Word s[kBlock], d[kBlock];
+        std::memcpy(s, src + x, sizeof s);
+        Word shown = 0;
+        for (int i = 0; i < kBlock; ++i) shown |= s[i] & kAlpha;
+        if (shown) break;
+        std::memcpy(d, dst + x, sizeof d);
+        for (int i = 0; i < kBlock; ++i) d[i] = (d[i] & kAlpha) ? d[i] : 0;
+        std::memcpy(dst + x, d, sizeof d);
+    }
+    for (; x < count && src[x].alpha == 0; ++x)
+        if (dst[x].alpha == 0) dst[x] = Pixel{};
+    return x;
+}
+
 template <typename Pixel, unsigned kMax, bool kInFront, bool kPremultiplied>
 void integerRow(const Pixel* src, Pixel* dst, int count, const CompositeRowMode& mode) {
     using Channel = decltype(Pixel{}.alpha);
@@ -43,13 +82,18 @@ void integerRow(const Pixel* src, Pixel* dst, int count, const CompositeRowMode&
     const u64 O = mode.opacity;
     // Whether the plain path sees a fully opaque source at full opacity as exactly 1.
     const bool opaqueReplaces = kInFront && (static_cast<double>(kMax) * (1.0 / kMax)) * (255 / 255.0) >= 1.0;
+    if (O == 0) {
+        for (int x = 0; x < count; ++x)
+            if (dst[x].alpha == 0) dst[x] = Pixel{};
+        return;
+    }
     for (int x = 0; x < count; ++x) {
-        const Pixel s = src[x];
-        Pixel& d = dst[x];
-        if (s.alpha == 0 || O == 0) {
-            if (d.alpha == 0) d = Pixel{};
+        if (src[x].alpha == 0) {
+            x = skipEmptySource(src, dst, x, count) - 1;
             continue;
         }
+        const Pixel s = src[x];
+        Pixel& d = dst[x];
         const u64 S = s.alpha;
         // A premultiplied source above white is out of range: left to the plain path.
         if (kPremultiplied && S > M) {

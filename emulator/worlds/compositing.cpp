@@ -89,9 +89,14 @@ PF_PixelFloat scaledColour<PF_PixelFloat>(const PF_Pixel& c) {
 template <typename Pixel>
 void fillRect(PF_EffectWorld& world, const PF_Pixel& colour, const PF_Rect& r) {
     const Pixel value = scaledColour<Pixel>(colour);
+    // Transparent black, the usual fill, is all zero bytes.
+    const bool zero = colour.alpha == 0 && colour.red == 0 && colour.green == 0 && colour.blue == 0;
     for (int y = r.top; y < r.bottom; ++y) {
         Pixel* row = worldRow<Pixel>(world, y);
-        std::fill(row + r.left, row + r.right, value);
+        if (zero)
+            std::memset(static_cast<void*>(row + r.left), 0, sizeof(Pixel) * static_cast<std::size_t>(r.right - r.left));
+        else
+            std::fill(row + r.left, row + r.right, value);
     }
 }
 
