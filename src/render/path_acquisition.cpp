@@ -87,6 +87,11 @@ void acquireMask(PF_InData* in_data, AEGP_SuiteHandler& suites, PF_Err& err, myP
     err = data->PF_PathNumSegments(in_data->effect_ref, path, &segments);
     if (!err) err = data->PF_PathIsOpen(in_data->effect_ref, path, &s.maskIsOpen);
 
+    // One allocation each for the whole mask, not a growing list.
+    if (!err && segments > 0) {
+        s.vertices.reserve(s.vertices.size() + static_cast<std::size_t>(segments) + 1);
+        s.maskTrims.reserve(static_cast<std::size_t>(segments));
+    }
     for (A_long j = 0; j <= segments; ++j) {
         PF_PathVertex v{};
         if (!err) err = data->PF_PathVertexInfo(in_data->effect_ref, path, j, &v);
