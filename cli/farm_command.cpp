@@ -175,7 +175,8 @@ FarmCommands addFarmCommand(CLI::App& app, FarmOptions& o) {
                                             std::to_string(maxTaskCpus) + ", one per frame of a shard)")
         ->check(CLI::Range(1, 1024));
     slurm->add_option("--frames", o.frames, "Render only frame A, or frames A to B (A-B)");
-    slurm->add_option("--depth", o.depth, "Bits per channel, overriding the scene's")->check(CLI::IsMember({8, 16, 32}));
+    slurm->add_option("--depth", o.depth, "Bits per channel, overriding the scene's")
+        ->check(CLI::IsMember({8, 16, 32}));
     slurm->add_option("--format", o.format, "png, or exr (32-bit only); default: PNG, or EXR at 32 bits");
     slurm->add_option("--partition", o.partition, "The Slurm partition (default: the cluster's)");
     slurm->add_option("--time", o.time, "The time limit of each task, e.g. 2:00:00 (default: the partition's)");

@@ -20,7 +20,9 @@ std::string FarmManifest::frameFile(long frame) const {
     return frameFileName(name, frame, extension == "exr" ? FrameFileType::ExrHalf : FrameFileType::Png8);
 }
 
-std::string manifestPath(const std::string& dir) { return (std::filesystem::path(dir) / "knotwisp-farm.json").string(); }
+std::string manifestPath(const std::string& dir) {
+    return (std::filesystem::path(dir) / "knotwisp-farm.json").string();
+}
 
 void writeManifest(const std::string& dir, const FarmManifest& m) {
     const Json json{{"knotwisp farm", manifestVersion},
@@ -63,7 +65,8 @@ FarmManifest readManifest(const std::string& dir) {
         m.partition = json.at("partition").get<std::string>();
         m.time = json.at("time").get<std::string>();
         m.submittedJobs = json.at("submittedJobs").get<std::vector<std::string>>();
-        if (m.frames.first < 0 || m.frames.last < m.frames.first || m.frames.last > maxFrameNumber || m.shards < 1 || m.cpus < 1 ||
+        if (m.frames.first < 0 || m.frames.last < m.frames.first || m.frames.last > maxFrameNumber ||
+            m.shards < 1 || m.cpus < 1 ||
             (m.extension != "png" && m.extension != "exr") || !plainFileName(m.name))
             throw InputError(path + ": not a farm manifest knotwisp can use (its frames, shards or names are wrong)");
         return m;

@@ -65,7 +65,8 @@ std::string statusReport(const std::string& dir, const FarmManifest& manifest, c
     report += std::to_string(status.existing) + " of " + plural(total, "frame") + " are in " + dir + "/\n";
     report += "missing " + plural(status.missingCount(), "frame") + ": " + runList(status.missing, ", ") + " (" +
               (status.missingShards.size() == 1 ? "shard " : "shards ") + runList(status.missingShards, ", ") + ")\n";
-    report += "render them with: knotwisp farm slurm " + shellWord(manifest.scene) + " -o " + shellWord(dir) + " --missing\n";
+    report += "render them with: knotwisp farm slurm " + shellWord(manifest.scene) + " -o " + shellWord(dir) +
+              " --missing\n";
     return report;
 }
 

@@ -102,7 +102,8 @@ std::vector<std::string> activeTasks(const std::vector<std::string>& jobs) {
     std::string list;
     for (const std::string& job : jobs) list += (list.empty() ? "" : ",") + job;
     // One line per task (-r), pending ones included, only their ids.
-    const std::optional<Finished> ran = runCapturing({"squeue", "--noheader", "--array", "--format=%i", "--jobs=" + list});
+    const std::optional<Finished> ran =
+        runCapturing({"squeue", "--noheader", "--array", "--format=%i", "--jobs=" + list});
     if (!ran || ran->status != 0) return tasks;
     static const std::regex taskLine("[0-9]+(_[0-9]+)?");
     std::istringstream lines(ran->output);

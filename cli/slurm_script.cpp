@@ -9,7 +9,9 @@
 
 namespace cli {
 
-std::string slurmScriptPath(const std::string& dir) { return (std::filesystem::path(dir) / "knotwisp-farm.sh").string(); }
+std::string slurmScriptPath(const std::string& dir) {
+    return (std::filesystem::path(dir) / "knotwisp-farm.sh").string();
+}
 
 std::string slurmLogFolder(const std::string& dir) {
     return (std::filesystem::path(dir) / "knotwisp-farm-logs").string();
