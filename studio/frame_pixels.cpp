@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace studio {
 
@@ -38,6 +39,42 @@ std::vector<std::uint8_t> rgba8(const emulator::OwnedWorld& world) {
         case PF_PixelFormat_ARGB128: copyRows<PF_PixelFloat>(world, out.data(), fromFloat); break;
         default: copyRows<PF_Pixel>(world, out.data(), [](A_u_char v) { return v; }); break;
     }
+    return out;
+}
+
+std::string runLengthEncoded(const std::vector<std::uint8_t>& rgba) {
+    const std::size_t count = rgba.size() / 4;
+    auto pixel = [&](std::size_t i) {
+        std::uint32_t v;
+        std::memcpy(&v, rgba.data() + 4 * i, 4);
+        return v;
+    };
+    std::string out;
+    out.reserve(64 * 1024);
+    auto header = [&](std::uint32_t v) {
+        const char bytes[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
+                               static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
+        out.append(bytes, 4);
+    };
+    auto pixels = [&](std::size_t from, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(rgba.data()) + 4 * from, 4 * n);
+    };
+    // A shorter run travels as it is: a header and its pixel cost as much as two pixels.
+    constexpr std::size_t shortestRun = 3;
+    std::size_t literalStart = 0;
+    for (std::size_t i = 0; i < count;) {
+        const std::uint32_t first = pixel(i);
+        std::size_t run = 1;
+        while (i + run < count && run < 0x7fffffff && pixel(i + run) == first) ++run;
+        if (run >= shortestRun) {
+            if (i > literalStart) header(static_cast<std::uint32_t>(i - literalStart)), pixels(literalStart, i - literalStart);
+            header(0x80000000u | static_cast<std::uint32_t>(run));
+            pixels(i, 1);
+            literalStart = i + run;
+        }
+        i += run;
+    }
+    if (count > literalStart) header(static_cast<std::uint32_t>(count - literalStart)), pixels(literalStart, count - literalStart);
     return out;
 }
 

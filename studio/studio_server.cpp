@@ -78,6 +78,7 @@ StudioServer::StudioServer(const ServerOptions& options)
     // Opening the scene once reports a bad scene or module before anything listens.
     StudioSession check(currentOrigin(), options_.modulePath);
 
+    routes();  // socket options first: the listening socket passes them on to every connection
     if (options_.port == 0) {
         port_ = http_->bind_to_any_port(options_.host);
     } else {
@@ -87,7 +88,6 @@ StudioServer::StudioServer(const ServerOptions& options)
         throw cli::InputError("cannot listen on " + options_.host + ":" + std::to_string(options_.port) +
                               " (in use, or not an address of this machine); try --port 0 for any free port");
     guard_ = std::make_unique<RequestGuard>(options_.host, port_);
-    routes();
 }
 
 StudioServer::~StudioServer() = default;
@@ -129,6 +129,9 @@ void StudioServer::routes() {
     http.new_task_queue = [] { return new httplib::ThreadPool(16); };
     http.set_payload_max_length(maxRequestBytes);
     http.set_keep_alive_max_count(1000);
+    // Answers go out as headers and then a body; without this the second write waits for the
+    // client's delayed acknowledgement, some 40 ms on every change and frame.
+    http.set_tcp_nodelay(true);
     http.set_default_headers({{"Cache-Control", "no-store"},
                               {"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"},
@@ -195,7 +198,8 @@ void StudioServer::routes() {
             res.set_header("X-Frame-Width", std::to_string(f.width));
             res.set_header("X-Frame-Height", std::to_string(f.height));
             res.set_header("X-Render-Ms", std::to_string(f.renderMs));
-            res.set_content(reinterpret_cast<const char*>(f.rgba.data()), f.rgba.size(), "application/octet-stream");
+            res.set_header("X-Pixel-Encoding", "rle");
+            res.set_content(f.pixels, "application/octet-stream");
         });
     });
     http.Post(R"(/api/sessions/([0-9a-f]+)/save)", [this](const httplib::Request& req, httplib::Response& res) {

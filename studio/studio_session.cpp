@@ -148,7 +148,7 @@ ShownFrame StudioSession::frame(long frame) {
         }
     }();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    return {world.width(), world.height(), rgba8(world), took.count()};
+    return {world.width(), world.height(), runLengthEncoded(rgba8(world)), took.count()};
 }
 
 std::string StudioSession::sceneText() {

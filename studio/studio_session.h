@@ -31,7 +31,7 @@ struct SceneOrigin {
 struct ShownFrame {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;
+    std::string pixels;   // run-length encoded RGBA, as runLengthEncoded gives it
     double renderMs = 0;  // the host's render alone
 };
 

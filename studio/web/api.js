@@ -34,6 +34,31 @@ async function call(method, path, body) {
   return response.json();
 }
 
+// The frame's pixels from their runs (see runLengthEncoded in the server):
+// 32-bit headers, a set top bit a run of one pixel, else that many pixels as
+// they are. Whole pixels are copied as 32-bit words, which keeps their bytes.
+function decodeRuns(buffer, pixelCount) {
+  const words = new Uint32Array(buffer);
+  const out = new Uint32Array(pixelCount);
+  let o = 0;
+  for (let i = 0; i < words.length && o <= pixelCount;) {
+    const header = words[i];
+    i += 1;
+    if (header & 0x80000000) {
+      const n = header & 0x7fffffff;
+      out.fill(words[i], o, o + n);
+      i += 1;
+      o += n;
+    } else {
+      out.set(words.subarray(i, i + header), o);
+      i += header;
+      o += header;
+    }
+  }
+  if (o !== pixelCount) throw new ApiError(0, 'a frame arrived incomplete; the connection to the studio broke');
+  return new Uint8ClampedArray(out.buffer);
+}
+
 export function renderProgress() { return call('GET', '/api/render'); }
 export function cancelRender() { return call('POST', '/api/render/cancel', {}); }
 
@@ -66,7 +91,7 @@ export class Session {
     const width = Number(response.headers.get('X-Frame-Width'));
     const height = Number(response.headers.get('X-Frame-Height'));
     const renderMs = Number(response.headers.get('X-Render-Ms'));
-    const pixels = new Uint8ClampedArray(await response.arrayBuffer());
+    const pixels = decodeRuns(await response.arrayBuffer(), width * height);
     return { frame, width, height, renderMs, pixels };
   }
 

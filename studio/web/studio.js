@@ -54,7 +54,9 @@ const frames = {
       const drawn = performance.now();
       timings.frames.push({ frame, renderMs: shown.renderMs, totalMs: drawn - asked });
       if (since !== null && version === this.version) {
-        timings.changes.push({ renderMs: shown.renderMs, sinceChangeMs: drawn - since });
+        timings.changes.push({
+          renderMs: shown.renderMs, sinceChangeMs: drawn - since, frameMs: drawn - asked, changeMs: asked - since,
+        });
         this.changedAt = null;
       }
       this.shown = { frame, version };

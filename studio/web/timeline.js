@@ -67,10 +67,6 @@ export class Timeline {
         marker.style.left = this.position(k.frame);
         marker.title = `frame ${k.frame}: ${k.paths.join(', ')}`;
         marker.dataset.frame = k.frame;
-        marker.addEventListener('pointerdown', (e) => {
-          e.stopPropagation();
-          this.go(k.frame);
-        });
         return marker;
       }));
   }

@@ -35,6 +35,7 @@ Served serveFrame(const StudioProcess& studio, const std::string& session, long 
     if (!r) return {};
     Served s{r->status, 0, 0, r->body};
     if (r->status == 200) {
+        s.rgba = studio::testing::decodedPixels(r->body);
         s.width = std::stoi(r->get_header_value("X-Frame-Width"));
         s.height = std::stoi(r->get_header_value("X-Frame-Height"));
     }

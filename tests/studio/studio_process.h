@@ -83,6 +83,24 @@ private:
     int port_ = 0;
 };
 
+// RGBA bytes from a served frame's run-length encoding.
+inline std::string decodedPixels(const std::string& encoded) {
+    std::string rgba;
+    for (std::size_t at = 0; at + 4 <= encoded.size();) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(encoded[i])); };
+        const std::uint32_t header = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+        at += 4;
+        if (header & 0x80000000u) {
+            for (std::uint32_t i = 0; i < (header & 0x7fffffffu); ++i) rgba.append(encoded, at, 4);
+            at += 4;
+        } else {
+            rgba.append(encoded, at, 4 * static_cast<std::size_t>(header));
+            at += 4 * static_cast<std::size_t>(header);
+        }
+    }
+    return rgba;
+}
+
 // The parameter at `index` in a panel tree, or null.
 inline const Json* findParam(const Json& panel, int index) {
     for (const auto& item : panel) {

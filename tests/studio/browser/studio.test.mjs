@@ -1,0 +1,290 @@
+// The studio in a real browser: Debian's Chromium, headless, driven by
+// puppeteer-core. The page is held to the command: its panel to `knotwisp
+// panel`, its pixels to `knotwisp render`, its saved file to what the command
+// then renders. Latency and playback rate are measured and printed.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  launchBrowser, openStudio, run, sourceDir, startStudio, tempFolder, waitForFrame,
+} from './harness.mjs';
+import { readPng } from './png.mjs';
+
+const example = (name) => join(sourceDir, 'examples', name);
+let chromium;
+
+before(async () => { chromium = await launchBrowser(); });
+after(async () => { await chromium.close(); });
+
+// A studio on a copy of `scene` (a file name under examples/, or a scene
+// object written as scene.json), the page open on it; `work` gets them.
+async function withStudio(scene, work, viewport) {
+  const folder = tempFolder('studio-browser');
+  let args = [];
+  if (typeof scene === 'string') {
+    copyFileSync(example(scene), join(folder, 'scene.json'));
+    args = ['scene.json'];
+  } else if (scene) {
+    writeFileSync(join(folder, 'scene.json'), `${JSON.stringify(scene, null, 2)}\n`);
+    args = ['scene.json'];
+  }
+  const studio = await startStudio(args, folder);
+  const { page, errors } = await openStudio(chromium.browser, studio.address, viewport);
+  try {
+    await work({ page, folder, studio });
+    assert.deepEqual(errors, [], 'the page raised errors');
+  } finally {
+    await page.close();
+    await studio.stop();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The panel as the page shows it, in the words `knotwisp panel` prints.
+function shownPanel(page) {
+  return page.evaluate(() => {
+    const lines = [];
+    const animated = [];
+    const walk = (container, depth) => {
+      for (const node of container.children) {
+        if (node.hidden) continue;
+        const indent = '  '.repeat(depth);
+        const greyed = node.classList.contains('disabled') ? '  [greyed out]' : '';
+        if (node.classList.contains('group')) {
+          const name = node.querySelector(':scope > .twirl').textContent;
+          lines.push(`${indent}${name}${node.classList.contains('open') ? '' : ' (collapsed)'}${greyed}`);
+          walk(node.querySelector(':scope > .children'), depth + 1);
+          continue;
+        }
+        const name = node.querySelector('.name').textContent;
+        const control = node.querySelector('.control');
+        const select = control.querySelector('select');
+        const checkbox = control.querySelector('input[type=checkbox]');
+        const color = control.querySelector('input[type=color]');
+        const number = control.querySelector('input[type=number]');
+        let value = '';
+        if (select) value = select.selectedOptions[0].textContent;
+        else if (checkbox) value = checkbox.checked ? 'on' : 'off';
+        else if (color) value = color.value;
+        else if (number) value = number.value + (control.querySelector('.unit') ? ' %' : '');
+        lines.push(`${indent}${name}: ${value}${greyed}`);
+        if (node.querySelector('.stopwatch').getAttribute('aria-pressed') === 'true') animated.push(name);
+      }
+    };
+    walk(document.getElementById('panel'), 0);
+    return { lines, animated };
+  });
+}
+
+function row(page, path) { return `#panel [data-path="${path}"]`; }
+
+async function openGroup(page, path) {
+  const group = row(page, path);
+  if (!(await page.$eval(group, (e) => e.classList.contains('open')))) await page.click(`${group} > .twirl`);
+}
+
+// Types a value into a slider's number field, as a person does, and waits for its frame.
+async function typeValue(page, path, value) {
+  const field = `${row(page, path)} input[type=number]`;
+  await page.click(field, { clickCount: 3 });
+  await page.keyboard.type(String(value));
+  await page.keyboard.press('Enter');
+  await waitForFrame(page);
+}
+
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('frame');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
+  });
+}
+
+function checksum(rgba) {
+  let h = 2166136261;
+  for (let i = 0; i < rgba.length; i += 7) h = Math.imul(h ^ rgba[i], 16777619);
+  return h >>> 0;
+}
+
+for (const scene of ['closed-mask.json', 'text-layer.json']) {
+  test(`the panel of ${scene} is the panel knotwisp panel prints`, async () => {
+    await withStudio(scene, async ({ page, folder }) => {
+      const printed = run(['panel', 'scene.json'], folder).trimEnd().split('\n');
+      const withoutKeys = printed.map((line) => line.replace(/ \(\d+ keyframes?\)/, ''));
+      const animated = printed.filter((l) => / \(\d+ keyframes?\)/.test(l)).map((l) => l.trim().split(':')[0]);
+      const shown = await shownPanel(page);
+      assert.deepEqual(shown.lines, withoutKeys);
+      assert.deepEqual(shown.animated, animated);
+    });
+  });
+}
+
+test('a second Completion keyframe un-greys Stagger, and a Stagger renames the Order Modifier', async () => {
+  const scene = JSON.parse(readFileSync(example('closed-mask.json'), 'utf8'));
+  scene.effect['Animation > Completion'] = { keyframes: [[0, 40]] };
+  await withStudio(scene, async ({ page }) => {
+    await openGroup(page, 'Animation');
+    const stagger = row(page, 'Animation > Stagger (frames)');
+    const order = row(page, 'Animation > Order Modifier');
+    assert.ok(await page.$eval(stagger, (e) => e.classList.contains('disabled')), 'one keyframe: Stagger greyed out');
+    assert.equal(await page.$eval(`${order} .name`, (e) => e.textContent), 'Order Modifier (Needs Stagger)');
+
+    await page.keyboard.press('End');
+    await waitForFrame(page);
+    await typeValue(page, 'Animation > Completion', 90);
+    await page.waitForFunction((s) => !document.querySelector(s).classList.contains('disabled'), {}, stagger);
+    const markers = await page.$$eval('#markers .marker', (m) => m.map((e) => Number(e.dataset.frame)));
+    assert.deepEqual(markers, [0, 29]);
+
+    await typeValue(page, 'Animation > Stagger (frames)', 2);
+    await page.waitForFunction((s) => document.querySelector(`${s} .name`).textContent === 'Order Modifider', {}, order);
+    assert.ok(!(await page.$eval(order, (e) => e.classList.contains('disabled'))));
+  });
+});
+
+test('the frame follows the scrubber while it drags', async () => {
+  await withStudio('closed-mask.json', async ({ page }) => {
+    await page.keyboard.press('End');
+    await waitForFrame(page);
+    const before = checksum((await canvasPixels(page)).rgba);
+    const box = await (await page.$('#track')).boundingBox();
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width - 2, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.5, y, { steps: 8 });
+    // Still held: the viewer has already moved on.
+    await page.waitForFunction(() => {
+      const shown = document.getElementById('frame').dataset.frame;
+      return shown !== '29' && shown === document.getElementById('frame-number').textContent;
+    }, { timeout: 20000 });
+    const during = checksum((await canvasPixels(page)).rgba);
+    await page.mouse.up();
+    assert.notEqual(during, before, 'a different frame is shown during the drag');
+    const frame = Number(await page.$eval('#frame-number', (e) => e.textContent));
+    assert.ok(frame > 5 && frame < 25, `the scrubber stopped near the middle, at ${frame}`);
+  });
+});
+
+test('keys step, jump and play; the shown pixels are the command\'s, and Save writes what was shown', async () => {
+  await withStudio('text-layer.json', async ({ page, folder }) => {
+    await openGroup(page, 'Vertices');
+    await typeValue(page, 'Vertices > Size', 12.5);
+    await page.click(`${row(page, 'Vertices > Style')} select`);
+    await page.select(`${row(page, 'Vertices > Style')} select`, '5');  // Square
+    await waitForFrame(page);
+
+    await page.click('#save');
+    await page.waitForFunction(() => document.getElementById('message-text').textContent.startsWith('Saved'));
+    run(['render', 'scene.json', '--frames', '0', '-o', 'out', '-q'], folder);
+    const rendered = readPng(join(folder, 'out', 'text-layer_0000.png'));
+    const shown = await canvasPixels(page);
+    assert.equal(shown.width, rendered.width);
+    assert.equal(shown.height, rendered.height);
+    let partial = 0;
+    let worst = 0;
+    for (let i = 0; i < rendered.rgba.length; i += 4) {
+      const alpha = rendered.rgba[i + 3];
+      assert.equal(shown.rgba[i + 3], alpha, `alpha at pixel ${i / 4}`);
+      if (alpha === 0) continue;
+      for (let c = 0; c < 3; c += 1) {
+        if (alpha === 255) {
+          assert.equal(shown.rgba[i + c], rendered.rgba[i + c], `pixel ${i / 4}, channel ${c}`);
+        } else {
+          // A canvas keeps colour premultiplied: the same within one step of that.
+          const step = Math.abs(Math.round((shown.rgba[i + c] * alpha) / 255)
+            - Math.round((rendered.rgba[i + c] * alpha) / 255));
+          worst = Math.max(worst, step);
+        }
+      }
+      if (alpha !== 255) partial += 1;
+    }
+    assert.ok(partial > 100, 'the text\'s soft edges are compared too');
+    assert.ok(worst <= 1, `premultiplied colour differs by ${worst} steps`);
+
+    await page.reload();
+    await page.waitForFunction(() => window.studio && window.studio.ready);
+    await waitForFrame(page);
+    const reopened = await shownPanel(page);
+    assert.ok(reopened.lines.includes('  Size: 12.5'), reopened.lines.join('\n'));
+    assert.ok(reopened.lines.includes('  Style: Square'));
+  });
+});
+
+test('space plays and pauses, arrows step, Home and End jump', async () => {
+  await withStudio(null, async ({ page }) => {
+    const frameNumber = () => page.$eval('#frame-number', (e) => Number(e.textContent));
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await frameNumber(), 2);
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await frameNumber(), 1);
+    await page.keyboard.press('End');
+    assert.equal(await frameNumber(), 47);
+    await page.keyboard.press('Home');
+    assert.equal(await frameNumber(), 0);
+    await waitForFrame(page);
+
+    await page.keyboard.press(' ');
+    await new Promise((resolve) => { setTimeout(resolve, 2500); });
+    await page.keyboard.press(' ');
+    await page.waitForFunction(() => window.studio.playback !== undefined);
+    const playback = await page.evaluate(() => window.studio.playback);
+    assert.ok(playback.shown > 10, `frames were played: ${JSON.stringify(playback)}`);
+
+    // Measured, not asserted: the machine decides.
+    const started = process.hrtime.bigint();
+    const folder = tempFolder('demo-render');
+    run(['render', '--jobs', '1', '-o', folder, '-q'], folder);
+    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+    rmSync(folder, { recursive: true, force: true });
+    console.log(`# playback of the demo: ${(playback.shown / playback.seconds).toFixed(1)} frames/s shown at 24 fps, `
+      + `${playback.skipped} skipped in ${playback.seconds.toFixed(1)} s; `
+      + `knotwisp render --jobs 1 renders ${(48 / seconds).toFixed(1)} frames/s`);
+  });
+});
+
+// A closed mask of 1,000 vertices over a 1920 x 1080 layer.
+function thousandVertexScene() {
+  const points = [];
+  for (let i = 0; i < 1000; i += 1) {
+    const t = (i / 1000) * 2 * Math.PI;
+    const r = 380 + 120 * Math.sin(t * 25);
+    points.push([960 + r * Math.cos(t), 540 + r * Math.sin(t)]);
+  }
+  const path = `M ${points.map(([x, y]) => `${x.toFixed(2)} ${y.toFixed(2)}`).join(' L ')} Z`;
+  return {
+    name: 'thousand', width: 1920, height: 1080, fps: 24, frames: [0, 23],
+    layer: { type: 'solid', color: '#1d2433', masks: [{ path }] },
+    effect: { Mask: 1, 'Vertices > Size': 4, 'Handles > Length': 100, 'Original Path > Enable': true },
+  };
+}
+
+test('latency from a change to its frame, beyond the render (measured)', async () => {
+  await withStudio(thousandVertexScene(), async ({ page }) => {
+    await openGroup(page, 'Vertices');
+    await page.evaluate(() => { window.studio.timings.changes.length = 0; });
+    for (const size of [5, 6, 7, 8, 9, 10, 11, 12, 13, 14]) await typeValue(page, 'Vertices > Size', size);
+    const changes = await page.evaluate(() => window.studio.timings.changes);
+    assert.equal(changes.length, 10);
+    const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    const render = median(changes.map((c) => c.renderMs));
+    const beyond = median(changes.map((c) => c.sinceChangeMs - c.renderMs));
+    const change = median(changes.map((c) => c.changeMs));
+    const frame = median(changes.map((c) => c.frameMs - c.renderMs));
+    console.log(`# 1,000 vertices at 1920 x 1080: render ${render.toFixed(1)} ms, `
+      + `${beyond.toFixed(1)} ms beyond it (${(beyond / render).toFixed(2)} x the render) from change to frame shown: `
+      + `${change.toFixed(1)} ms for the change and the panel, ${frame.toFixed(1)} ms for the frame beyond its render`);
+  });
+});
+
+test('screenshot of the studio', async () => {
+  const out = process.env.KNOTWISP_STUDIO_SCREENSHOT || join(tempFolder('screenshot'), 'studio.png');
+  await withStudio(null, async ({ page }) => {
+    await openGroup(page, 'Animation');
+    for (let i = 0; i < 18; i += 1) await page.keyboard.press('ArrowRight');
+    await waitForFrame(page);
+    await page.screenshot({ path: out });
+  }, { width: 1440, height: 900 });
+  console.log(`# screenshot: ${out}`);
+});
