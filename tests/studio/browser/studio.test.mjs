@@ -107,7 +107,7 @@ function checksum(rgba) {
   return h >>> 0;
 }
 
-for (const scene of ['closed-mask.json', 'text-layer.json']) {
+for (const scene of ['closed-mask.json', 'text-layer.json', 'demo.json']) {
   test(`the panel of ${scene} is the panel knotwisp panel prints`, async () => {
     await withStudio(scene, async ({ page, folder }) => {
       const printed = run(['panel', 'scene.json'], folder).trimEnd().split('\n');
