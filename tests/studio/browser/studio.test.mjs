@@ -110,7 +110,9 @@ function checksum(rgba) {
 for (const scene of ['closed-mask.json', 'text-layer.json', 'demo.json']) {
   test(`the panel of ${scene} is the panel knotwisp panel prints`, async () => {
     await withStudio(scene, async ({ page, folder }) => {
-      const printed = run(['panel', 'scene.json'], folder).trimEnd().split('\n');
+      // The command's notes for scene writers (key names, notes) are not the panel's.
+      const printed = run(['panel', 'scene.json'], folder).trimEnd().split('\n')
+        .filter((line) => !/^\s*note: /.test(line)).map((line) => line.replace(/ {2}\(scenes: "[^"]*"\)$/, ''));
       const withoutKeys = printed.map((line) => line.replace(/ \(\d+ keyframes?\)/, ''));
       const animated = printed.filter((l) => / \(\d+ keyframes?\)/.test(l)).map((l) => l.trim().split(':')[0]);
       const shown = await shownPanel(page);
