@@ -14,11 +14,6 @@ void FaultPlan::failCall(const std::string& function, int occurrence, PF_Err cod
     faults_.push_back({function, occurrence, code});
 }
 
-void FaultPlan::failEveryCall(const std::string& function, PF_Err code) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    faults_.push_back({function, 0, code});
-}
-
 void FaultPlan::throwInNthCall(int n) {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.push_back({"", n, PF_Err_NONE, true});
@@ -58,7 +53,7 @@ PF_Err FaultPlan::onCall(const std::string& function) {
     }
     for (const Fault& f : faults_) {
         if (f.function.empty() ? f.occurrence == position
-                               : f.function == function && (f.occurrence == 0 || f.occurrence == occurrence)) {
+                               : f.function == function && f.occurrence == occurrence) {
             if (f.throws) throw std::runtime_error("an exception the test injected");
             return f.code;
         }

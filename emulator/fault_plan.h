@@ -20,8 +20,6 @@ public:
     // The n-th call (from 1) of `function` in every command fails with `code`;
     // calls without an error result fail their own way (a null handle, a null lock).
     void failCall(const std::string& function, int occurrence, PF_Err code);
-    // Every call of `function` fails.
-    void failEveryCall(const std::string& function, PF_Err code);
     // The n-th host call (from 1) of every command throws inside the host.
     void throwInNthCall(int n);
     void withholdSuite(const std::string& name, int32_t version);
@@ -37,7 +35,7 @@ public:
 private:
     struct Fault {
         std::string function;  // empty: any function, counted by position
-        int occurrence;        // 0: every call
+        int occurrence;
         PF_Err code;
         bool throws = false;
     };

@@ -10,7 +10,7 @@
 #include "emulator/layers/layer_geometry.h"
 #include "emulator/render_overlap.h"
 #include "emulator/suites/basic_suite.h"
-#include "emulator/suites/suite_tables.h"
+#include "emulator/suites/interact_callbacks.h"
 #include "emulator/worlds/world_registry.h"
 
 namespace emulator {

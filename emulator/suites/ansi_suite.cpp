@@ -1,9 +1,10 @@
+#include "emulator/suites/ansi_suite.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "emulator/host_call.h"
-#include "emulator/suites/suite_tables.h"
 
 namespace emulator {
 

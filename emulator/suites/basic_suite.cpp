@@ -7,7 +7,7 @@
 
 #include "emulator/host_call.h"
 #include "emulator/ledger_keys.h"
-#include "emulator/suites/suite_tables.h"
+#include "emulator/suites/suite_registry.h"
 
 namespace emulator {
 

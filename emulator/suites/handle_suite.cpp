@@ -1,10 +1,11 @@
 // Host memory handles, from the host's table of them.
+#include "emulator/suites/handle_suite.h"
+
 #include <cstdlib>
 
 #include "emulator/host_call.h"
 #include "emulator/host_handles.h"
 #include "emulator/ledger_keys.h"
-#include "emulator/suites/suite_tables.h"
 
 namespace emulator {
 

@@ -1,10 +1,12 @@
 // The callbacks in in_data: parameter definition and check-out, and the utilities.
+#include "emulator/suites/interact_callbacks.h"
+
 #include <string>
 
 #include "emulator/host_call.h"
 #include "emulator/ledger_keys.h"
 #include "emulator/param_checks.h"
-#include "emulator/suites/suite_tables.h"
+#include "emulator/suites/ansi_suite.h"
 #include "emulator/worlds/compositing.h"
 #include "emulator/worlds/world_registry.h"
 

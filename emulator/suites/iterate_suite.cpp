@@ -1,6 +1,7 @@
+#include "emulator/suites/iterate_suite.h"
+
 #include "emulator/host_call.h"
 #include "emulator/iteration_pool.h"
-#include "emulator/suites/suite_tables.h"
 
 namespace emulator {
 

@@ -1,9 +1,10 @@
 // The layer the effect is applied to: PF Interface (the layer handle, the
 // effect reference) and Layer Suite (the object type).
+#include "emulator/suites/layer_suites.h"
+
 #include "emulator/host_call.h"
 #include "emulator/host_handles.h"
 #include "emulator/layers/layer.h"
-#include "emulator/suites/suite_tables.h"
 
 namespace emulator {
 

@@ -1,5 +1,7 @@
 // Masks and text outlines as paths: check-out by mask id, the text outline
 // sets, and reading vertices and segment lengths.
+#include "emulator/suites/path_suites.h"
+
 #include <cmath>
 
 #include "emulator/host_call.h"
@@ -7,7 +9,6 @@
 #include "emulator/layers/layer.h"
 #include "emulator/layers/layer_geometry.h"
 #include "emulator/ledger_keys.h"
-#include "emulator/suites/suite_tables.h"
 
 namespace emulator {
 

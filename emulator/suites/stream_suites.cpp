@@ -1,11 +1,12 @@
 // Parameter streams and the panel: hiding streams, counting keyframes, and the
 // effect's changes to a parameter's look (greyed out, renamed).
+#include "emulator/suites/stream_suites.h"
+
 #include <cstring>
 
 #include "emulator/host_call.h"
 #include "emulator/host_handles.h"
 #include "emulator/param_checks.h"
-#include "emulator/suites/suite_tables.h"
 
 namespace emulator {
 

@@ -1,6 +1,16 @@
+// Every suite table, found by the name and version an effect asks for.
+#include "emulator/suites/suite_registry.h"
+
 #include <cstring>
 
-#include "emulator/suites/suite_tables.h"
+#include "emulator/suites/ansi_suite.h"
+#include "emulator/suites/handle_suite.h"
+#include "emulator/suites/interact_callbacks.h"
+#include "emulator/suites/iterate_suite.h"
+#include "emulator/suites/layer_suites.h"
+#include "emulator/suites/path_suites.h"
+#include "emulator/suites/stream_suites.h"
+#include "emulator/suites/world_suites.h"
 
 namespace emulator {
 

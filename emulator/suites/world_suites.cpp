@@ -1,7 +1,8 @@
 // Worlds: the effect's temporary worlds, pixel formats, and compositing.
+#include "emulator/suites/world_suites.h"
+
 #include "emulator/host_call.h"
 #include "emulator/ledger_keys.h"
-#include "emulator/suites/suite_tables.h"
 #include "emulator/worlds/compositing.h"
 #include "emulator/worlds/world_registry.h"
 

@@ -1,5 +1,7 @@
 #include "emulator/worlds/world_registry.h"
 
+#include <stdexcept>
+
 namespace emulator {
 
 PF_EffectWorld* WorldRegistry::issue(OwnedWorld world, std::string role) {
@@ -30,7 +32,8 @@ bool WorldRegistry::dispose(const PF_EffectWorld* world) {
 
 OwnedWorld WorldRegistry::take(const PF_EffectWorld* world) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = worlds_.find(world->data);
+    auto it = world ? worlds_.find(world->data) : worlds_.end();
+    if (it == worlds_.end()) throw std::logic_error("taking a world the host did not issue or no longer holds");
     OwnedWorld out = std::move(it->second->world);
     worlds_.erase(it);
     return out;

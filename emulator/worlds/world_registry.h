@@ -24,7 +24,8 @@ public:
     // The entry whose pixels `world` points at, if its size is the issued size.
     Entry* find(const PF_EffectWorld* world);
     bool dispose(const PF_EffectWorld* world);
-    // Hands an issued world back to the caller, out of the registry.
+    // Hands an issued world back to the caller, out of the registry; throws
+    // std::logic_error for a world it does not hold.
     OwnedWorld take(const PF_EffectWorld* world);
     void clear();
 
