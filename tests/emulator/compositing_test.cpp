@@ -8,13 +8,8 @@
 #include "emulator/worlds/owned_world.h"
 #include "world_test_support.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
-
-using testing::Argb;
-using testing::depthName;
-using testing::pixelAt;
-using testing::setPixel8;
 
 const PF_PixelFormat kFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
 
@@ -95,10 +90,10 @@ TEST(TransferRect, ComposesOnePixelInEveryDepth) {
                                                 0, dst.world(), format));
             const Argb got = pixelAt(dst, 0, 0);
             const double tol = tolerance(format);
-            EXPECT_NEAR(c.expected.a, got.a, tol) << testing::describe(got);
-            EXPECT_NEAR(c.expected.r, got.r, tol) << testing::describe(got);
-            EXPECT_NEAR(c.expected.g, got.g, tol) << testing::describe(got);
-            EXPECT_NEAR(c.expected.b, got.b, tol) << testing::describe(got);
+            EXPECT_NEAR(c.expected.a, got.a, tol) << describe(got);
+            EXPECT_NEAR(c.expected.r, got.r, tol) << describe(got);
+            EXPECT_NEAR(c.expected.g, got.g, tol) << describe(got);
+            EXPECT_NEAR(c.expected.b, got.b, tol) << describe(got);
         }
     }
 }
@@ -146,7 +141,7 @@ TEST(TransferRect, PlacesTheSourceRectAndClipsToBothWorlds) {
             for (int y = 0; y < canvas.height(); ++y)
                 for (int x = 0; x < canvas.width(); ++x) setPixel8(canvas, x, y, grey);
             const Argb greyAtDepth = pixelAt(canvas, 0, 0);
-            PF_EffectWorld dst = testing::viewOf(canvas, PF_Rect{border, border, border + 5, border + 4});
+            PF_EffectWorld dst = viewOf(canvas, PF_Rect{border, border, border + 5, border + 4});
 
             const PF_Rect whole{0, 0, 4, 3};
             const PF_Rect r = c.wholeSource ? whole : c.srcRect;
@@ -197,4 +192,4 @@ TEST(TransferRect, RefusesWhatItDoesNotSupportAndLeavesTheDestination) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -9,12 +9,8 @@
 #include "emulator/worlds/owned_world.h"
 #include "world_test_support.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
-
-using testing::depthName;
-using testing::pixelAt;
-using testing::setPixel8;
 
 const PF_PixelFormat kFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
 
@@ -75,7 +71,7 @@ TEST(CopyWorld, CopiesRectsAndClips) {
             // The destination is a view into a cleared canvas, so stray writes show.
             const int border = 2;
             OwnedWorld canvas = OwnedWorld::create(6 + 2 * border, 5 + 2 * border, format, true);
-            PF_EffectWorld dst = testing::viewOf(canvas, PF_Rect{border, border, border + 6, border + 5});
+            PF_EffectWorld dst = viewOf(canvas, PF_Rect{border, border, border + 6, border + 5});
             ASSERT_EQ(PF_Err_NONE, copyWorld(src.world(), dst, format, c.whole ? nullptr : &c.srcRect,
                                              c.whole ? nullptr : &c.dstRect));
             const PF_Rect s = c.whole ? PF_Rect{0, 0, 6, 5} : c.srcRect;
@@ -87,7 +83,7 @@ TEST(CopyWorld, CopiesRectsAndClips) {
                     const bool copied = x >= 0 && x < 6 && y >= 0 && y < 5 && x >= d.left && x < d.right &&
                                         y >= d.top && y < d.bottom && sx >= 0 && sx < 6 && sy >= 0 && sy < 5;
                     const auto got = pixelAt(canvas, cx, cy);
-                    const auto want = copied ? pixelAt(src, sx, sy) : testing::Argb{0, 0, 0, 0};
+                    const auto want = copied ? pixelAt(src, sx, sy) : Argb{0, 0, 0, 0};
                     EXPECT_EQ(want.a, got.a) << x << "," << y;
                     EXPECT_EQ(want.r, got.r) << x << "," << y;
                     EXPECT_EQ(want.g, got.g) << x << "," << y;
@@ -137,7 +133,7 @@ TEST(WritePremultipliedArgb32, UnpremultipliesWithRoundingInEveryDepth) {
     for (PF_PixelFormat format : kFormats) {
         SCOPED_TRACE(depthName(format));
         OwnedWorld w = OwnedWorld::create(width, 2, format, false);
-        const testing::Argb untouched = pixelAt(w, 0, 1);
+        const Argb untouched = pixelAt(w, 0, 1);
         writePremultipliedArgb32(data, stride, width, 1, w.world(), format);
         for (int x = 0; x < width; ++x) {
             SCOPED_TRACE(x);
@@ -186,4 +182,4 @@ TEST(WritePremultipliedArgb32, ReadsWhatCairoPaints) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

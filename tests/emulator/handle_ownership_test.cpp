@@ -4,10 +4,8 @@
 
 #include "host_fixture.h"
 
+namespace emulator::testing {
 namespace {
-
-using emulator::HostServices;
-using namespace emulator::testing;
 
 // One host with its in_data and suites, in a command.
 struct Side {
@@ -157,3 +155,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ForeignHandle, ::testing::ValuesIn(kinds),
                          [](const auto& info) { return caseName(info.param.name); });
 
 }  // namespace
+}  // namespace emulator::testing

@@ -3,13 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "emulator/iteration_pool.h"
 #include "host_fixture.h"
 
+namespace emulator::testing {
 namespace {
-
-using emulator::HostServices;
-using emulator::testing::Suites;
 
 struct BadCall {
     const char* name;
@@ -284,7 +281,7 @@ TEST_P(HostChecks, RecordsTheViolation) {
     std::strcpy(slider.name, "Slider");
     ASSERT_EQ(in.inter.add_param(in.effect_ref, -1, &slider), PF_Err_NONE);
     host.endCommand("set-up");
-    ASSERT_TRUE(host.violations().empty()) << emulator::testing::joined(host.violations());
+    ASSERT_TRUE(host.violations().empty()) << joined(host.violations());
 
     host.startCommand(PF_Cmd_UPDATE_PARAMS_UI);
     Suites suites{in.pica_basicP};
@@ -293,54 +290,12 @@ TEST_P(HostChecks, RecordsTheViolation) {
     suites.releaseAll(host);
     host.endCommand("test");
 
-    EXPECT_TRUE(emulator::testing::anyContains(host.violations(), GetParam().violation))
-        << "expected \"" << GetParam().violation << "\", recorded:" << emulator::testing::joined(host.violations());
+    EXPECT_TRUE(anyContains(host.violations(), GetParam().violation))
+        << "expected \"" << GetParam().violation << "\", recorded:" << joined(host.violations());
 }
 
 INSTANTIATE_TEST_SUITE_P(BadCalls, HostChecks, ::testing::ValuesIn(badCalls),
-                         [](const auto& info) { return emulator::testing::caseName(info.param.name); });
-
-TEST(IterationPoolThreads, CallbacksRunConcurrentlyOnSeveralThreads) {
-    emulator::IterationPool pool(4);
-    struct Shared {
-        std::atomic<int> inside{0};
-        std::atomic<int> mostAtOnce{0};
-        std::atomic<int> calls{0};
-    } shared;
-    // Each call waits (bounded) for a second one to arrive, which only happens if they overlap.
-    const A_Err err = pool.run(64, &shared, [](void* refcon, A_long, A_long, A_long) -> A_Err {
-        auto* s = static_cast<Shared*>(refcon);
-        const int now = ++s->inside;
-        int seen = s->mostAtOnce.load();
-        while (now > seen && !s->mostAtOnce.compare_exchange_weak(seen, now)) {
-        }
-        for (int spin = 0; spin < 2000 && s->mostAtOnce.load() < 2; ++spin) std::this_thread::yield();
-        ++s->calls;
-        --s->inside;
-        return 0;
-    });
-    EXPECT_EQ(err, 0);
-    EXPECT_EQ(shared.calls.load(), 64);
-    EXPECT_GE(shared.mostAtOnce.load(), 2);
-    EXPECT_GE(pool.threadsUsedLastRun(), 2);
-}
-
-TEST(IterationPoolThreads, EveryIterationRunsOnceAndTheFirstErrorIsReturned) {
-    for (int threads : {1, 3, 16}) {
-        emulator::IterationPool pool(threads);
-        std::vector<std::atomic<int>> hits(1000);
-        const A_Err err = pool.run(1000, &hits, [](void* refcon, A_long, A_long i, A_long) -> A_Err {
-            (*static_cast<std::vector<std::atomic<int>>*>(refcon))[i]++;
-            return i == 500 ? 7 : 0;
-        });
-        EXPECT_EQ(err, 7);
-        for (auto& h : hits) EXPECT_EQ(h.load(), 1);
-    }
-}
-
-}  // namespace
-
-namespace {
+                         [](const auto& info) { return caseName(info.param.name); });
 
 TEST(HostServicesLifetime, AnEndedHostIsNeverMadeActiveAgain) {
     auto first = std::make_unique<emulator::HostServices>();
@@ -353,3 +308,4 @@ TEST(HostServicesLifetime, AnEndedHostIsNeverMadeActiveAgain) {
 }
 
 }  // namespace
+}  // namespace emulator::testing

@@ -47,6 +47,26 @@ inline std::shared_ptr<Layer> smallLayer() {
     return layer;
 }
 
+// A host in the middle of a render of the small layer, on four iteration threads.
+class RenderingHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.setLayer(smallLayer());
+        host.setIterationThreads(4);
+        in = host.makeInData();
+        suites.basic = in.pica_basicP;
+        host.startCommand(PF_Cmd_RENDER);
+    }
+    void endCommand() {
+        suites.releaseAll(host);
+        host.endCommand("test");
+    }
+
+    HostServices host;
+    PF_InData in{};
+    Suites suites{};
+};
+
 inline bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
     for (const std::string& l : lines)
         if (l.find(part) != std::string::npos) return true;

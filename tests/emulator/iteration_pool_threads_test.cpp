@@ -1,5 +1,6 @@
-// The iteration pool when the machine cannot start every thread it asks for
-// (short of memory): it iterates on those that started, instead of hanging.
+// The iteration pool: its callbacks run at once on several threads, each
+// iteration once; and when the machine cannot start every thread it asks for
+// (short of memory), it iterates on those that started instead of hanging.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,10 +13,50 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "emulator/iteration_pool.h"
 
+namespace emulator::testing {
 namespace {
+
+TEST(IterationPoolThreads, CallbacksRunConcurrentlyOnSeveralThreads) {
+    IterationPool pool(4);
+    struct Shared {
+        std::atomic<int> inside{0};
+        std::atomic<int> mostAtOnce{0};
+        std::atomic<int> calls{0};
+    } shared;
+    // Each call waits (bounded) for a second one to arrive, which only happens if they overlap.
+    const A_Err err = pool.run(64, &shared, [](void* refcon, A_long, A_long, A_long) -> A_Err {
+        auto* s = static_cast<Shared*>(refcon);
+        const int now = ++s->inside;
+        int seen = s->mostAtOnce.load();
+        while (now > seen && !s->mostAtOnce.compare_exchange_weak(seen, now)) {
+        }
+        for (int spin = 0; spin < 2000 && s->mostAtOnce.load() < 2; ++spin) std::this_thread::yield();
+        ++s->calls;
+        --s->inside;
+        return 0;
+    });
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(shared.calls.load(), 64);
+    EXPECT_GE(shared.mostAtOnce.load(), 2);
+    EXPECT_GE(pool.threadsUsedLastRun(), 2);
+}
+
+TEST(IterationPoolThreads, EveryIterationRunsOnceAndTheFirstErrorIsReturned) {
+    for (int threads : {1, 3, 16}) {
+        IterationPool pool(threads);
+        std::vector<std::atomic<int>> hits(1000);
+        const A_Err err = pool.run(1000, &hits, [](void* refcon, A_long, A_long i, A_long) -> A_Err {
+            (*static_cast<std::vector<std::atomic<int>>*>(refcon))[i]++;
+            return i == 500 ? 7 : 0;
+        });
+        EXPECT_EQ(err, 7);
+        for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+    }
+}
 
 long virtualKilobytes() {
     std::ifstream status("/proc/self/status");
@@ -35,7 +76,7 @@ TEST(IterationPoolLimits, StartsTheThreadsItCanAndRunsEveryIteration) {
         const struct rlimit l {limit, limit};
         setrlimit(RLIMIT_AS, &l);
         static std::atomic<int> calls{0};
-        emulator::IterationPool pool(256);
+        IterationPool pool(256);
         const A_Err err = pool.run(1000, nullptr, [](void*, A_long, A_long, A_long) -> A_Err {
             ++calls;
             return 0;
@@ -57,3 +98,4 @@ TEST(IterationPoolLimits, StartsTheThreadsItCanAndRunsEveryIteration) {
 }
 
 }  // namespace
+}  // namespace emulator::testing

@@ -7,10 +7,8 @@
 
 #include "world_test_support.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
-
-using testing::depthName;
 
 const PF_PixelFormat kFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
 
@@ -39,7 +37,7 @@ TEST(OwnedWorld, UnclearedWorldHoldsNoiseInEveryPixel) {
         OwnedWorld noisy = OwnedWorld::create(9, 4, format, false);
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 9; ++x) {
-                const testing::Argb p = testing::pixelAt(noisy, x, y);
+                const Argb p = pixelAt(noisy, x, y);
                 EXPECT_TRUE(p.a > 0 && p.a <= 1 && p.r > 0 && p.r <= 1) << x << "," << y;
             }
         }
@@ -82,4 +80,4 @@ TEST(MaxDifference8, ComparesAcrossDepths) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -334,4 +334,4 @@ TEST(SvgPathExtremes, HugeArcsBecomeTheirChord) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 const char* const kSans = "DejaVu Sans";
@@ -225,4 +225,4 @@ TEST(ResolveFont, RefusesToSubstitute) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -1,9 +1,7 @@
 // The module's entry points and the commands it answers itself.
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <set>
-#include <thread>
 
 #include "module_fixture.h"
 
@@ -152,21 +150,6 @@ TEST_F(ModuleTest, DynamicFlagsWithAFailedCheckoutStillCheckIn) {
     const auto checkouts = services().callLog().calls("checkout_param");
     ASSERT_EQ(checkouts.size(), 1u);
     EXPECT_EQ(checkouts[0].index, paramAnimationEnable);
-}
-
-TEST_F(ModuleTest, ThrownCodeFromARenderReleasesTheLockForOtherThreads) {
-    applyTo(shapeLayer(16, 16, {"M 2 2 L 12 12"}));
-    services().faults().withholdSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
-    const emulator::RenderResult failed = host->render(0);
-    EXPECT_EQ(failed.err, A_Err_MISSING_SUITE);
-    EXPECT_TRUE(failed.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
-    EXPECT_STREQ(failed.out.return_msg, "Not able to acquire AEFX Suite.");
-    services().faults().clear();
-
-    // A render from another thread must not wait on a lock left held.
-    auto other = std::async(std::launch::async, [this] { return host->render(0).err; });
-    ASSERT_EQ(other.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(other.get(), PF_Err_NONE);
 }
 
 TEST_F(ModuleTest, PluginDataEntryReturnsTheCallbacksResult) {

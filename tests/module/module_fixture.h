@@ -12,6 +12,7 @@
 #include "emulator/layers/svg_path.h"
 #include "hostapi/suites.h"
 #include "params/param_index.h"
+#include "support/clean_host.h"
 
 namespace effect::testing {
 
@@ -53,10 +54,7 @@ inline emulator::ParamValue colour(A_u_char r, A_u_char g, A_u_char b) {
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override { host = loadModule(); }
-    void TearDown() override {
-        EXPECT_TRUE(host->services().violations().empty()) << join(host->services().violations());
-        EXPECT_TRUE(host->services().ledger().outstanding().empty()) << join(host->services().ledger().outstanding());
-    }
+    void TearDown() override { emulator::testing::expectCleanHost(host->services()); }
     emulator::HostServices& services() { return host->services(); }
 
     void applyTo(std::shared_ptr<emulator::Layer> layer) {

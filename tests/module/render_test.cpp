@@ -1,29 +1,13 @@
 // Whole frames rendered by the module through the emulator.
 #include <climits>
 #include <cstring>
-#include <thread>
 #include <cmath>
 
 #include "emulator/layers/layer_geometry.h"
-#include "module_fixture.h"
+#include "render_fixture.h"
 
 namespace effect::testing {
 namespace {
-
-class Render : public ModuleTest {
-protected:
-    emulator::OwnedWorld frame(A_long n = 0) {
-        emulator::RenderResult r = host->render(n);
-        EXPECT_EQ(r.err, PF_Err_NONE) << emulator::errorName(r.err);
-        return std::move(r.output);
-    }
-    // Everything that draws marks off, so only the source remains.
-    void marksOff() {
-        set(paramHandlesEnable, number(0));
-        set(paramVertexStyle, number(shapeNone));
-    }
-    static int alphaAt(const emulator::OwnedWorld& w, int x, int y) { return w.at<PF_Pixel>(x, y).alpha; }
-};
 
 TEST_F(Render, ALayerWithoutAMaskPassesThroughUnchanged) {
     auto layer = shapeLayer(40, 30, {"M 5 5 L 30 20"});
@@ -220,21 +204,6 @@ TEST_F(Render, DownsamplingHalvesTextVerticesAndLeavesReportedMaskVertices) {
 }
 
 // The same frame drawn two ways must give the same pixels.
-class RenderDifferential : public Render {
-protected:
-    void SetUp() override {
-        Render::SetUp();
-        auto layer = textLayer("Kw", 70, 160, 100, 10, 75);
-        layer->masks = emulator::parseSvgPath("M 10 90 C 40 60 120 60 150 90");
-        applyTo(layer);
-        set(paramOriginalPathEnable, number(1));
-        set(paramVertexStyle, number(shapeCircle));
-        set(paramVertexStrokeWidth, number(1.5));
-        set(paramCapStyle, number(shapeSquare));
-        set(paramCapStrokeWidth, number(1));
-    }
-};
-
 TEST_F(RenderDifferential, FullCompletionWithoutStaggerEqualsAnimationOff) {
     // The path reveal strokes every segment on its own (caps instead of joins), so
     // only the marks are compared with the path drawn whole in both.
@@ -253,13 +222,6 @@ TEST_F(RenderDifferential, RepeatedRendersAreIdenticalAlsoWithRandomOrder) {
     EXPECT_TRUE(sameBytes(first, frame(17)));
 }
 
-TEST_F(RenderDifferential, OneIterationThreadOrManyGiveTheSameFrame) {
-    services().setIterationThreads(1);
-    const emulator::OwnedWorld single = frame();
-    services().setIterationThreads(8);
-    EXPECT_TRUE(sameBytes(single, frame()));
-}
-
 TEST_F(RenderDifferential, DepthsAgreeWithinOneEightBitStep) {
     const emulator::OwnedWorld eight = frame();
     for (PF_PixelFormat format : {PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
@@ -268,34 +230,6 @@ TEST_F(RenderDifferential, DepthsAgreeWithinOneEightBitStep) {
         EXPECT_LE(emulator::maxDifference8(eight, deep), 1) << format;
     }
     services().setPixelFormat(PF_PixelFormat_ARGB32);
-}
-
-TEST(RenderThreads, RendersArrivingOnSeveralThreadsGiveTheSameFrames) {
-    // Two hosts in one process share the module and its render lock.
-    auto render = [](std::vector<emulator::OwnedWorld>* frames) {
-        auto host = loadModule();
-        auto layer = textLayer("S8", 60, 120, 80, 8, 64);
-        layer->masks = emulator::parseSvgPath("M 4 70 L 110 70");
-        host->services().setLayer(layer);
-        host->apply();
-        host->setValue(paramAnimationEnable, number(1));
-        host->setValue(paramStagger, number(0.5));
-        host->setValue(paramOrderModifier, number(orderRandom));
-        host->setKeyframes(paramCompletion, {{0, number(0)}, {8, number(100)}});
-        host->services().setIterationThreads(3);
-        for (A_long f = 0; f < 6; ++f) {
-            emulator::RenderResult r = host->render(f);
-            EXPECT_EQ(r.err, PF_Err_NONE);
-            frames->push_back(std::move(r.output));
-        }
-        EXPECT_TRUE(host->services().violations().empty());
-    };
-    std::vector<emulator::OwnedWorld> a, b;
-    std::thread first(render, &a), second(render, &b);
-    first.join();
-    second.join();
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(sameBytes(a[i], b[i])) << "frame " << i;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // cairoContext against the emulator's host: the handle and its
-// failures, the copy in all three depths, bad formats, failed surfaces, threads.
+// failures, the copy in all three depths, bad formats, failed surfaces.
 #include "raster/cairo_context.h"
 
 #include <gtest/gtest.h>
@@ -9,40 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "drawing_support.h"
-#include "emulator/host_services.h"
+#include "cairo_context_fixture.h"
 
 namespace effect::testing {
 namespace {
 
 const char badFormatMessage[] = "Error: Cairo Copy passed bad PF_PixelFormat\n";
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-}
-
-class CairoContextTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        in = host.makeInData();
-        suites.emplace(in.pica_basicP);
-    }
-    // Everything released once the context and the render's suite handler are gone.
-    void expectAllReleased() {
-        suites.reset();
-        EXPECT_TRUE(host.ledger().outstanding().empty()) << joined(host.ledger().outstanding());
-        EXPECT_TRUE(host.violations().empty()) << joined(host.violations());
-    }
-    void TearDown() override { expectAllReleased(); }
-
-    int calls(const std::string& function) { return static_cast<int>(host.callLog().calls(function).size()); }
-
-    emulator::HostServices host;
-    PF_InData in{};
-    std::optional<AEGP_SuiteHandler> suites;
-};
 
 TEST_F(CairoContextTest, HoldsALockedFourByteHandleAndStartsWhiteAtTenPercent) {
     {
@@ -276,51 +248,6 @@ TEST_F(CairoContextTest, WorldLargerThanTheSurfaceIsNotRead) {
     const std::vector<unsigned char> before = world.bytes();
     context.cairoCopy(&world.world, &*suites);
     EXPECT_EQ(world.bytes(), before);
-}
-
-// A busy surface converted on one worker thread and on many gives the same bytes.
-class CairoCopyThreads : public CairoContextTest {
-protected:
-    static void scene(cairo_t* cr) {
-        for (int i = 0; i < 40; ++i) {
-            cairo_set_source_rgba(cr, (i % 7) / 6.0, (i % 5) / 4.0, (i % 3) / 2.0, 0.2 + (i % 9) / 11.0);
-            cairo_set_line_width(cr, 1 + i % 6);
-            cairo_move_to(cr, 3 * i, 0);
-            cairo_curve_to(cr, 300 - 5 * i, 60, 7 * i, 150, 320 - 2 * i, 240);
-            cairo_stroke(cr);
-            cairo_arc(cr, 8 * i, 6 * i, 4 + i % 11, 0, 6.283185307179586);
-            cairo_fill(cr);
-        }
-    }
-    template <typename Pixel>
-    std::vector<unsigned char> convert(PF_PixelFormat format, int threads) {
-        host.setIterationThreads(threads);
-        cairoContext context(317, 241, &*suites, &in, format);
-        scene(context.cr);
-        TestWorld<Pixel> world(317, 241, 36);
-        world.fill(Pixel{3, 4, 5, 6});
-        context.cairoCopy(&world.world, &*suites);
-        EXPECT_TRUE(world.paddingUntouched());
-        lastThreadsUsed = host.iterationThreadsUsed();
-        return world.bytes();
-    }
-    int lastThreadsUsed = 0;
-};
-
-TEST_F(CairoCopyThreads, OneAgainstMany) {
-    const auto one8 = convert<PF_Pixel>(PF_PixelFormat_ARGB32, 1);
-    EXPECT_EQ(lastThreadsUsed, 1);
-    const auto many8 = convert<PF_Pixel>(PF_PixelFormat_ARGB32, 8);
-    EXPECT_EQ(one8, many8);
-    EXPECT_GE(lastThreadsUsed, 1);
-    const auto one16 = convert<PF_Pixel16>(PF_PixelFormat_ARGB64, 1);
-    const auto many16 = convert<PF_Pixel16>(PF_PixelFormat_ARGB64, 8);
-    EXPECT_EQ(one16, many16);
-    const auto one32 = convert<PF_PixelFloat>(PF_PixelFormat_ARGB128, 1);
-    const auto many32 = convert<PF_PixelFloat>(PF_PixelFormat_ARGB128, 8);
-    EXPECT_EQ(one32, many32);
-    EXPECT_EQ(calls("AEGP_IterateGeneric"), 6);
-    for (const auto& call : host.callLog().calls("AEGP_IterateGeneric")) EXPECT_EQ(call.detail, "241 iterations");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "drawing_support.h"
 #include "emulator/host_services.h"
+#include "support/clean_host.h"
 
 namespace effect::testing {
 namespace {
@@ -58,8 +59,7 @@ protected:
     void TearDown() override {
         context.reset();
         suites.reset();
-        EXPECT_TRUE(host.ledger().outstanding().empty());
-        EXPECT_TRUE(host.violations().empty());
+        emulator::testing::expectCleanHost(host);
     }
 
     void mask(std::vector<PF_PathVertex> vertices, std::vector<double> lengths) {
