@@ -16,7 +16,7 @@ SvgPathError::SvgPathError(std::size_t position, const std::string& message)
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
 Point reflect(Point control, Point about) { return {2.0 * about.x - control.x, 2.0 * about.y - control.y}; }
 
@@ -31,7 +31,7 @@ void arcTo(ShapeBuilder& out, Point p1, double rx, double ry, double rotationDeg
         out.lineTo(p2);
         return;
     }
-    const double phi = rotationDeg * kPi / 180.0;
+    const double phi = rotationDeg * pi / 180.0;
     const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
     const double dx = (p1.x - p2.x) / 2.0, dy = (p1.y - p2.y) / 2.0;
     const double x1p = cosPhi * dx + sinPhi * dy;
@@ -58,8 +58,8 @@ void arcTo(ShapeBuilder& out, Point p1, double rx, double ry, double rotationDeg
     const double vx = (-x1p - cxp) / rx, vy = (-y1p - cyp) / ry;
     const double theta1 = std::atan2(uy, ux);
     double delta = std::atan2(vy, vx) - theta1;
-    if (sweep && delta < 0.0) delta += 2.0 * kPi;
-    if (!sweep && delta > 0.0) delta -= 2.0 * kPi;
+    if (sweep && delta < 0.0) delta += 2.0 * pi;
+    if (!sweep && delta > 0.0) delta -= 2.0 * pi;
 
     const auto pointAt = [&](double t) {
         const double ex = rx * std::cos(t), ey = ry * std::sin(t);
@@ -75,7 +75,7 @@ void arcTo(ShapeBuilder& out, Point p1, double rx, double ry, double rotationDeg
         out.lineTo(p2);
         return;
     }
-    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2.0) - 1e-9)));
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (pi / 2.0) - 1e-9)));
     const double step = delta / pieces;
     const double k = 4.0 / 3.0 * std::tan(step / 4.0);
     Point from = p1;

@@ -15,10 +15,10 @@ namespace {
 using u64 = std::uint64_t;
 
 // A quotient within 2^-20 of a whole number counts as at a boundary.
-constexpr int kMarginBits = 20;
+constexpr int marginBits = 20;
 
 inline bool nearWhole(u64 remainder, u64 den) {
-    return (remainder << kMarginBits) < den || ((den - remainder) << kMarginBits) < den;
+    return (remainder << marginBits) < den || ((den - remainder) << marginBits) < den;
 }
 
 // floor(num / den) with a floating-point estimate corrected by the exact
@@ -43,12 +43,12 @@ struct PixelWord;
 template <>
 struct PixelWord<PF_Pixel> {
     using Word = std::uint32_t;
-    static constexpr Word kAlpha = 0xFFu;
+    static constexpr Word alphaMask = 0xFFu;
 };
 template <>
 struct PixelWord<PF_Pixel16> {
     using Word = std::uint64_t;
-    static constexpr Word kAlpha = 0xFFFFu;
+    static constexpr Word alphaMask = 0xFFFFu;
 };
 
 // Where nothing of the source shows the destination stays, or clears if it too
@@ -57,17 +57,17 @@ struct PixelWord<PF_Pixel16> {
 template <typename Pixel>
 int skipEmptySource(const Pixel* src, Pixel* dst, int x, int count) {
     using Word = typename PixelWord<Pixel>::Word;
-    constexpr Word kAlpha = PixelWord<Pixel>::kAlpha;
-    constexpr int kBlock = 16;
+    constexpr Word alphaMask = PixelWord<Pixel>::alphaMask;
+    constexpr int blockPixels = 16;
     static_assert(sizeof(Word) == sizeof(Pixel), "a pixel is one word");
-    for (; x + kBlock <= count; x += kBlock) {
-        Word s[kBlock], d[kBlock];
+    for (; x + blockPixels <= count; x += blockPixels) {
+        Word s[blockPixels], d[blockPixels];
         std::memcpy(s, src + x, sizeof s);
         Word shown = 0;
-        for (int i = 0; i < kBlock; ++i) shown |= s[i] & kAlpha;
+        for (int i = 0; i < blockPixels; ++i) shown |= s[i] & alphaMask;
         if (shown) break;
         std::memcpy(d, dst + x, sizeof d);
-        for (int i = 0; i < kBlock; ++i) d[i] = (d[i] & kAlpha) ? d[i] : 0;
+        for (int i = 0; i < blockPixels; ++i) d[i] = (d[i] & alphaMask) ? d[i] : 0;
         std::memcpy(dst + x, d, sizeof d);
     }
     for (; x < count && src[x].alpha == 0; ++x)
@@ -75,13 +75,13 @@ int skipEmptySource(const Pixel* src, Pixel* dst, int x, int count) {
     return x;
 }
 
-template <typename Pixel, unsigned kMax, bool kInFront, bool kPremultiplied>
+template <typename Pixel, unsigned maxChannel, bool inFront, bool premultiplied>
 void integerRow(const Pixel* src, Pixel* dst, int count, const CompositeRowMode& mode) {
     using Channel = decltype(Pixel{}.alpha);
-    constexpr u64 M = kMax;
+    constexpr u64 M = maxChannel;
     const u64 O = mode.opacity;
     // Whether the plain path sees a fully opaque source at full opacity as exactly 1.
-    const bool opaqueReplaces = kInFront && (static_cast<double>(kMax) * (1.0 / kMax)) * (255 / 255.0) >= 1.0;
+    const bool opaqueReplaces = inFront && (static_cast<double>(maxChannel) * (1.0 / maxChannel)) * (255 / 255.0) >= 1.0;
     if (O == 0) {
         for (int x = 0; x < count; ++x)
             if (dst[x].alpha == 0) dst[x] = Pixel{};
@@ -96,7 +96,7 @@ void integerRow(const Pixel* src, Pixel* dst, int count, const CompositeRowMode&
         Pixel& d = dst[x];
         const u64 S = s.alpha;
         // A premultiplied source above white is out of range: left to the plain path.
-        if (kPremultiplied && S > M) {
+        if (premultiplied && S > M) {
             compositeRowPlain(&s, &d, 1, mode);
             continue;
         }
@@ -107,7 +107,7 @@ void integerRow(const Pixel* src, Pixel* dst, int count, const CompositeRowMode&
             // The source alone: its own colour, at its alpha scaled by the opacity.
             out.alpha = static_cast<Channel>(Ac == 0 ? (2 * Sc * O + 255) / 510 : M);
             auto colour = [&](u64 c) -> Channel {
-                if (!kPremultiplied) return static_cast<Channel>(std::min(c, M));
+                if (!premultiplied) return static_cast<Channel>(std::min(c, M));
                 const u64 num = 2 * std::min(c, S) * M + S, den = 2 * S;
                 atBoundary = atBoundary || nearWhole(num % den, den);
                 return static_cast<Channel>(num / den);
@@ -117,18 +117,18 @@ void integerRow(const Pixel* src, Pixel* dst, int count, const CompositeRowMode&
             out.blue = colour(s.blue);
         } else {
             // Weights of source and destination colour, over the common denominator 255 M^2.
-            const u64 ws = kInFront ? Sc * O * M : Sc * O * (M - Ac);
-            const u64 wd = kInFront ? Ac * (255 * M - Sc * O) : 255 * M * Ac;
+            const u64 ws = inFront ? Sc * O * M : Sc * O * (M - Ac);
+            const u64 wd = inFront ? Ac * (255 * M - Sc * O) : 255 * M * Ac;
             const u64 total = ws + wd;
             const u64 alphaNum = 2 * total + 255 * M;
             atBoundary = nearWhole(alphaNum % (510 * M), 510 * M);
             out.alpha = static_cast<Channel>(alphaNum / (510 * M));
             // Premultiplied: the source colour is c / S, so its weight per unit of c is M ws / S.
-            const u64 wsPerColour = kPremultiplied ? M * (kInFront ? O * M : O * (M - Ac)) : ws;
+            const u64 wsPerColour = premultiplied ? M * (inFront ? O * M : O * (M - Ac)) : ws;
             const u64 den = 2 * total;
             const double inverse = 1.0 / static_cast<double>(den);
             auto colour = [&](u64 c, u64 dc) -> Channel {
-                const u64 sc = kPremultiplied ? std::min(c, S) : std::min(c, M);
+                const u64 sc = premultiplied ? std::min(c, S) : std::min(c, M);
                 const u64 num = 2 * (sc * wsPerColour + std::min(dc, M) * wd) + total;
                 return static_cast<Channel>(divide(num, den, inverse, atBoundary));
             };
@@ -143,13 +143,13 @@ void integerRow(const Pixel* src, Pixel* dst, int count, const CompositeRowMode&
     }
 }
 
-template <typename Pixel, unsigned kMax>
+template <typename Pixel, unsigned maxChannel>
 void integerRowFor(const Pixel* src, Pixel* dst, int count, const CompositeRowMode& mode) {
     if (mode.inFront)
-        (mode.premultiplied ? integerRow<Pixel, kMax, true, true> : integerRow<Pixel, kMax, true, false>)(src, dst, count,
+        (mode.premultiplied ? integerRow<Pixel, maxChannel, true, true> : integerRow<Pixel, maxChannel, true, false>)(src, dst, count,
                                                                                                         mode);
     else
-        (mode.premultiplied ? integerRow<Pixel, kMax, false, true> : integerRow<Pixel, kMax, false, false>)(
+        (mode.premultiplied ? integerRow<Pixel, maxChannel, false, true> : integerRow<Pixel, maxChannel, false, false>)(
             src, dst, count, mode);
 }
 

@@ -7,13 +7,13 @@ namespace {
 
 // Per-depth arithmetic: channels become fractions of white and back.
 // Integer channels past white (16-bit values above 32768) read as white.
-template <typename Channel, int kMaxValue>
+template <typename Channel, int maxValue>
 struct IntegerDepth {
     using Real = double;
-    static constexpr double kMax = kMaxValue;
-    static constexpr double kInvMax = 1.0 / kMaxValue;
-    static Channel store(double v) { return static_cast<Channel>(std::min(std::max(v * kMax + 0.5, 0.0), kMax)); }
-    static double fraction(Channel c) { return std::min<unsigned>(c, kMaxValue) * kInvMax; }
+    static constexpr double maxChannel = maxValue;
+    static constexpr double invMax = 1.0 / maxValue;
+    static Channel store(double v) { return static_cast<Channel>(std::min(std::max(v * maxChannel + 0.5, 0.0), maxChannel)); }
+    static double fraction(Channel c) { return std::min<unsigned>(c, maxValue) * invMax; }
     static double reciprocal(Channel a) { return 1.0 / a; }
     // A premultiplied value above its alpha is out of range and saturates.
     static double unpremultiplied(Channel c, double inverseAlpha) { return std::min(c * inverseAlpha, 1.0); }
@@ -40,7 +40,7 @@ inline double alphaFraction(A_u_char a) { return Depth<PF_Pixel>::fraction(a); }
 inline double alphaFraction(A_u_short a) { return Depth<PF_Pixel16>::fraction(a); }
 inline float alphaFraction(float a) { return std::min(std::max(a, 0.0f), 1.0f); }
 
-template <typename Pixel, bool kInFront, bool kPremultiplied>
+template <typename Pixel, bool inFront, bool premultiplied>
 void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
     using D = Depth<Pixel>;
     using Real = typename D::Real;
@@ -56,7 +56,7 @@ void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
             continue;
         }
         Real sr, sg, sb;
-        if (kPremultiplied) {
+        if (premultiplied) {
             const Real inv = D::reciprocal(s.alpha);
             sr = D::unpremultiplied(s.red, inv);
             sg = D::unpremultiplied(s.green, inv);
@@ -74,7 +74,7 @@ void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
             d.blue = D::store(sb);
             continue;
         }
-        if (kInFront && as >= Real(1)) {
+        if (inFront && as >= Real(1)) {
             // An opaque source simply replaces the destination.
             d.alpha = D::store(Real(1));
             d.red = D::store(sr);
@@ -85,7 +85,7 @@ void compositeRow(const Pixel* src, Pixel* dst, int count, double opacity) {
         const Real dr = D::fraction(d.red), dg = D::fraction(d.green), db = D::fraction(d.blue);
         // Weights of the source and destination colours in the result.
         Real ws, wd, aOut;
-        if (kInFront) {
+        if (inFront) {
             ws = as;
             wd = ad * (Real(1) - as);
         } else {

@@ -35,7 +35,7 @@ Span clipSpan(Span s, int srcW, int srcH, int dstW, int dstH) {
 
 PF_Rect wholeWorld(const PF_EffectWorld& w) { return PF_Rect{0, 0, w.width, w.height}; }
 
-constexpr long kSplitPixels = 64 * 1024;
+constexpr long splitPixels = 64 * 1024;
 
 // A composite's rows, handed to the iteration threads in bands.
 struct RectJob {
@@ -164,7 +164,7 @@ PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const P
     }
     // Rows are independent unless a world is composited onto itself; small rects are not worth the hand-over.
     const bool split = pool && pool->threadCount() > 1 && src.data != dst.data &&
-                       static_cast<long>(span.w) * span.h >= kSplitPixels && !IterationPool::onWorkerThread();
+                       static_cast<long>(span.w) * span.h >= splitPixels && !IterationPool::onWorkerThread();
     if (!split) {
         job.rows(job, 0, span.h);
         return PF_Err_NONE;

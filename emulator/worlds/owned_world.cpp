@@ -13,8 +13,8 @@ namespace emulator {
 namespace {
 
 // Padding past every row: rows start 16-byte aligned and never touch.
-constexpr int kRowAlign = 16;
-constexpr int kRowSlack = 32;
+constexpr int rowAlign = 16;
+constexpr int rowSlack = 32;
 
 struct Noise {
     std::uint32_t state;
@@ -127,15 +127,15 @@ namespace {
 // is kept: what is kept sits beside the next frame's file being written, so
 // each kept world adds its size to the peak.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
+constexpr bool sanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
+constexpr bool sanitized = true;
 #else
-constexpr bool kSanitized = false;
+constexpr bool sanitized = false;
 #endif
 #else
-constexpr bool kSanitized = false;
+constexpr bool sanitized = false;
 #endif
 
 class StorageShelf {
@@ -151,21 +151,21 @@ public:
         return nullptr;
     }
     void give(std::uint64_t* storage, std::size_t words) {
-        if (kSanitized) {
+        if (sanitized) {
             // Under a sanitizer every world's memory goes at once, so a use after disposal shows.
             delete[] storage;
             return;
         }
         std::lock_guard<std::mutex> lock(mutex_);
         kept_.push_back({storage, words});
-        if (kept_.size() > kKept) {
+        if (kept_.size() > maxKept) {
             delete[] kept_.front().storage;
             kept_.erase(kept_.begin());
         }
     }
 
 private:
-    static constexpr std::size_t kKept = 1;
+    static constexpr std::size_t maxKept = 1;
     struct Kept {
         std::uint64_t* storage;
         std::size_t words;
@@ -202,7 +202,7 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
         throw std::invalid_argument("negative world size " + std::to_string(width) + "x" + std::to_string(height));
     }
     const std::size_t tight = static_cast<std::size_t>(width) * pixelSize;
-    const std::size_t rowbytes = (tight + kRowAlign - 1) / kRowAlign * kRowAlign + kRowSlack;
+    const std::size_t rowbytes = (tight + rowAlign - 1) / rowAlign * rowAlign + rowSlack;
     if (rowbytes > 0x7FFFFFFFu) throw std::invalid_argument("world too wide: " + std::to_string(width));
     const std::size_t words = storageWords(rowbytes, height);
 

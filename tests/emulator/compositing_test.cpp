@@ -11,7 +11,7 @@
 namespace emulator::testing {
 namespace {
 
-const PF_PixelFormat kFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
+const PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
 
 // Half a step of the depth is rounding to nearest; 16-bit inputs carry their
 // own small quantisation, float only rounding noise.
@@ -41,7 +41,7 @@ struct OverCase {
     Argb expected;
 };
 
-const OverCase kOverCases[] = {
+const OverCase overCases[] = {
     {"opaque over opaque", {255, 200, 100, 50}, {255, 0, 0, 255}, 255, PF_Xfer_IN_FRONT, PF_MF_Alpha_STRAIGHT,
      {1, 200 / 255.0, 100 / 255.0, 50 / 255.0}},
     // The transparent destination's colour carries no weight.
@@ -79,8 +79,8 @@ const OverCase kOverCases[] = {
 };
 
 TEST(TransferRect, ComposesOnePixelInEveryDepth) {
-    for (PF_PixelFormat format : kFormats) {
-        for (const OverCase& c : kOverCases) {
+    for (PF_PixelFormat format : allFormats) {
+        for (const OverCase& c : overCases) {
             SCOPED_TRACE(std::string(depthName(format)) + ": " + c.name);
             OwnedWorld src = OwnedWorld::create(1, 1, format, false);
             OwnedWorld dst = OwnedWorld::create(1, 1, format, false);
@@ -130,7 +130,7 @@ TEST(TransferRect, PlacesTheSourceRectAndClipsToBothWorlds) {
     };
     const PF_Pixel grey{255, 90, 90, 90};
     const int border = 2;
-    for (PF_PixelFormat format : kFormats) {
+    for (PF_PixelFormat format : allFormats) {
         for (const PlacementCase& c : cases) {
             SCOPED_TRACE(std::string(depthName(format)) + ": " + c.name);
             OwnedWorld src = OwnedWorld::create(4, 3, format, false);

@@ -12,10 +12,10 @@
 namespace emulator::testing {
 namespace {
 
-const PF_PixelFormat kFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
+const PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
 
 TEST(FillWorld, NullColourAndRectClearTheWholeNoisyWorld) {
-    for (PF_PixelFormat format : kFormats) {
+    for (PF_PixelFormat format : allFormats) {
         SCOPED_TRACE(depthName(format));
         OwnedWorld w = OwnedWorld::create(7, 5, format, false);
         fillWorld(w.world(), format, nullptr, nullptr);
@@ -63,7 +63,7 @@ TEST(CopyWorld, CopiesRectsAndClips) {
         {"destination past the edge", false, {0, 0, 4, 4}, {4, 3, 8, 7}},
         {"source past the edge", false, {-2, 3, 3, 7}, {0, 0, 5, 4}},
     };
-    for (PF_PixelFormat format : kFormats) {
+    for (PF_PixelFormat format : allFormats) {
         for (const CopyCase& c : cases) {
             SCOPED_TRACE(std::string(depthName(format)) + ": " + c.name);
             OwnedWorld src = OwnedWorld::create(6, 5, format, false);
@@ -130,7 +130,7 @@ TEST(WritePremultipliedArgb32, UnpremultipliesWithRoundingInEveryDepth) {
     };
     const int width = 4, stride = static_cast<int>(words.size() * 4);
     const auto* data = reinterpret_cast<const unsigned char*>(words.data());
-    for (PF_PixelFormat format : kFormats) {
+    for (PF_PixelFormat format : allFormats) {
         SCOPED_TRACE(depthName(format));
         OwnedWorld w = OwnedWorld::create(width, 2, format, false);
         const Argb untouched = pixelAt(w, 0, 1);

@@ -1,7 +1,6 @@
 // The integer composite against the plain floating-point one, which it must
 // match bit for bit: every source alpha, destination alpha and opacity at 8
-// bits, the opacities and a dense set of alphas at 16, colours dense at both;
-// and a composite split over threads against one on a single thread.
+// bits, the opacities and a dense set of alphas at 16, colours dense at both.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,12 +8,11 @@
 #include <sstream>
 #include <vector>
 
-#include "emulator/iteration_pool.h"
 #include "emulator/worlds/composite_rows.h"
 #include "emulator/worlds/compositing.h"
 #include "emulator/worlds/owned_world.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 struct Hash {
@@ -25,7 +23,7 @@ struct Hash {
     }
 };
 
-const CompositeRowMode kModes[] = {{true, false, 0}, {true, true, 0}, {false, false, 0}, {false, true, 0}};
+const CompositeRowMode modes[] = {{true, false, 0}, {true, true, 0}, {false, false, 0}, {false, true, 0}};
 
 template <typename Pixel>
 std::string describe(const Pixel& s, const Pixel& d, const CompositeRowMode& m) {
@@ -44,7 +42,7 @@ void expectIntegerMatchesPlain(const std::vector<unsigned>& alphas, unsigned (*c
     std::vector<Pixel> src(n), dst(n), plain(n), integer(n);
     Hash hash{0x2545F491u};
     long mismatches = 0;
-    for (CompositeRowMode mode : kModes)
+    for (CompositeRowMode mode : modes)
         for (int opacity = 0; opacity < 256; ++opacity) {
             mode.opacity = static_cast<A_u_char>(opacity);
             for (int row = 0; row < n; ++row) {
@@ -88,24 +86,5 @@ TEST(IntegerComposite, MatchesPlainOverDenseAlphasIn16Bits) {
     });
 }
 
-// A large composite over four threads gives the bytes of the same composite on one.
-TEST(IntegerComposite, SplitOverThreadsGivesTheSameWorld) {
-    IterationPool pool(4);
-    for (PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
-        SCOPED_TRACE(format);
-        const OwnedWorld src = OwnedWorld::create(701, 333, format, false);
-        const OwnedWorld dst = OwnedWorld::create(640, 360, format, false);
-        OwnedWorld one = dst.clone(), many = dst.clone();
-        const PF_CompositeMode mode{PF_Xfer_BEHIND, 0, 200, false, 0};
-        const PF_Rect rect{20, 10, 680, 320};
-        ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, -5, 7, one.world(),
-                                            format));
-        ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, -5, 7,
-                                            many.world(), format, &pool));
-        const std::size_t bytes = static_cast<std::size_t>(dst.world().rowbytes) * dst.height();
-        EXPECT_EQ(0, std::memcmp(one.world().data, many.world().data, bytes));
-    }
-}
-
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -10,10 +10,10 @@
 namespace emulator::testing {
 namespace {
 
-const PF_PixelFormat kFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
+const PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
 
 TEST(OwnedWorld, RowsArePaddedAndExtentCoversTheWorld) {
-    for (PF_PixelFormat format : kFormats) {
+    for (PF_PixelFormat format : allFormats) {
         for (int width : {0, 1, 13}) {
             SCOPED_TRACE(std::string(depthName(format)) + " width " + std::to_string(width));
             OwnedWorld w = OwnedWorld::create(width, 3, format, true);
@@ -32,7 +32,7 @@ TEST(OwnedWorld, RowsArePaddedAndExtentCoversTheWorld) {
 // An uncleared world must not pass for a cleared one anywhere, or code that
 // forgets to clear its output would go unnoticed.
 TEST(OwnedWorld, UnclearedWorldHoldsNoiseInEveryPixel) {
-    for (PF_PixelFormat format : kFormats) {
+    for (PF_PixelFormat format : allFormats) {
         SCOPED_TRACE(depthName(format));
         OwnedWorld noisy = OwnedWorld::create(9, 4, format, false);
         for (int y = 0; y < 4; ++y) {

@@ -11,7 +11,7 @@
 namespace emulator::testing {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
 struct V {
     double x, y, inX, inY, outX, outY;
@@ -155,13 +155,13 @@ struct Ellipse {
 
     // Point at parametric angle t, y down as the layer is.
     void at(double t, double& x, double& y) const {
-        const double phi = phiDeg * kPi / 180, ex = rx * std::cos(t), ey = ry * std::sin(t);
+        const double phi = phiDeg * pi / 180, ex = rx * std::cos(t), ey = ry * std::sin(t);
         x = cx + std::cos(phi) * ex - std::sin(phi) * ey;
         y = cy + std::sin(phi) * ex + std::cos(phi) * ey;
     }
     // 1 on the ellipse; also gives the parametric angle.
     double level(double x, double y, double& t) const {
-        const double phi = phiDeg * kPi / 180, dx = x - cx, dy = y - cy;
+        const double phi = phiDeg * pi / 180, dx = x - cx, dy = y - cy;
         const double u = (std::cos(phi) * dx + std::sin(phi) * dy) / rx;
         const double v = (-std::sin(phi) * dx + std::cos(phi) * dy) / ry;
         t = std::atan2(v, u);
@@ -183,12 +183,12 @@ double checkOnEllipseAndSweep(const PathShape& shape, const Ellipse& e) {
             double angle = 0.0;
             EXPECT_NEAR(e.level(p.x, p.y, angle), 1.0, 1e-9) << "segment " << s << " t " << t;
             double d = angle - previous;
-            while (d > kPi) d -= 2 * kPi;
-            while (d < -kPi) d += 2 * kPi;
+            while (d > pi) d -= 2 * pi;
+            while (d < -pi) d += 2 * pi;
             pieceSweep += d;
             previous = angle;
         }
-        EXPECT_LE(std::fabs(pieceSweep), kPi / 2 + 1e-9) << "segment " << s << " spans more than a quarter turn";
+        EXPECT_LE(std::fabs(pieceSweep), pi / 2 + 1e-9) << "segment " << s << " spans more than a quarter turn";
         total += pieceSweep;
     }
     return total;
@@ -208,7 +208,7 @@ TEST_P(SvgPathArcs, StaysOnTheEllipseAndSweepsTheRightWay) {
     const Ellipse e{50, 40, 20, 10, 30};
     double x1, y1, x2, y2;
     e.at(0, x1, y1);
-    e.at(100 * kPi / 180, x2, y2);
+    e.at(100 * pi / 180, x2, y2);
     const ArcCase& c = GetParam();
     const Ellipse expected = c.mirroredCentre ? Ellipse{x1 + x2 - e.cx, y1 + y2 - e.cy, e.rx, e.ry, e.phiDeg} : e;
 
@@ -226,7 +226,7 @@ TEST_P(SvgPathArcs, StaysOnTheEllipseAndSweepsTheRightWay) {
         EXPECT_EQ(arc.segmentCount(), c.pieces);
         EXPECT_NEAR(arc.vertices.back().x, x2, 1e-9);
         EXPECT_NEAR(arc.vertices.back().y, y2, 1e-9);
-        EXPECT_NEAR(checkOnEllipseAndSweep(arc, expected) * 180 / kPi, c.sweepDeg, 1e-6);
+        EXPECT_NEAR(checkOnEllipseAndSweep(arc, expected) * 180 / pi, c.sweepDeg, 1e-6);
     }
 }
 
@@ -239,7 +239,7 @@ TEST(SvgPathArcs, TooSmallRadiiGrowToReachTheEndPoint) {
     const std::vector<PathShape> shapes = parseSvgPath("M0 0 A1 1 0 0 1 10 0");
     ASSERT_EQ(shapes.size(), 1u);
     ASSERT_EQ(shapes[0].segmentCount(), 2);
-    EXPECT_NEAR(checkOnEllipseAndSweep(shapes[0], Ellipse{5, 0, 5, 5, 0}) * 180 / kPi, 180, 1e-6);
+    EXPECT_NEAR(checkOnEllipseAndSweep(shapes[0], Ellipse{5, 0, 5, 5, 0}) * 180 / pi, 180, 1e-6);
     // Sweeping clockwise on screen from the left end passes over the top.
     EXPECT_NEAR(shapes[0].vertices[1].x, 5, 1e-9);
     EXPECT_NEAR(shapes[0].vertices[1].y, -5, 1e-9);
@@ -247,7 +247,7 @@ TEST(SvgPathArcs, TooSmallRadiiGrowToReachTheEndPoint) {
     // Unequal radii keep their ratio as they grow.
     const std::vector<PathShape> oval = parseSvgPath("M0 0 A2 1 0 0 0 40 0");
     ASSERT_EQ(oval.size(), 1u);
-    EXPECT_NEAR(checkOnEllipseAndSweep(oval[0], Ellipse{20, 0, 20, 10, 0}) * 180 / kPi, -180, 1e-6);
+    EXPECT_NEAR(checkOnEllipseAndSweep(oval[0], Ellipse{20, 0, 20, 10, 0}) * 180 / pi, -180, 1e-6);
 }
 
 TEST(SvgPathArcs, ZeroRadiusIsAStraightLine) {
@@ -268,7 +268,7 @@ TEST(SvgPathArcs, PackedFlagsAndNegativeRadii) {
     ASSERT_EQ(packed.size(), 1u);
     ASSERT_EQ(spaced.size(), 1u);
     EXPECT_NEAR(packed[0].vertices.back().x, 10, 1e-9);
-    EXPECT_NEAR(checkOnEllipseAndSweep(packed[0], Ellipse{5, 0, 5, 5, 0}) * 180 / kPi, 180, 1e-6);
+    EXPECT_NEAR(checkOnEllipseAndSweep(packed[0], Ellipse{5, 0, 5, 5, 0}) * 180 / pi, 180, 1e-6);
     ASSERT_EQ(spaced[0].vertices.size(), packed[0].vertices.size());
     for (std::size_t i = 0; i < packed[0].vertices.size(); ++i) {
         EXPECT_NEAR(spaced[0].vertices[i].tan_out_x, packed[0].vertices[i].tan_out_x, 1e-12);

@@ -15,7 +15,7 @@
 namespace emulator::testing {
 namespace {
 
-const char* const kSans = "DejaVu Sans";
+const char* const sans = "DejaVu Sans";
 
 // The font file opened straight through FreeType, to compare against.
 class RawFace {
@@ -53,7 +53,7 @@ TEST(TextOutlines, OneClosedShapePerContour) {
     };
     for (const Case& c : {Case{"o", 2}, Case{"i", 2}, Case{"", 0}, Case{" ", 0}}) {
         SCOPED_TRACE(c.text);
-        const std::vector<PathShape> shapes = textOutlines({c.text, kSans, 100, 0, 0});
+        const std::vector<PathShape> shapes = textOutlines({c.text, sans, 100, 0, 0});
         ASSERT_EQ(shapes.size(), c.shapes);
         for (const PathShape& s : shapes) {
             EXPECT_TRUE(s.closed);
@@ -64,10 +64,10 @@ TEST(TextOutlines, OneClosedShapePerContour) {
 
 TEST(TextOutlines, WordHasTheFontsContourCount) {
     const std::string word = "Knotwisp&B8";
-    RawFace raw(kSans);
+    RawFace raw(sans);
     int contours = 0;
     for (char c : word) contours += raw.outline(c).n_contours;
-    EXPECT_EQ(textOutlines({word, kSans, 48, 10, 60}).size(), static_cast<std::size_t>(contours));
+    EXPECT_EQ(textOutlines({word, sans, 48, 10, 60}).size(), static_cast<std::size_t>(contours));
 }
 
 // Every vertex is an on-curve point of the font or the implied midpoint of two
@@ -75,7 +75,7 @@ TEST(TextOutlines, WordHasTheFontsContourCount) {
 // control at one of the font's off-curve points; straight ones have no handles.
 TEST(TextOutlines, QuadraticContoursAreRaisedExactly) {
     const double size = 100, x0 = 20, y0 = 150;
-    RawFace raw(kSans);
+    RawFace raw(sans);
     const double k = raw.scaleFor(size);
     for (char c : std::string("oS@")) {
         SCOPED_TRACE(std::string(1, c));
@@ -96,7 +96,7 @@ TEST(TextOutlines, QuadraticContoursAreRaisedExactly) {
             return std::make_pair(std::lround(2 * (x - x0) / k), std::lround(2 * -(y - y0) / k));
         };
 
-        const std::vector<PathShape> shapes = textOutlines({std::string(1, c), kSans, size, x0, y0});
+        const std::vector<PathShape> shapes = textOutlines({std::string(1, c), sans, size, x0, y0});
         ASSERT_EQ(shapes.size(), static_cast<std::size_t>(o.n_contours));
         int curved = 0;
         for (const PathShape& s : shapes) {
@@ -124,8 +124,8 @@ TEST(TextOutlines, CoordinatesScaleExactlyWithSize) {
     for (double size : {100.0, 13.7}) {
         SCOPED_TRACE(size);
         const double x0 = 30, y0 = 40;
-        const std::vector<PathShape> small = textOutlines({"Ag", kSans, size, x0, y0});
-        const std::vector<PathShape> large = textOutlines({"Ag", kSans, 2 * size, x0, y0});
+        const std::vector<PathShape> small = textOutlines({"Ag", sans, size, x0, y0});
+        const std::vector<PathShape> large = textOutlines({"Ag", sans, 2 * size, x0, y0});
         ASSERT_EQ(small.size(), large.size());
         ASSERT_FALSE(small.empty());
         for (std::size_t s = 0; s < small.size(); ++s) {
@@ -144,9 +144,9 @@ TEST(TextOutlines, CoordinatesScaleExactlyWithSize) {
 
 TEST(TextOutlines, GlyphsSitOnTheBaselineAndFollowThePen) {
     const double size = 100, x0 = 10, y0 = 200;
-    RawFace raw(kSans);
-    const std::vector<PathShape> one = textOutlines({"o", kSans, size, x0, y0});
-    const std::vector<PathShape> two = textOutlines({"oo", kSans, size, x0, y0});
+    RawFace raw(sans);
+    const std::vector<PathShape> one = textOutlines({"o", sans, size, x0, y0});
+    const std::vector<PathShape> two = textOutlines({"oo", sans, size, x0, y0});
     ASSERT_EQ(one.size(), 2u);
     ASSERT_EQ(two.size(), 4u);
 
@@ -172,10 +172,10 @@ TEST(TextOutlines, GlyphsSitOnTheBaselineAndFollowThePen) {
 
 TEST(TextOutlines, NewlineMovesDownOneLineHeight) {
     const double size = 50;
-    RawFace raw(kSans);
+    RawFace raw(sans);
     const double lineHeight = raw.face()->height * raw.scaleFor(size);
-    const std::vector<PathShape> first = textOutlines({"i", kSans, size, 0, 100});
-    const std::vector<PathShape> both = textOutlines({"i\ni", kSans, size, 0, 100});
+    const std::vector<PathShape> first = textOutlines({"i", sans, size, 0, 100});
+    const std::vector<PathShape> both = textOutlines({"i\ni", sans, size, 0, 100});
     ASSERT_EQ(both.size(), 2 * first.size());
     for (std::size_t s = 0; s < first.size(); ++s)
         for (std::size_t i = 0; i < first[s].vertices.size(); ++i) {
@@ -185,8 +185,8 @@ TEST(TextOutlines, NewlineMovesDownOneLineHeight) {
 }
 
 TEST(TextOutlines, RejectsANonPositiveSize) {
-    EXPECT_THROW(textOutlines({"o", kSans, 0, 0, 0}), std::invalid_argument);
-    EXPECT_THROW(textOutlines({"o", kSans, -5, 0, 0}), std::invalid_argument);
+    EXPECT_THROW(textOutlines({"o", sans, 0, 0, 0}), std::invalid_argument);
+    EXPECT_THROW(textOutlines({"o", sans, -5, 0, 0}), std::invalid_argument);
 }
 
 TEST(ResolveFont, FindsTheRequestedFamilyAndStyle) {
