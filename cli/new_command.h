@@ -10,7 +10,7 @@ namespace cli {
 
 struct NewOptions {
     std::string text;
-    std::string font = "DejaVu Sans:style=Bold";
+    std::string font = "DejaVu Sans Bold";
     long duration = 48;    // the frame at which the whole diagram is complete
     std::string output;    // empty: NAME.json in the current folder
     bool force = false;    // replace an existing file

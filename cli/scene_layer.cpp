@@ -1,8 +1,10 @@
 #include "cli/scene_layer.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "cli/frame_range.h"
+#include "cli/nearest_names.h"
 #include "cli/scene_color.h"
 #include "cli/scene_shapes.h"
 
@@ -12,16 +14,78 @@ namespace {
 
 constexpr double maxCoordinate = 1e6;
 
-void readText(const Field& text, emulator::Layer& layer) {
-    text.requireObject({"string", "font", "size", "position", "color"});
-    layer.text.string = text["string"].string();
-    if (layer.text.string.empty()) text["string"].fail("the text is empty; expected at least one character");
+// "DejaVu Sanz" is not installed: the installed families nearest to it, with their styles.
+std::string nearestFamilies(const std::string& family) {
+    const auto installed = emulator::installedFamilies();
+    std::vector<std::string> names;
+    for (const auto& entry : installed) names.push_back(entry.first);
+    std::string out;
+    for (const std::string& name : nearestNames(family, names, 3)) {
+        std::string styles;
+        for (const std::string& style : installed.at(name)) styles += (styles.empty() ? "" : ", ") + style;
+        out += (out.empty() ? "" : "; ") + ("\"" + name + "\" (" + styles + ")");
+    }
+    return out.empty() ? out : "; the nearest installed families: " + out;
+}
+
+std::string characterList(const std::vector<char32_t>& characters) {
+    std::string text, codes;
+    for (char32_t c : characters) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        codes += (codes.empty() ? "" : " ") + std::string(code);
+        // UTF-8 of the character, to show it as typed.
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6)), text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12)), text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (c >> 18)), text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return "\"" + text + "\" (" + codes + ")";
+}
+
+void readFont(const Field& text, emulator::Layer& layer, const std::filesystem::path& baseDir,
+              std::vector<std::string>& warnings) {
     layer.text.font = text.has("font") ? text["font"].string() : "DejaVu Sans";
+    const bool file = emulator::namesFontFile(layer.text.font);
+    if (text.has("face")) {
+        if (!file) text["face"].fail("a face number picks a face of a font file; \"font\" names a family");
+        layer.text.face = static_cast<int>(text["face"].integerIn(0, 65535));
+    }
+    if (file) {
+        const std::filesystem::path path = baseDir / layer.text.font;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            text["font"].fail("font file " + path.string() + " is not there");
+        layer.text.font = path.string();
+    }
+    emulator::ResolvedFont font;
     try {
-        emulator::resolveFont(layer.text.font);
+        font = emulator::resolveFont(layer.text.font, layer.text.face);
+    } catch (const emulator::FontNotInstalled& e) {
+        text["font"].fail(e.what() + nearestFamilies(e.family()));
     } catch (const emulator::FontError& e) {
         text["font"].fail(e.what());
     }
+    const std::vector<char32_t> missing = emulator::missingCharacters(font, layer.text.string);
+    if (!missing.empty())
+        warnings.push_back(text.label() + ": " + text.path().key("string").text() + ": " + font.family + " " +
+                           font.style + " has no glyphs for " + characterList(missing) +
+                           "; the font's missing-glyph shape stands in for them");
+}
+
+void readText(const Field& text, emulator::Layer& layer, const std::filesystem::path& baseDir,
+              std::vector<std::string>& warnings) {
+    text.requireObject({"string", "font", "face", "size", "position", "color"});
+    layer.text.string = text["string"].string();
+    if (layer.text.string.empty()) text["string"].fail("the text is empty; expected at least one character");
+    readFont(text, layer, baseDir, warnings);
     layer.text.size = text.has("size") ? text["size"].numberIn(1, 10000) : 72;
     layer.text.x = 0, layer.text.y = layer.text.size;
     if (text.has("position")) {
@@ -64,7 +128,7 @@ std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int he
     if (kind == "text") {
         field.requireObject({"type", "text", "masks"});
         layer->kind = emulator::LayerKind::Text;
-        readText(field["text"], *layer);
+        readText(field["text"], *layer, baseDir, warnings);
     } else if (kind == "shape" || kind == "solid") {
         field.requireObject({"type", "color", "masks", "svg"});
         layer->kind = kind == "shape" ? emulator::LayerKind::Shape : emulator::LayerKind::Solid;

@@ -1,6 +1,5 @@
 #include "emulator/layers/text_outlines.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
@@ -9,8 +8,8 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <strings.h>
 
+#include "emulator/layers/font_config.h"
 #include "emulator/layers/shape_builder.h"
 
 namespace emulator {
@@ -22,72 +21,9 @@ struct Deleter {
         if (p) Destroy(p);
     }
 };
-using ConfigPtr = std::unique_ptr<FcConfig, Deleter<FcConfig, FcConfigDestroy>>;
-using PatternPtr = std::unique_ptr<FcPattern, Deleter<FcPattern, FcPatternDestroy>>;
 using HbFacePtr = std::unique_ptr<hb_face_t, Deleter<hb_face_t, hb_face_destroy>>;
 using HbFontPtr = std::unique_ptr<hb_font_t, Deleter<hb_font_t, hb_font_destroy>>;
 using HbBufferPtr = std::unique_ptr<hb_buffer_t, Deleter<hb_buffer_t, hb_buffer_destroy>>;
-
-// A configuration of our own, released at exit: fontconfig's implicit default
-// is never freed, which leak checkers report on every run.
-FcConfig* fontConfig() {
-    static const ConfigPtr config(FcInitLoadConfigAndFonts());
-    if (!config) throw FontError("cannot load the fontconfig configuration");
-    return config.get();
-}
-
-std::vector<std::string> stringValues(FcPattern* pattern, const char* object) {
-    std::vector<std::string> values;
-    FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(pattern, object, i, &value) == FcResultMatch; ++i)
-        values.emplace_back(reinterpret_cast<const char*>(value));
-    return values;
-}
-
-bool containsIgnoringCase(const std::vector<std::string>& values, const std::string& wanted) {
-    for (const std::string& v : values)
-        if (strcasecmp(v.c_str(), wanted.c_str()) == 0) return true;
-    return false;
-}
-
-bool isGenericFamily(const std::string& family) {
-    for (const char* generic : {"sans-serif", "sans", "serif", "monospace", "mono", "cursive", "fantasy",
-                                "system-ui", "emoji", "math"})
-        if (strcasecmp(family.c_str(), generic) == 0) return true;
-    return false;
-}
-
-// A numeric property the pattern asked for (weight, slant) must come back as asked.
-bool intMismatch(FcPattern* requested, FcPattern* matched, const char* object) {
-    int want = 0, got = 0;
-    if (FcPatternGetInteger(requested, object, 0, &want) != FcResultMatch) return false;
-    return FcPatternGetInteger(matched, object, 0, &got) != FcResultMatch || got != want;
-}
-
-std::string describe(const std::string& family, const std::string& style) {
-    return style.empty() ? family : family + ":style=" + style;
-}
-
-struct FreeTypeLibrary {
-    FT_Library lib = nullptr;
-    FreeTypeLibrary() {
-        if (FT_Init_FreeType(&lib) != 0) throw FontError("cannot initialise FreeType");
-    }
-    ~FreeTypeLibrary() { FT_Done_FreeType(lib); }
-    FreeTypeLibrary(const FreeTypeLibrary&) = delete;
-    FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
-};
-
-struct FreeTypeFace {
-    FT_Face face = nullptr;
-    FreeTypeFace(FT_Library lib, const ResolvedFont& font) {
-        if (FT_New_Face(lib, font.file.c_str(), font.faceIndex, &face) != 0)
-            throw FontError("cannot open font file \"" + font.file + "\"");
-    }
-    ~FreeTypeFace() { FT_Done_Face(face); }
-    FreeTypeFace(const FreeTypeFace&) = delete;
-    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-};
 
 // Maps font units of one glyph, placed at its origin, into layer pixels.
 struct Placement {
@@ -176,63 +112,15 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
 }
 
-// fontconfig's configuration and HarfBuzz's lazily built tables are shared by
-// the whole process; hosts on several threads lay out text one at a time.
-std::recursive_mutex& layoutMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
-}
-
 }  // namespace
-
-ResolvedFont resolveFont(const std::string& pattern) {
-    std::lock_guard<std::recursive_mutex> lock(layoutMutex());
-    FcConfig* config = fontConfig();
-    PatternPtr requested(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
-    if (!requested) throw FontError("font \"" + pattern + "\" is not a valid fontconfig pattern");
-
-    PatternPtr query(FcPatternDuplicate(requested.get()));
-    FcConfigSubstitute(config, query.get(), FcMatchPattern);
-    FcDefaultSubstitute(query.get());
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(config, query.get(), &result));
-    if (!match) throw FontError("font \"" + pattern + "\" is not installed (no fonts are installed at all)");
-
-    const std::vector<std::string> families = stringValues(match.get(), FC_FAMILY);
-    const std::vector<std::string> styles = stringValues(match.get(), FC_STYLE);
-    ResolvedFont font;
-    font.family = families.empty() ? std::string() : families.front();
-    font.style = styles.empty() ? std::string() : styles.front();
-
-    const std::vector<std::string> wantFamilies = stringValues(requested.get(), FC_FAMILY);
-    const std::vector<std::string> wantStyles = stringValues(requested.get(), FC_STYLE);
-    bool refused = false;
-    if (!wantFamilies.empty() && !isGenericFamily(wantFamilies.front()) &&
-        !containsIgnoringCase(families, wantFamilies.front()))
-        refused = true;
-    if (!wantStyles.empty() && !containsIgnoringCase(styles, wantStyles.front())) refused = true;
-    if (intMismatch(requested.get(), match.get(), FC_WEIGHT) || intMismatch(requested.get(), match.get(), FC_SLANT))
-        refused = true;
-    if (refused)
-        throw FontError("font \"" + pattern + "\" is not installed (fontconfig would substitute \"" +
-                        describe(font.family, font.style) + "\")");
-
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
-        throw FontError("font \"" + pattern + "\" matched a font without a file");
-    font.file = reinterpret_cast<const char*>(file);
-    int index = 0;
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) font.faceIndex = index;
-    return font;
-}
 
 std::vector<PathShape> textOutlines(const TextSpec& text) {
     std::lock_guard<std::recursive_mutex> lock(layoutMutex());
     if (!(text.size > 0.0) || !std::isfinite(text.size))
         throw std::invalid_argument("text size must be a positive number of pixels");
-    const ResolvedFont font = resolveFont(text.font);
+    const ResolvedFont font = resolveFont(text.font, text.face);
     FreeTypeLibrary library;
-    FreeTypeFace face(library.lib, font);
+    FreeTypeFace face(library.lib, font.file, font.faceIndex);
     if (!FT_IS_SCALABLE(face.face)) throw FontError("font \"" + text.font + "\" has no outlines");
 
     // Shaping and outlines both stay in font units and are scaled here once,
