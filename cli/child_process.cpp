@@ -122,6 +122,10 @@ bool ChildProcess::read(void* data, std::size_t size) {
     return true;
 }
 
+void ChildProcess::terminate() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
 int ChildProcess::wait() {
     if (pid_ <= 0) return -1;
     int status = 0;

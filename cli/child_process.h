@@ -35,6 +35,8 @@ public:
     // Reads exactly `size` bytes of its output; false at its end.
     bool read(void* data, std::size_t size);
 
+    // Ends it at once (without waiting), so a write blocked on its input returns.
+    void terminate();
     // Waits for it to end: its exit status, or 128 + the signal that ended it.
     int wait();
     // The last `lines` lines it wrote to standard error.

@@ -167,6 +167,27 @@ void writeExrChannels(const std::vector<Channel>& rgba, Imf::PixelType type, int
     file.writePixels(height);
 }
 
+// Rows as `pack` writes them, nothing else: what a clip's encoder reads.
+void writeRawRows(const RowPacker& pack, int width, int height, int bytesPerPixel, const std::string& path) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+    std::vector<unsigned char> row(rowBytes);
+    std::FILE* file = openForWriting(path);
+    bool wrote = true;
+    for (int y = 0; y < height && wrote; ++y) {
+        pack(y, row.data());
+        wrote = std::fwrite(row.data(), 1, rowBytes, file) == rowBytes;
+    }
+    closeWritten(file, wrote, path);
+}
+
+RowPacker rgba16Packer(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path) {
+    if (format == PF_PixelFormat_ARGB64)
+        return [&world](int y, unsigned char* out) { packRgba16<PF_Pixel16>(world, y, out); };
+    if (format == PF_PixelFormat_ARGB128)
+        return [&world](int y, unsigned char* out) { packRgba16<PF_PixelFloat>(world, y, out); };
+    throw ImageWriteError(path, "16-bit channels need a 16-bit or float world");
+}
+
 void removeQuietly(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -183,15 +204,7 @@ void writePng8(const PF_EffectWorld& world, const std::string& path, const PngOp
 void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path,
                 const PngOptions& options) {
     requireSize(world, path);
-    RowPacker pack;
-    if (format == PF_PixelFormat_ARGB64) {
-        pack = [&world](int y, unsigned char* out) { packRgba16<PF_Pixel16>(world, y, out); };
-    } else if (format == PF_PixelFormat_ARGB128) {
-        pack = [&world](int y, unsigned char* out) { packRgba16<PF_PixelFloat>(world, y, out); };
-    } else {
-        throw ImageWriteError(path, "a 16-bit PNG needs a 16-bit or float world");
-    }
-    writePngRows(pack, world.width, world.height, 16, path, options);
+    writePngRows(rgba16Packer(world, format, path), world.width, world.height, 16, path, options);
 }
 
 void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool half) {
@@ -226,8 +239,8 @@ void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool ha
 void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path,
                 const PngOptions& png) {
     bool suits = format == PF_PixelFormat_ARGB128;
-    if (type == FrameFileType::Png8) suits = format == PF_PixelFormat_ARGB32;
-    if (type == FrameFileType::Png16) suits = suits || format == PF_PixelFormat_ARGB64;
+    if (type == FrameFileType::Png8 || type == FrameFileType::Raw8) suits = format == PF_PixelFormat_ARGB32;
+    if (type == FrameFileType::Png16 || type == FrameFileType::Raw16) suits = suits || format == PF_PixelFormat_ARGB64;
     if (!suits) throw ImageWriteError(path, "the world's pixel format does not suit this file type");
 
     const std::filesystem::path finalPath(path);
@@ -239,6 +252,11 @@ void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileTyp
             case FrameFileType::Png16: writePng16(world, format, temp, png); break;
             case FrameFileType::ExrHalf: writeExr(world, temp, true); break;
             case FrameFileType::ExrFloat: writeExr(world, temp, false); break;
+            case FrameFileType::Raw8:
+                writeRawRows([&world](int y, unsigned char* out) { packRgba8(world, y, out); }, world.width,
+                             world.height, 4, temp);
+                break;
+            case FrameFileType::Raw16: writeRawRows(rgba16Packer(world, format, temp), world.width, world.height, 8, temp); break;
         }
     } catch (const ImageWriteError& e) {
         removeQuietly(temp);

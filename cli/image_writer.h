@@ -40,7 +40,9 @@ void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::s
 // RGBA from an ARGB128 world, with half or float channels.
 void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool half);
 
-enum class FrameFileType { Png8, Png16, ExrHalf, ExrFloat };
+// Raw8 and Raw16 are a clip's frames on their way to its encoder: rows of
+// RGBA, straight alpha, 8-bit or big-endian 16-bit channels, and no header.
+enum class FrameFileType { Png8, Png16, ExrHalf, ExrFloat, Raw8, Raw16 };
 
 // Writes to a hidden temporary file beside `path` and renames it into place,
 // so a failed or interrupted render never leaves a partial frame under the

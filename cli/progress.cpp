@@ -68,9 +68,9 @@ std::string durationText(double seconds) {
     return buffer;
 }
 
-std::string summaryLine(long frames, double seconds, int workers, const std::string& outDir) {
+std::string summaryLine(long frames, double seconds, int workers, const std::string& outDir, bool toFile) {
     std::string dir = outDir;
-    if (dir.empty() || dir.back() != '/') dir += "/";
+    if (!toFile && (dir.empty() || dir.back() != '/')) dir += "/";
     const std::string processes = workers == 1 ? "1 process" : plural(workers, "worker process", "worker processes");
     return plural(frames, "frame", "frames") + " in " + durationText(seconds) + " (" + processes + ") \u2192 " + dir;
 }

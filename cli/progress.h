@@ -37,6 +37,7 @@ private:
 std::string durationText(double seconds);
 
 // "48 frames in 3.2 s (4 worker processes) → knotwisp-out/".
-std::string summaryLine(long frames, double seconds, int workers, const std::string& outDir);
+// With `toFile`, `outDir` is the one file written: "→ out/demo.mov".
+std::string summaryLine(long frames, double seconds, int workers, const std::string& outDir, bool toFile = false);
 
 }  // namespace cli

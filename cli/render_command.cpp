@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli/clip_output.h"
 #include "cli/command_errors.h"
 #include "cli/frame_renderer.h"
 #include "cli/frame_shard.h"
@@ -77,6 +78,12 @@ int render(const RenderOptions& options) {
         if (!options.quiet) std::cout << emptyShardLine(*shard, range) << std::endl;
         return 0;
     }
+    std::unique_ptr<ClipOutput> clip;
+    if (isClipFormat(options.format)) {
+        clip = std::make_unique<ClipOutput>(options.format, scene, options.outDir, options.quiet ? nullptr : &std::cerr);
+        job.outDir = clip->framesDir();
+        clip->start(frames);
+    }
 
     std::vector<std::string> names;
     for (long f : frames) names.push_back(frameFileName(scene.name, f, job.fileType));
@@ -90,12 +97,25 @@ int render(const RenderOptions& options) {
         if (watch.interrupted()) throw Interrupted{};
         WorkerPool pool(job, workers, workerExecutable());
         pool.render(
-            frames, [&](long) { progress.update(++done); }, [&] { return watch.interrupted(); },
-            [&] { progress.update(done); });
+            frames,
+            [&](long frame) {
+                progress.update(++done);
+                if (clip) clip->frameDone(frame);
+            },
+            [&] { return watch.interrupted(); },
+            [&] {
+                progress.update(done);
+                if (clip) clip->check();
+            });
+        if (clip) clip->finish();
     } catch (const Interrupted&) {
         removeTemporaryFrames(options.outDir, names);
         progress.finish();
-        std::cerr << interruptedLine(done, count, options.outDir) << "\n";
+        if (clip)
+            std::cerr << "interrupted: " << clip->finalPath() << " is not written (" << done << " of " << count
+                      << " frames had rendered)\n";
+        else
+            std::cerr << interruptedLine(done, count, options.outDir) << "\n";
         return 128 + watch.signalNumber();
     } catch (...) {
         removeTemporaryFrames(options.outDir, names);
@@ -104,7 +124,8 @@ int render(const RenderOptions& options) {
     }
     progress.finish();
     if (!options.quiet)
-        std::cout << summaryLine(static_cast<long>(frames.size()), progress.elapsedSeconds(), workers, options.outDir)
+        std::cout << summaryLine(static_cast<long>(frames.size()), progress.elapsedSeconds(), workers,
+                                 clip ? clip->finalPath() : options.outDir, clip != nullptr)
                   << std::endl;
     return 0;
 }
@@ -119,8 +140,9 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
         ->capture_default_str();
     cmd->add_option("--frames", o.frames, "Render only frame A, or frames A to B (A-B), e.g. for a render farm");
     cmd->add_option("--depth", o.depth, "Bits per channel, overriding the scene's")->check(CLI::IsMember({8, 16, 32}));
-    cmd->add_option("--format", o.format, "png, or exr (32-bit only); default: PNG, or EXR at 32 bits")
-        ->check(CLI::IsMember({"png", "exr"}));
+    cmd->add_option("--format", o.format, "png, or exr (32-bit only); default: PNG, or EXR at 32 bits. "
+                    "Or a clip through ffmpeg: mov (ProRes 4444 with alpha), webm (VP9 with alpha), mp4 (H.264), gif")
+        ->check(CLI::IsMember({"png", "exr", "mov", "webm", "mp4", "gif"}));
     cmd->add_option("--shard", o.shard,
                     "Render only the I-th of N equal parts of the frames (I/N, from 0), or slurm/N in a job array");
     cmd->add_option("-j,--jobs", o.jobs, "Worker processes (default: one per core, as many as the memory holds, at most one per frame)")

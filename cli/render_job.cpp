@@ -62,6 +62,9 @@ RenderJob jobForScene(const std::string& scenePath, int depth, const std::string
 }
 
 FrameFileType frameFileType(int depth, const std::string& format) {
+    // A clip's frames reach its encoder at 8 bits, or at 16 from deeper scenes.
+    if (format == "mov" || format == "webm" || format == "mp4" || format == "gif")
+        return depth == 8 ? FrameFileType::Raw8 : FrameFileType::Raw16;
     if (format == "exr") {
         if (depth != 32)
             throw InputError("--format exr: OpenEXR frames need a depth of 32; add --depth 32 (the depth is " +
@@ -77,7 +80,8 @@ std::string frameFileName(const std::string& name, long frame, FrameFileType typ
     char number[32];
     std::snprintf(number, sizeof number, "%04ld", frame);
     const bool exr = type == FrameFileType::ExrHalf || type == FrameFileType::ExrFloat;
-    return name + "_" + number + (exr ? ".exr" : ".png");
+    const bool raw = type == FrameFileType::Raw8 || type == FrameFileType::Raw16;
+    return name + "_" + number + (exr ? ".exr" : raw ? ".raw" : ".png");
 }
 
 }  // namespace cli

@@ -1,0 +1,76 @@
+// Clips: the frames of a render fed in order, as raw RGBA on a pipe, to
+// ffmpeg, while the workers render ahead. The clip is written under a hidden
+// name and renamed into place only when ffmpeg succeeds, so an interrupted or
+// failed encode leaves nothing under the final name.
+#pragma once
+
+#include <signal.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/child_process.h"
+#include "cli/image_writer.h"
+#include "cli/scene.h"
+
+namespace cli {
+
+// mov, webm, mp4 or gif.
+bool isClipFormat(const std::string& format);
+
+class ClipOutput {
+public:
+    // Checks that ffmpeg is installed (RenderFailure otherwise) and makes a
+    // hidden folder in `outDir` for the frames on their way to it. Notes go to
+    // `notes` unless it is null.
+    ClipOutput(const std::string& format, const Scene& scene, const std::string& outDir, std::ostream* notes);
+    // Stops the encoder if it still runs and removes whatever is unfinished.
+    ~ClipOutput();
+    ClipOutput(const ClipOutput&) = delete;
+    ClipOutput& operator=(const ClipOutput&) = delete;
+
+    FrameFileType frameType() const { return frameType_; }
+    const std::string& framesDir() const { return framesDir_; }
+    const std::string& finalPath() const { return finalPath_; }
+
+    // Starts ffmpeg; `frames` enter it in this order.
+    void start(const std::vector<long>& frames);
+    // A frame's file is complete in framesDir().
+    void frameDone(long frame);
+    // Throws RenderFailure once the encoder has failed.
+    void check();
+    // Feeds the rest, waits for ffmpeg and renames the clip into place. Throws RenderFailure.
+    void finish();
+
+private:
+    void feed();
+    // "cannot write out/demo.mov: WHY; ffmpeg said: ..." with its last lines.
+    std::string failureMessage(const std::string& why) const;
+
+    std::string format_;
+    const Scene& scene_;
+    std::string ffmpeg_;
+    FrameFileType frameType_;
+    std::string framesDir_;
+    std::string finalPath_;
+    std::string tempPath_;
+    int width_ = 0, height_ = 0;
+    std::unique_ptr<ChildProcess> encoder_;
+
+    std::vector<long> order_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::set<long> done_;
+    bool stopping_ = false;
+    std::string failure_;  // set by the feeding thread
+    std::thread feeder_;
+    struct sigaction previousSigpipe_ {};
+};
+
+}  // namespace cli
