@@ -14,7 +14,10 @@
 #include "cli/module_locator.h"
 #include "cli/param_describe.h"
 #include "cli/reveal_planner.h"
+#include "cli/scene.h"
+#include "cli/scene_warnings.h"
 #include "cli/starter_scene.h"
+#include "cli/starter_svg.h"
 
 namespace cli {
 
@@ -61,10 +64,25 @@ int writeTextScene(const NewOptions& options) {
     return 0;
 }
 
+int writeSvgScene(const NewOptions& options) {
+    const std::string stem = std::filesystem::path(options.svg).stem().string();
+    const std::string path = options.output.empty() ? sceneNameFor(stem) + ".json" : options.output;
+    const Json scene = starterSvgScene(options.svg, path);
+    writeSceneFile(path, sceneFileText(scene), options.force);
+    const Scene loaded = loadScene(path);
+    printWarnings(loaded, std::cerr);
+    std::cout << "wrote " << path << ": " << loaded.layer->masks.size() << " shapes of " << options.svg
+              << ", drawn in over frames 0-" << loaded.frames.last << " at " << loaded.width << " x "
+              << loaded.height << "\n"
+              << "render it with: knotwisp render " << path << "\n";
+    return 0;
+}
+
 }  // namespace
 
 CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
     CLI::App* cmd = app.add_subcommand("new", "Write a starter scene that draws its diagram in over a chosen time");
+    cmd->add_option("svg", o.svg, "An SVG file whose shapes to draw, instead of --text");
     cmd->add_option("--text", o.text, "The text of a text layer");
     cmd->add_option("--font", o.font, "The font: a family and style, e.g. \"DejaVu Serif Bold\"")->capture_default_str();
     cmd->add_option("--duration", o.duration, "The frame at which the whole diagram is complete")
@@ -78,7 +96,11 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
 
 int runNew(const NewOptions& options) {
     return reportingErrors([&] {
-        if (options.text.empty()) throw InputError("knotwisp new: give the text to draw, e.g. --text \"Hello\"");
+        if (!options.svg.empty() && !options.text.empty())
+            throw InputError("knotwisp new: give an SVG file or --text, not both");
+        if (!options.svg.empty()) return writeSvgScene(options);
+        if (options.text.empty())
+            throw InputError("knotwisp new: give an SVG file or the text to draw, e.g. logo.svg or --text \"Hello\"");
         return writeTextScene(options);
     });
 }

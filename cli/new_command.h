@@ -9,6 +9,7 @@
 namespace cli {
 
 struct NewOptions {
+    std::string svg;       // an SVG file to draw, instead of text
     std::string text;
     std::string font = "DejaVu Sans Bold";
     long duration = 48;    // the frame at which the whole diagram is complete
