@@ -100,7 +100,7 @@ int runNew(const NewOptions& options) {
             throw InputError("knotwisp new: give an SVG file or --text, not both");
         if (!options.svg.empty()) return writeSvgScene(options);
         if (options.text.empty())
-            throw InputError("knotwisp new: give an SVG file or the text to draw, e.g. logo.svg or --text \"Hello\"");
+            throw InputError("knotwisp new: give the text to draw, e.g. --text \"Hello\", or an SVG file, e.g. logo.svg");
         return writeTextScene(options);
     });
 }
