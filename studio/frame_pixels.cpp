@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace studio {
 
 namespace {
+
+std::uint8_t from8(A_u_char v) { return v; }
 
 std::uint8_t from16(A_u_short v) {
     return static_cast<std::uint8_t>((std::min<unsigned>(v, PF_MAX_CHAN16) * 255u + PF_HALF_CHAN16) / PF_MAX_CHAN16);
@@ -18,46 +22,32 @@ std::uint8_t fromFloat(float v) {
 }
 
 template <typename Pixel, typename Convert>
-void copyRows(const emulator::OwnedWorld& world, std::uint8_t* out, Convert convert) {
-    for (int y = 0; y < world.height(); ++y) {
-        const Pixel* row = world.row<Pixel>(y);
-        for (int x = 0; x < world.width(); ++x, out += 4) {
-            out[0] = convert(row[x].red);
-            out[1] = convert(row[x].green);
-            out[2] = convert(row[x].blue);
-            out[3] = convert(row[x].alpha);
-        }
+void rgbaRow(const emulator::OwnedWorld& world, int y, std::uint8_t* out, Convert convert) {
+    const Pixel* row = world.row<Pixel>(y);
+    for (int x = 0; x < world.width(); ++x, out += 4) {
+        out[0] = convert(row[x].red);
+        out[1] = convert(row[x].green);
+        out[2] = convert(row[x].blue);
+        out[3] = convert(row[x].alpha);
     }
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> rgba8(const emulator::OwnedWorld& world) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(world.width()) * world.height() * 4);
-    switch (world.format()) {
-        case PF_PixelFormat_ARGB64: copyRows<PF_Pixel16>(world, out.data(), from16); break;
-        case PF_PixelFormat_ARGB128: copyRows<PF_PixelFloat>(world, out.data(), fromFloat); break;
-        default: copyRows<PF_Pixel>(world, out.data(), [](A_u_char v) { return v; }); break;
-    }
-    return out;
+void header(std::string& out, std::uint32_t v) {
+    const char bytes[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
+                           static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
+    out.append(bytes, 4);
 }
 
-std::string runLengthEncoded(const std::vector<std::uint8_t>& rgba) {
-    const std::size_t count = rgba.size() / 4;
+void encodeRow(const std::uint8_t* rgba, std::size_t count, std::string& out) {
     auto pixel = [&](std::size_t i) {
         std::uint32_t v;
-        std::memcpy(&v, rgba.data() + 4 * i, 4);
+        std::memcpy(&v, rgba + 4 * i, 4);
         return v;
     };
-    std::string out;
-    out.reserve(64 * 1024);
-    auto header = [&](std::uint32_t v) {
-        const char bytes[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
-                               static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
-        out.append(bytes, 4);
-    };
-    auto pixels = [&](std::size_t from, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(rgba.data()) + 4 * from, 4 * n);
+    auto literal = [&](std::size_t from, std::size_t to) {
+        if (to == from) return;
+        header(out, static_cast<std::uint32_t>(to - from));
+        out.append(reinterpret_cast<const char*>(rgba) + 4 * from, 4 * (to - from));
     };
     // A shorter run travels as it is: a header and its pixel cost as much as two pixels.
     constexpr std::size_t shortestRun = 3;
@@ -65,16 +55,32 @@ std::string runLengthEncoded(const std::vector<std::uint8_t>& rgba) {
     for (std::size_t i = 0; i < count;) {
         const std::uint32_t first = pixel(i);
         std::size_t run = 1;
-        while (i + run < count && run < 0x7fffffff && pixel(i + run) == first) ++run;
+        while (i + run < count && pixel(i + run) == first) ++run;
         if (run >= shortestRun) {
-            if (i > literalStart) header(static_cast<std::uint32_t>(i - literalStart)), pixels(literalStart, i - literalStart);
-            header(0x80000000u | static_cast<std::uint32_t>(run));
-            pixels(i, 1);
+            literal(literalStart, i);
+            header(out, 0x80000000u | static_cast<std::uint32_t>(run));
+            out.append(reinterpret_cast<const char*>(rgba) + 4 * i, 4);
             literalStart = i + run;
         }
         i += run;
     }
-    if (count > literalStart) header(static_cast<std::uint32_t>(count - literalStart)), pixels(literalStart, count - literalStart);
+    literal(literalStart, count);
+}
+
+}  // namespace
+
+std::string encodedFrame(const emulator::OwnedWorld& world) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(world.width()) * 4);
+    std::string out;
+    out.reserve(64 * 1024);
+    for (int y = 0; y < world.height(); ++y) {
+        switch (world.format()) {
+            case PF_PixelFormat_ARGB64: rgbaRow<PF_Pixel16>(world, y, row.data(), from16); break;
+            case PF_PixelFormat_ARGB128: rgbaRow<PF_PixelFloat>(world, y, row.data(), fromFloat); break;
+            default: rgbaRow<PF_Pixel>(world, y, row.data(), from8); break;
+        }
+        encodeRow(row.data(), static_cast<std::size_t>(world.width()), out);
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -194,7 +195,9 @@ void StudioServer::routes() {
     http.Get(R"(/api/sessions/([0-9a-f]+)/frame)", [this](const httplib::Request& req, httplib::Response& res) {
         answer(res, [&] {
             auto s = session(req);
-            const ShownFrame f = s->frame(frameParam(req));
+            long changes = 0;
+            if (req.has_param("after")) changes = std::atol(req.get_param_value("after").c_str());
+            const ShownFrame f = s->frame(frameParam(req), changes);
             res.set_header("X-Frame-Width", std::to_string(f.width));
             res.set_header("X-Frame-Height", std::to_string(f.height));
             res.set_header("X-Render-Ms", std::to_string(f.renderMs));

@@ -89,6 +89,20 @@ std::string StudioSession::keyFor(int index) {
 }
 
 Json StudioSession::change(const Json& request) {
+    struct Counted {
+        StudioSession& session;
+        ~Counted() {
+            {
+                std::lock_guard<std::mutex> lock(session.changesMutex_);
+                ++session.changesHandled_;
+            }
+            session.changeHandled_.notify_all();
+        }
+    } counted{*this};
+    return applyChange(request);
+}
+
+Json StudioSession::applyChange(const Json& request) {
     if (!request.is_object() || !request.contains("param") || !request.contains("frame"))
         throw RequestError(400, "a change needs \"param\", \"frame\" and \"value\" or \"animate\"");
     if (request.contains("value") == request.contains("animate"))
@@ -135,8 +149,12 @@ void StudioSession::commit(cli::Scene& changed, const std::string& key) {
     scene_.effects = std::move(changed.effects);
 }
 
-ShownFrame StudioSession::frame(long frame) {
+ShownFrame StudioSession::frame(long frame, long changes) {
     checkedFrame(Json(frame));
+    {
+        std::unique_lock<std::mutex> lock(changesMutex_);
+        changeHandled_.wait_for(lock, std::chrono::seconds(2), [&] { return changesHandled_ >= changes; });
+    }
     const HostTurns::Turn turn = turns_.forFrame();
     if (!turn.granted()) throw RequestError(409, "superseded by a newer frame request");
     const auto start = std::chrono::steady_clock::now();
@@ -148,7 +166,7 @@ ShownFrame StudioSession::frame(long frame) {
         }
     }();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    return {world.width(), world.height(), runLengthEncoded(rgba8(world)), took.count()};
+    return {world.width(), world.height(), encodedFrame(world), took.count()};
 }
 
 std::string StudioSession::sceneText() {

@@ -3,7 +3,9 @@
 // page has changed them, and the text they were loaded from.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,7 +33,7 @@ struct SceneOrigin {
 struct ShownFrame {
     int width = 0;
     int height = 0;
-    std::string pixels;   // run-length encoded RGBA, as runLengthEncoded gives it
+    std::string pixels;   // RGBA as encodedFrame sends it
     double renderMs = 0;  // the host's render alone
 };
 
@@ -50,9 +52,12 @@ public:
     // off. Returns the panel at F. Throws RequestError, changing nothing.
     cli::Json change(const cli::Json& request);
 
-    // Throws RequestError: 409 when a newer frame request superseded this one,
-    // 422 for a frame outside the scene, 500 when the effect fails.
-    ShownFrame frame(long frame);
+    // Renders `frame` once this session has handled `changes` changes (the
+    // count the page has sent, so a frame asked for right after a change shows
+    // it), or after a short wait for changes that never came. Throws
+    // RequestError: 409 when a newer frame request superseded this one, 422 for
+    // a frame outside the scene, 500 when the effect fails.
+    ShownFrame frame(long frame, long changes = 0);
 
     // The scene file's text with the current settings, and its origin.
     std::string sceneText();
@@ -66,11 +71,15 @@ private:
     long checkedFrame(const cli::Json& value) const;
     std::string keyFor(int index);
     void commit(cli::Scene& changed, const std::string& key);
+    cli::Json applyChange(const cli::Json& request);
     emulator::Host& host() { return renderer_->effects().host(0); }
 
     const std::string modulePath_;
     std::unique_ptr<cli::FrameRenderer> renderer_;
     HostTurns turns_;
+    std::mutex changesMutex_;
+    std::condition_variable changeHandled_;
+    long changesHandled_ = 0;  // every change request, whatever became of it
     SceneOrigin origin_;
     cli::Scene scene_;   // the first effect instance's settings as changed; the page edits that instance
     cli::Json edits_ = cli::Json::object();  // the settings changed since the scene was loaded or saved

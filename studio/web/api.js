@@ -34,12 +34,15 @@ async function call(method, path, body) {
   return response.json();
 }
 
-// The frame's pixels from their runs (see runLengthEncoded in the server):
+// The frame's pixels from their runs (see encodedFrame in the server):
 // 32-bit headers, a set top bit a run of one pixel, else that many pixels as
 // they are. Whole pixels are copied as 32-bit words, which keeps their bytes.
+let decoded = new Uint32Array(0);  // reused while frames keep their size
+
 function decodeRuns(buffer, pixelCount) {
   const words = new Uint32Array(buffer);
-  const out = new Uint32Array(pixelCount);
+  if (decoded.length !== pixelCount) decoded = new Uint32Array(pixelCount);
+  const out = decoded;
   let o = 0;
   for (let i = 0; i < words.length && o <= pixelCount;) {
     const header = words[i];
@@ -79,11 +82,12 @@ export class Session {
   save(options) { return call('POST', `${this.base}/save`, options); }
   render() { return call('POST', `${this.base}/render`, {}); }
 
-  // The frame as straight RGBA bytes, with the host's render time.
-  async frame(frame) {
+  // The frame as straight RGBA bytes, with the host's render time, once the
+  // server has handled the first `after` changes this page sent.
+  async frame(frame, after = 0) {
     let response;
     try {
-      response = await fetch(`${this.base}/frame?frame=${frame}`);
+      response = await fetch(`${this.base}/frame?frame=${frame}&after=${after}`);
     } catch (e) {
       throw new ApiError(0, 'the studio does not answer; is knotwisp serve still running?');
     }

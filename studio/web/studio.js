@@ -34,6 +34,7 @@ let player;
 // into the next one.
 const frames = {
   version: 0,        // bumped by every change of the settings
+  after: 0,          // how many changes the server must have handled before rendering
   shown: { frame: -1, version: -1 },
   inFlight: false,
   changedAt: null,   // when the last change was made, for the time to its frame
@@ -49,7 +50,7 @@ const frames = {
     const asked = performance.now();
     const since = this.changedAt;
     try {
-      const shown = await session.frame(frame);
+      const shown = await session.frame(frame, this.after);
       viewer.draw(shown, performance.now() - asked);
       const drawn = performance.now();
       timings.frames.push({ frame, renderMs: shown.renderMs, totalMs: drawn - asked });
@@ -79,6 +80,7 @@ const frames = {
 const changes = {
   pending: new Map(),
   inFlight: false,
+  sent: 0,           // changes sent in this session, which frame requests wait for
 
   send(request) {
     this.pending.delete(request.param);
@@ -91,12 +93,15 @@ const changes = {
     const [param, request] = this.pending.entries().next().value;
     this.pending.delete(param);
     this.inFlight = true;
+    this.sent += 1;
+    const reply = session.change({ ...request, frame: timeline.frame });
+    // The frame is asked for at once; the server renders it after this change.
     frames.changedAt = frames.changedAt ?? performance.now();
+    frames.after = this.sent;
+    frames.version += 1;
+    frames.want();
     try {
-      const shown = await session.change({ ...request, frame: timeline.frame });
-      showPanel(shown);
-      frames.version += 1;
-      frames.want();
+      showPanel(await reply);
     } catch (e) {
       message.show(e.message);
       frames.changedAt = null;
@@ -156,6 +161,10 @@ function describeScene(scene) {
   $('scene-label').textContent = scene.file ? scene.file : `${scene.label} (not saved yet)`;
   $('scene-label').title = scene.file || 'Save gives the demo a file of its own in the current folder';
   document.title = `${scene.file ? scene.file.split('/').pop() : 'demo'} · Knotwisp studio`;
+  if (scene.instances > 1) {
+    // The panel is the first instance's; the picture shows them all.
+    $('effect-name').textContent = `Knotwisp (${scene.instance}, the first of ${scene.instances})`;
+  }
 }
 
 async function start() {
@@ -177,7 +186,7 @@ async function start() {
   }, (frame) => { if (!player.playing) goTo(frame); });
   timeline.setScene(scene.frames[0], scene.frames[1], scene.fps);
   timeline.show(scene.frames[0]);
-  player = new Player((frame) => session.frame(frame), (frame, shown) => {
+  player = new Player((frame) => session.frame(frame, frames.after), (frame, shown) => {
     timeline.show(frame);
     viewer.draw(shown);
     $('frame').dataset.frame = frame;

@@ -2,7 +2,9 @@
 // refuses, and that a bad request changes nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "cli/command_run.h"
 #include "cli/temp_folder.h"
@@ -215,6 +217,26 @@ TEST_F(StudioHttp, ChangingAtAKeyframeChangesItElsewhereAddsOne) {
     const Json still = *findParam(Json::parse(client->Get(api("panel?frame=0").c_str())->body)["panel"], 39);
     EXPECT_EQ(still["keyframes"], Json::array());
     EXPECT_NEAR(still["value"].get<double>(), 80, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StudioHttp, AFrameAskedForWithAChangeStillOnItsWayShowsTheChange) {
+    auto frame = [&](int after) {
+        return studio->client()->Get(api("frame?frame=12&after=" + std::to_string(after)).c_str())->body;
+    };
+    const std::string before = frame(0);
+    std::string pipelined;
+    std::thread early([&] { pipelined = frame(1); });  // sent before the change arrives
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto r = studio->client()->Post(api("change").c_str(), R"({"param": 5, "frame": 12, "value": 16})",
+                                          "application/json");
+    early.join();
+    ASSERT_EQ(r->status, 200) << r->body;
+    EXPECT_NE(pipelined, before);
+    EXPECT_EQ(pipelined, frame(1));
 }
 
 }  // namespace

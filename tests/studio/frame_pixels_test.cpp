@@ -1,0 +1,66 @@
+// Frames as the page receives them: straight 8-bit RGBA, exact from 8-bit
+// worlds, rounded from deep ones, in runs that decode to every pixel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "studio/frame_pixels.h"
+#include "studio_process.h"
+
+namespace {
+
+using emulator::OwnedWorld;
+using studio::testing::decodedPixels;
+
+std::string rgba(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+TEST(EncodedFrame, EightBitPixelsArriveExactlyWithRunsAcrossEachRow) {
+    OwnedWorld world = OwnedWorld::create(6, 2, PF_PixelFormat_ARGB32, true);
+    for (int x = 0; x < 6; ++x) world.at<PF_Pixel>(x, 0) = {255, 10, 20, 30};  // one run
+    const PF_Pixel second[6] = {{0, 0, 0, 0}, {128, 1, 2, 3}, {128, 1, 2, 3}, {255, 9, 8, 7}, {255, 9, 8, 7},
+                                {255, 9, 8, 7}};
+    for (int x = 0; x < 6; ++x) world.at<PF_Pixel>(x, 1) = second[x];
+
+    const std::string encoded = studio::encodedFrame(world);
+    std::string expected;
+    for (int x = 0; x < 6; ++x) expected += rgba({10, 20, 30, 255});
+    expected += rgba({0, 0, 0, 0}) + rgba({1, 2, 3, 128}) + rgba({1, 2, 3, 128});
+    for (int x = 0; x < 3; ++x) expected += rgba({9, 8, 7, 255});
+    EXPECT_EQ(decodedPixels(encoded), expected);
+    // Row one is a run (8 bytes); row two three pixels as they are and a run (4 + 12 + 8).
+    EXPECT_EQ(encoded.size(), 8u + 24u);
+}
+
+TEST(EncodedFrame, DeepPixelsAreRoundedToEightBits) {
+    struct Case {
+        A_u_short deep;
+        float real;
+        int expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{0, 0.0f, 0},         {32768, 1.0f, 255},   {16384, 0.5f, 128}, {128, 0.002f, 1},
+                          {32767, 2.5f, 255},   {0, -1.0f, 0},        {0, nan, 0}};
+    const int n = static_cast<int>(std::size(cases));
+    OwnedWorld deep = OwnedWorld::create(n, 1, PF_PixelFormat_ARGB64, true);
+    OwnedWorld real = OwnedWorld::create(n, 1, PF_PixelFormat_ARGB128, true);
+    for (int i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        deep.at<PF_Pixel16>(i, 0) = {c.deep, c.deep, c.deep, c.deep};
+        real.at<PF_PixelFloat>(i, 0) = {c.real, c.real, c.real, c.real};
+    }
+    const std::string fromDeep = decodedPixels(studio::encodedFrame(deep));
+    const std::string fromReal = decodedPixels(studio::encodedFrame(real));
+    ASSERT_EQ(fromDeep.size(), 4u * n);
+    ASSERT_EQ(fromReal.size(), 4u * n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(static_cast<unsigned char>(fromDeep[4 * i]), cases[i].expected) << "16-bit " << cases[i].deep;
+        EXPECT_EQ(static_cast<unsigned char>(fromReal[4 * i + 3]), cases[i].expected) << "float " << cases[i].real;
+    }
+}
+
+}  // namespace
