@@ -4,7 +4,7 @@
 // then renders. Latency and playback rate are measured and printed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { copyFileSync, readdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   launchBrowser, openStudio, run, sourceDir, startStudio, tempFolder, waitForFrame,
@@ -210,6 +210,16 @@ test('keys step, jump and play; the shown pixels are the command\'s, and Save wr
     const reopened = await shownPanel(page);
     assert.ok(reopened.lines.includes('  Size: 12.5'), reopened.lines.join('\n'));
     assert.ok(reopened.lines.includes('  Style: Square'));
+  });
+});
+
+test('Render writes the sequence with its progress shown', async () => {
+  await withStudio('closed-mask.json', async ({ page, folder }) => {
+    await page.click('#render');
+    await page.waitForFunction(() => document.getElementById('progress').dataset.state === 'done', { timeout: 60000 });
+    const text = await page.$eval('#progress-text', (e) => e.textContent);
+    assert.match(text, /^Rendered 30 frames in .* → .*knotwisp-out\/$/);
+    assert.equal(readdirSync(join(folder, 'knotwisp-out')).filter((f) => f.endsWith('.png')).length, 30);
   });
 });
 
