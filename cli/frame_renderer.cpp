@@ -23,7 +23,7 @@ std::string FrameRenderer::render(long frame) {
         const std::string path =
             (std::filesystem::path(job_.outDir) / frameFileName(scene_.name, frame, job_.fileType)).string();
         writeFrame(output.world(), output.format(), job_.fileType, path,
-                   PngOptions{effects_->host(0).services().iterationThreads()});
+                   PngOptions{effects_->host(0).services().iterationThreads()}, job_.exrEncoding);
         return path;
     } catch (const ImageWriteError& e) {
         throw RenderFailure(e.what());

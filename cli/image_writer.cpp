@@ -2,11 +2,6 @@
 
 #include <png.h>
 
-#include <ImfChannelList.h>
-#include <ImfFrameBuffer.h>
-#include <ImfHeader.h>
-#include <ImfOutputFile.h>
-#include <half.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,23 +145,6 @@ void packRgba8(const PF_EffectWorld& world, int y, png_byte* out) {
     }
 }
 
-template <typename Channel>
-void writeExrChannels(const std::vector<Channel>& rgba, Imf::PixelType type, int width, int height,
-                      const std::string& path) {
-    Imf::Header header(width, height);
-    header.compression() = Imf::ZIP_COMPRESSION;
-    const char* names[] = {"R", "G", "B", "A"};
-    Imf::FrameBuffer frame;
-    for (int c = 0; c < 4; ++c) {
-        header.channels().insert(names[c], Imf::Channel(type));
-        frame.insert(names[c], Imf::Slice(type, const_cast<char*>(reinterpret_cast<const char*>(rgba.data() + c)),
-                                          4 * sizeof(Channel), 4 * sizeof(Channel) * width));
-    }
-    Imf::OutputFile file(path.c_str(), header);
-    file.setFrameBuffer(frame);
-    file.writePixels(height);
-}
-
 // Rows as `pack` writes them, nothing else: what a clip's encoder reads.
 void writeRawRows(const RowPacker& pack, int width, int height, int bytesPerPixel, const std::string& path) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
@@ -207,37 +185,8 @@ void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::s
     writePngRows(rgba16Packer(world, format, path), world.width, world.height, 16, path, options);
 }
 
-void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool half) {
-    requireSize(floatWorld, path);
-    // EXR colour is premultiplied by alpha, while worlds are straight: scale
-    // colour by alpha on the way out (fully transparent pixels become zero).
-    const int w = floatWorld.width, h = floatWorld.height;
-    std::vector<float> rgba(static_cast<std::size_t>(w) * h * 4);
-    float* out = rgba.data();
-    for (int y = 0; y < h; ++y) {
-        const PF_PixelFloat* in = worldRow<PF_PixelFloat>(floatWorld, y);
-        for (int x = 0; x < w; ++x, out += 4) {
-            const float a = in[x].alpha;
-            out[0] = in[x].red * a;
-            out[1] = in[x].green * a;
-            out[2] = in[x].blue * a;
-            out[3] = a;
-        }
-    }
-    try {
-        if (half) {
-            std::vector<::half> halves(rgba.begin(), rgba.end());
-            writeExrChannels(halves, Imf::HALF, w, h, path);
-        } else {
-            writeExrChannels(rgba, Imf::FLOAT, w, h, path);
-        }
-    } catch (const std::exception& e) {
-        throw ImageWriteError(path, e.what());
-    }
-}
-
 void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path,
-                const PngOptions& png) {
+                const PngOptions& png, ExrEncoding exr) {
     bool suits = format == PF_PixelFormat_ARGB128;
     if (type == FrameFileType::Png8 || type == FrameFileType::Raw8) suits = format == PF_PixelFormat_ARGB32;
     if (type == FrameFileType::Png16 || type == FrameFileType::Raw16) suits = suits || format == PF_PixelFormat_ARGB64;
@@ -250,8 +199,8 @@ void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileTyp
         switch (type) {
             case FrameFileType::Png8: writePng8(world, temp, png); break;
             case FrameFileType::Png16: writePng16(world, format, temp, png); break;
-            case FrameFileType::ExrHalf: writeExr(world, temp, true); break;
-            case FrameFileType::ExrFloat: writeExr(world, temp, false); break;
+            case FrameFileType::ExrHalf: writeExr(world, temp, true, exr); break;
+            case FrameFileType::ExrFloat: writeExr(world, temp, false, exr); break;
             case FrameFileType::Raw8:
                 writeRawRows([&world](int y, unsigned char* out) { packRgba8(world, y, out); }, world.width,
                              world.height, 4, temp);

@@ -1,9 +1,10 @@
-// Rendered frames to image files: PNG (8 or 16 bits) and OpenEXR (half or float).
+// Rendered frames to image files: PNG (8 or 16 bits) and OpenEXR (half or float, exr_writer.h).
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
+#include "cli/exr_writer.h"
 #include "hostapi/pf_records.h"
 
 namespace cli {
@@ -37,9 +38,6 @@ void writePng8(const PF_EffectWorld& world, const std::string& path, const PngOp
 void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::string& path,
                 const PngOptions& options = {});
 
-// RGBA from an ARGB128 world, with half or float channels.
-void writeExr(const PF_EffectWorld& floatWorld, const std::string& path, bool half);
-
 // Raw8 and Raw16 are a clip's frames on their way to its encoder: rows of
 // RGBA, straight alpha, 8-bit or big-endian 16-bit channels, and no header.
 enum class FrameFileType { Png8, Png16, ExrHalf, ExrFloat, Raw8, Raw16 };
@@ -49,6 +47,6 @@ enum class FrameFileType { Png8, Png16, ExrHalf, ExrFloat, Raw8, Raw16 };
 // final name. The world's format must suit the type: Png8 takes ARGB32, Png16
 // ARGB64 or ARGB128, the EXR types ARGB128.
 void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path,
-                const PngOptions& png = {});
+                const PngOptions& png = {}, ExrEncoding exr = ExrEncoding::Linear);
 
 }  // namespace cli

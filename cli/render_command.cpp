@@ -21,6 +21,7 @@
 #include "cli/render_output.h"
 #include "cli/scene_warnings.h"
 #include "cli/setting_notes.h"
+#include "cli/stale_frames.h"
 #include "cli/worker_pool.h"
 
 namespace cli {
@@ -37,6 +38,20 @@ Progress::Mode progressMode(const RenderOptions& options) {
 std::string interruptedLine(long done, long total, const std::string& outDir) {
     return "interrupted: " + std::to_string(done) + " of " + std::to_string(total) + " frames complete in " + outDir +
            "/; no partial frame is left";
+}
+
+// Stale frames: numbered as this scene's frames, outside its range.
+void reportCleaned(const RenderOptions& options, const Scene& scene, FrameFileType type) {
+    const auto stale = staleFrames(options.outDir, scene.name, type, scene.frames);
+    const std::size_t n = removeStaleFrames(options.outDir, stale);
+    if (n > 0 && !options.quiet)
+        std::cerr << "note: removed " << n << (n == 1 ? " frame" : " frames") << " of an earlier render from "
+                  << options.outDir << "/ (" << stale.front() << (n > 1 ? " to " + stale.back() : "") << ")\n";
+}
+
+void reportStale(const RenderOptions& options, const Scene& scene, FrameFileType type) {
+    const auto stale = staleFrames(options.outDir, scene.name, type, scene.frames);
+    if (!stale.empty()) std::cerr << staleFramesNote(stale, options.outDir, scene.frames) << "\n";
 }
 
 int render(const RenderOptions& options) {
@@ -56,6 +71,7 @@ int render(const RenderOptions& options) {
     Scene scene = job.scene();
     if (!options.quiet) printWarnings(scene, std::cerr);
     job.fileType = frameFileType(scene.depth, options.format);
+    job.exrEncoding = parseExrEncoding(options.exrEncoding);
     const FrameRange range = options.frames.empty() ? scene.frames : framesOption;
     const std::optional<FrameRange> part = shard ? shardOf(range, *shard) : range;
     const std::vector<long> frames = part ? part->frames() : std::vector<long>{};
@@ -74,6 +90,7 @@ int render(const RenderOptions& options) {
     if (!options.quiet) printSettingNotes(scene, job.modulePath, std::cerr);
     if (scene.footage) scene.footage->check(frames, scene.label + ": layer.image: ");
     prepareOutputFolder(options.outDir);
+    if (options.clean && !isClipFormat(options.format)) reportCleaned(options, scene, job.fileType);
     if (frames.empty()) {
         if (!options.quiet) std::cout << emptyShardLine(*shard, range) << std::endl;
         return 0;
@@ -123,6 +140,7 @@ int render(const RenderOptions& options) {
         throw;
     }
     progress.finish();
+    if (!options.quiet && !clip) reportStale(options, scene, job.fileType);
     if (!options.quiet)
         std::cout << summaryLine(static_cast<long>(frames.size()), progress.elapsedSeconds(), workers,
                                  clip ? clip->finalPath() : options.outDir, clip != nullptr)
@@ -143,6 +161,11 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
     cmd->add_option("--format", o.format, "png, or exr (32-bit only); default: PNG, or EXR at 32 bits. "
                     "Or a clip through ffmpeg: mov (ProRes 4444 with alpha), webm (VP9 with alpha), mp4 (H.264), gif")
         ->check(CLI::IsMember({"png", "exr", "mov", "webm", "mp4", "gif"}));
+    cmd->add_option("--exr-encoding", o.exrEncoding,
+                    "EXR colour: linear (the sRGB transfer undone, as compositors expect) or srgb (the values as drawn)")
+        ->capture_default_str();
+    cmd->add_flag("--clean", o.clean,
+                  "First remove frames of an earlier render that are numbered outside the scene's frames");
     cmd->add_option("--shard", o.shard,
                     "Render only the I-th of N equal parts of the frames (I/N, from 0), or slurm/N in a job array");
     cmd->add_option("-j,--jobs", o.jobs, "Worker processes (default: one per core, as many as the memory holds, at most one per frame)")

@@ -16,6 +16,8 @@ struct RenderOptions {
     std::string shard;               // "I/N" or "slurm/N"; empty: every frame
     int depth = 0;                   // 0: the scene's
     std::string format;              // "png", "exr"; empty: by depth
+    std::string exrEncoding = "linear";  // or "srgb"
+    bool clean = false;              // remove stale frames of an earlier render first
     int jobs = 0;                    // 0: the machine's cores
     int threads = 0;                 // iteration threads per worker; 0: the cores divided by the workers
     std::string memory;              // e.g. "8G"; empty: the machine's

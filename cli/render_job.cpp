@@ -20,7 +20,7 @@ Json RenderJob::toJson() const {
                 {"baseDir", baseDir},       {"defaultName", defaultName},
                 {"depth", depth},           {"fileType", static_cast<int>(fileType)},
                 {"outDir", outDir},         {"modulePath", modulePath},
-                {"iterationThreads", iterationThreads}};
+                {"iterationThreads", iterationThreads}, {"exrEncoding", exrEncodingName(exrEncoding)}};
 }
 
 RenderJob RenderJob::fromJson(const Json& json) {
@@ -35,6 +35,7 @@ RenderJob RenderJob::fromJson(const Json& json) {
         job.outDir = json.at("outDir").get<std::string>();
         job.modulePath = json.at("modulePath").get<std::string>();
         job.iterationThreads = json.at("iterationThreads").get<int>();
+        job.exrEncoding = parseExrEncoding(json.at("exrEncoding").get<std::string>(), "exrEncoding");
         return job;
     } catch (const Json::exception& e) {
         throw InputError(std::string("not a render job: ") + e.what());

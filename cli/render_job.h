@@ -17,6 +17,7 @@ struct RenderJob {
     std::string defaultName;
     int depth = 0;                  // overrides the scene's when not 0
     FrameFileType fileType = FrameFileType::Png8;
+    ExrEncoding exrEncoding = ExrEncoding::Linear;
     std::string outDir;
     std::string modulePath;
     int iterationThreads = 0;       // 0: the host's default

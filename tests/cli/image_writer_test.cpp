@@ -79,31 +79,37 @@ TEST(WritePng16, RefusesAnEightBitWorld) {
     EXPECT_THROW(writePng16(w.world(), w.format(), folder.file("x.png")), ImageWriteError);
 }
 
-// EXR colour is premultiplied: colour comes back times alpha. Half channels
-// cannot hold 0.1 exactly; float channels must.
-TEST(WriteExr, HalfAndFloatReadBackPremultiplied) {
+// EXR colour is premultiplied: colour comes back times alpha, decoded from
+// sRGB first unless the sRGB values are asked for (negative values mirrored,
+// values above 1 on the same curve). Half channels cannot hold 0.1 exactly;
+// float channels must.
+TEST(WriteExr, HalfAndFloatReadBackPremultipliedInEitherEncoding) {
     TempFolder folder;
     OwnedWorld w = OwnedWorld::create(3, 1, PF_PixelFormat_ARGB128, false);
     w.at<PF_PixelFloat>(0, 0) = PF_PixelFloat{0.5f, 0.25f, 1.0f, 2.0f};
     w.at<PF_PixelFloat>(1, 0) = PF_PixelFloat{0.0f, 0.7f, 0.7f, 0.7f};
     w.at<PF_PixelFloat>(2, 0) = PF_PixelFloat{1.0f, 0.1f, -0.5f, 0.0f};
-    const std::vector<float> expected = {0.125f, 0.5f, 1.0f, 0.5f, 0, 0, 0, 0, 0.1f, -0.5f, 0, 1};
-    for (bool half : {true, false}) {
-        SCOPED_TRACE(half ? "half" : "float");
-        const std::string path = folder.file(half ? "h.exr" : "f.exr");
-        writeExr(w.world(), path, half);
-        const ExrImage back = readExr(path);
-        EXPECT_EQ(half, back.half);
-        ASSERT_EQ(3, back.width);
-        ASSERT_EQ(1, back.height);
-        ASSERT_EQ(expected.size(), back.rgba.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NEAR(expected[i], back.rgba[i], half ? 1e-3 : 0.0) << i;
+    struct Case {
+        ExrEncoding encoding;
+        std::vector<float> expected;
+    } cases[] = {
+        {ExrEncoding::Srgb, {0.125f, 0.5f, 1.0f, 0.5f, 0, 0, 0, 0, 0.1f, -0.5f, 0, 1}},
+        {ExrEncoding::Linear, {0.0254380f, 0.5f, 2.4769229f, 0.5f, 0, 0, 0, 0, 0.0100228f, -0.2140411f, 0, 1}},
+    };
+    for (const Case& c : cases)
+        for (bool half : {true, false}) {
+            SCOPED_TRACE(std::string(half ? "half, " : "float, ") + exrEncodingName(c.encoding));
+            const std::string path = folder.file(half ? "h.exr" : "f.exr");
+            writeExr(w.world(), path, half, c.encoding);
+            const ExrImage back = readExr(path);
+            EXPECT_EQ(half, back.half);
+            ASSERT_EQ(3, back.width);
+            ASSERT_EQ(1, back.height);
+            ASSERT_EQ(c.expected.size(), back.rgba.size());
+            for (std::size_t i = 0; i < c.expected.size(); ++i)
+                EXPECT_NEAR(c.expected[i], back.rgba[i], half ? 2e-3 : 1e-6) << i;
+            if (half && c.encoding == ExrEncoding::Srgb) EXPECT_NE(0.1f, back.rgba[8]);
         }
-        if (half) {
-            EXPECT_NE(0.1f, back.rgba[8]);
-        }
-    }
 }
 
 OwnedWorld solidWorld(PF_PixelFormat format) {
@@ -147,7 +153,7 @@ TEST(WriteFrame, RenamesTheFinishedFrameIntoPlace) {
         } else {
             const ExrImage back = readExr(path);
             ASSERT_EQ(4 * 3 * 4u, back.rgba.size());
-            EXPECT_NEAR(200 / 255.0, back.rgba[1], 1e-3);
+            EXPECT_NEAR(0.5775804, back.rgba[1], 1e-3);  // 200 / 255 in linear light
         }
     }
 }
