@@ -242,7 +242,11 @@ test('space plays and pauses, arrows step, Home and End jump', async () => {
     await page.keyboard.press(' ');
     await page.waitForFunction(() => window.studio.playback !== undefined);
     const playback = await page.evaluate(() => window.studio.playback);
-    assert.ok(playback.shown > 10, `frames were played: ${JSON.stringify(playback)}`);
+    // How many depends on the machine; that it played and stopped does not.
+    assert.ok(playback.shown >= 2, `frames were played: ${JSON.stringify(playback)}`);
+    const stoppedAt = await page.$eval('#frame-number', (e) => Number(e.textContent));
+    await new Promise((resolve) => { setTimeout(resolve, 300); });
+    assert.equal(await page.$eval('#frame-number', (e) => Number(e.textContent)), stoppedAt, 'paused');
 
     // Measured, not asserted: the machine decides.
     const started = process.hrtime.bigint();
