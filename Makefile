@@ -10,7 +10,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build demo test test-farm test-asan test-tsan fuzz fuzz-ci bench docs-images clean
+.PHONY: deps build demo test test-farm test-asan test-tsan fuzz fuzz-ci bench docs-images docs-text clean
 
 deps:
 	@scripts/install-deps
@@ -68,6 +68,10 @@ fuzz-ci:
 # The pictures in docs/images/, rendered from the examples they show.
 docs-images: build
 	scripts/docs-images
+
+# The command output the docs show, run afresh (a test holds the pages to it).
+docs-text: build
+	scripts/docs-text
 
 # Release build of its own; one table of ratios, measured side by side in one run.
 BENCH_DIR ?= build-bench

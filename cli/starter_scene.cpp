@@ -15,6 +15,7 @@ namespace {
 
 constexpr int starterWidth = 1280;
 constexpr int starterHeight = 720;
+constexpr const char* starterBackground = "#161b26";
 
 struct Box {
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
@@ -31,6 +32,9 @@ std::string written(const Json& value, int indent) {
         for (std::size_t i = 0; i < value.size(); ++i) out += (i ? ", " : "") + written(value[i], indent);
         return out + "]";
     }
+    if (value.is_number_float() && value.get<double>() == std::round(value.get<double>()) &&
+        std::fabs(value.get<double>()) < 1e15)
+        return std::to_string(static_cast<long long>(value.get<double>()));
     if (!value.is_object() || value.empty()) return value.dump();
     const std::string pad(indent + 2, ' ');
     std::string out = "{\n";
@@ -95,7 +99,15 @@ Json starterTextScene(const std::string& text, const std::string& font) {
     scene["layer"] = Json{{"type", "text"},
                           {"text", Json{{"string", text}, {"font", font}, {"size", static_cast<long>(size)},
                                         {"position", Json::array({x, y})}, {"color", defaultTextColorText}}}};
-    scene["effect"] = Json{{"Original Path > Enable", true}};
+    scene["background"] = starterBackground;
+    // The effect's default colours show over the text and the background;
+    // its mark sizes are made for smaller text, so they grow with the type.
+    const auto scaled = [&](double base) { return std::max(base, std::round(base * size / 150)); };
+    scene["effect"] = Json{{"Vertices > Size", scaled(4)},
+                           {"Handles > Width", scaled(1.5)},
+                           {"Handles > Caps > Size", scaled(3)},
+                           {"Original Path > Enable", true},
+                           {"Original Path > Width", scaled(1)}};
     return scene;
 }
 
