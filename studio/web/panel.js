@@ -119,8 +119,8 @@ class ParamRow {
     if (item.percent) this.control.append(element('span', 'unit', '%'));
   }
 
-  // Shows the parameter as the effect left it.
-  show(item, frame) {
+  // Shows the parameter as the effect left it; `force` also rewrites a field being typed in.
+  show(item, frame, force = false) {
     this.item = item;
     this.root.hidden = item.hidden;
     this.root.classList.toggle('disabled', item.disabled);
@@ -131,7 +131,7 @@ class ParamRow {
     this.stopwatch.setAttribute('aria-pressed', String(animated));
     this.stopwatch.disabled = !item.animatable || item.disabled;
     for (const control of [this.input, this.range]) if (control) control.disabled = item.disabled;
-    const editing = document.activeElement === this.input;
+    const editing = !force && document.activeElement === this.input;
     switch (item.kind) {
       case 'slider':
         if (!editing) this.input.value = shownNumber(item.value, this.precision);
@@ -182,11 +182,11 @@ export class Panel {
     this.rows = new Map();
   }
 
-  show(panel, frame) {
-    this.update(panel, this.root, 0, frame);
+  show(panel, frame, force = false) {
+    this.update(panel, this.root, 0, frame, force);
   }
 
-  update(items, container, depth, frame) {
+  update(items, container, depth, frame, force) {
     for (const item of items) {
       let row = this.rows.get(item.index);
       if (!row) {
@@ -194,8 +194,8 @@ export class Panel {
         this.rows.set(item.index, row);
         container.append(row.root);
       }
-      row.show(item, frame);
-      if (item.kind === 'group') this.update(item.children, row.children, depth + 1, frame);
+      row.show(item, frame, force);
+      if (item.kind === 'group') this.update(item.children, row.children, depth + 1, frame, force);
     }
   }
 

@@ -105,7 +105,7 @@ const changes = {
     } catch (e) {
       message.show(e.message);
       frames.changedAt = null;
-      showPanel(await session.panel(timeline.frame));  // back to what the effect holds
+      showPanel(await session.panel(timeline.frame), true);  // back to what the effect holds
     } finally {
       this.inFlight = false;
       this.pump();
@@ -113,8 +113,8 @@ const changes = {
   },
 };
 
-function showPanel(shown) {
-  panel.show(shown, timeline.frame);
+function showPanel(shown, force = false) {
+  panel.show(shown, timeline.frame, force);
   timeline.setMarkers(Panel.keyframes(shown));
   $('panel').dataset.updates = String(Number($('panel').dataset.updates || 0) + 1);
 }

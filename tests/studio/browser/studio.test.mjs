@@ -142,6 +142,14 @@ test('a second Completion keyframe un-greys Stagger, and a Stagger renames the O
     await typeValue(page, 'Animation > Stagger (frames)', 2);
     await page.waitForFunction((s) => document.querySelector(`${s} .name`).textContent === 'Order Modifider', {}, order);
     assert.ok(!(await page.$eval(order, (e) => e.classList.contains('disabled'))));
+
+    // A value the parameter does not take: the command's message, and the value the effect holds.
+    await typeValue(page, 'Vertices > Size', 250);
+    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    assert.equal(await page.$eval('#message-text', (e) => e.textContent),
+      'scene.json: effect."Vertices > Size": 250 is outside 0 to 100');
+    await page.waitForFunction((s) => document.querySelector(s).value === '9.0', {},
+      `${row(page, 'Vertices > Size')} input[type=number]`);
   });
 });
 
