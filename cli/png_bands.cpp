@@ -15,37 +15,10 @@ namespace {
 constexpr std::size_t kBandBytes = 256 * 1024;  // of raw rows: enough to compress well, small enough to spread
 constexpr int kSampleShare = 16;             // rows of a band tried both ways: one in this many
 
-enum Filter : unsigned char { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
 inline unsigned char paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     return static_cast<unsigned char>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-// Writes `row` filtered by `filter` into out; `prior` is the row above (zeros for the first).
-void applyFilter(Filter filter, const unsigned char* row, const unsigned char* prior, std::size_t n, int bpp,
-                 unsigned char* out) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const int a = i >= static_cast<std::size_t>(bpp) ? row[i - bpp] : 0;
-        const int b = prior[i];
-        const int c = i >= static_cast<std::size_t>(bpp) ? prior[i - bpp] : 0;
-        int predicted = 0;
-        switch (filter) {
-            case kNone: predicted = 0; break;
-            case kSub: predicted = a; break;
-            case kUp: predicted = b; break;
-            case kAverage: predicted = (a + b) / 2; break;
-            case kPaeth: predicted = paeth(a, b, c); break;
-        }
-        out[i] = static_cast<unsigned char>(row[i] - predicted);
-    }
-}
-
-// The usual choice: the filter whose bytes, read as signed, sum to the least.
-unsigned long filterCost(const unsigned char* bytes, std::size_t n) {
-    unsigned long sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
-    return sum;
 }
 
 // One band's filtered rows, deflated as a raw stream that ends in a full flush
@@ -72,51 +45,100 @@ std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& raw, int
     return out;
 }
 
-// Rows filtered one by one with the filter of least cost; `prior` is the row above the first.
-std::vector<unsigned char> filterRows(const std::vector<unsigned char>& plain, std::size_t n, int bpp,
-                                      std::vector<unsigned char> prior) {
-    std::vector<unsigned char> filtered(plain.size()), trial(n);
-    for (std::size_t at = 0; at < plain.size(); at += n + 1) {
-        const unsigned char* row = &plain[at + 1];
-        unsigned long best = ~0ul;
-        for (Filter f : {kNone, kSub, kUp, kAverage, kPaeth}) {
-            applyFilter(f, row, prior.data(), n, bpp, trial.data());
-            const unsigned long cost = filterCost(trial.data(), n);
-            if (cost < best) best = cost, filtered[at] = f, std::memcpy(&filtered[at + 1], trial.data(), n);
-        }
-        std::memcpy(prior.data(), row, n);
+inline unsigned signedSize(unsigned char v) { return v < 128 ? v : 256u - v; }
+
+// One row filtered with the filter of least cost (the sum of its bytes read as
+// signed, earlier filters winning ties): its filter byte, then its bytes, into
+// out. Each filter is one simple loop over the row, which the compiler vectorises.
+void filterRow(const unsigned char* row, const unsigned char* prior, std::size_t n, int bpp, unsigned char* out) {
+    thread_local std::vector<unsigned char> trials;
+    trials.resize(5 * n);
+    unsigned char* t[5] = {trials.data(), trials.data() + n, trials.data() + 2 * n, trials.data() + 3 * n,
+                           trials.data() + 4 * n};
+    const std::size_t lead = std::min(n, static_cast<std::size_t>(bpp));
+    std::memcpy(t[0], row, n);
+    for (std::size_t i = 0; i < lead; ++i) {
+        // No pixel to the left: Sub is None, Average halves the row above, Paeth takes it.
+        t[1][i] = row[i];
+        t[2][i] = static_cast<unsigned char>(row[i] - prior[i]);
+        t[3][i] = static_cast<unsigned char>(row[i] - prior[i] / 2);
+        t[4][i] = static_cast<unsigned char>(row[i] - prior[i]);
     }
+    for (std::size_t i = lead; i < n; ++i) t[1][i] = static_cast<unsigned char>(row[i] - row[i - lead]);
+    for (std::size_t i = lead; i < n; ++i) t[2][i] = static_cast<unsigned char>(row[i] - prior[i]);
+    for (std::size_t i = lead; i < n; ++i)
+        t[3][i] = static_cast<unsigned char>(row[i] - ((row[i - lead] + prior[i]) >> 1));
+    for (std::size_t i = lead; i < n; ++i)
+        t[4][i] = static_cast<unsigned char>(row[i] - paeth(row[i - lead], prior[i], prior[i - lead]));
+    int best = 0;
+    unsigned long bestCost = ~0ul;
+    for (int k = 0; k < 5; ++k) {
+        unsigned long cost = 0;
+        for (std::size_t i = 0; i < n; ++i) cost += signedSize(t[k][i]);
+        if (cost < bestCost) bestCost = cost, best = k;
+    }
+    out[0] = static_cast<unsigned char>(best);
+    std::memcpy(out + 1, t[best], n);
+}
+
+// Plain rows (a zero filter byte before each) filtered row by row; `above` is the row above the first.
+std::vector<unsigned char> filterRows(const std::vector<unsigned char>& plain, std::size_t n, int bpp,
+                                      const std::vector<unsigned char>& above) {
+    std::vector<unsigned char> filtered(plain.size());
+    for (std::size_t at = 0; at < plain.size(); at += n + 1)
+        filterRow(&plain[at + 1], at == 0 ? above.data() : &plain[at - n], n, bpp, &filtered[at]);
     return filtered;
 }
 
+// The three encodings a band may take.
+enum class Encoding { kRunLength, kDeflate, kFilteredDeflate };
+
+std::vector<unsigned char> encode(const std::vector<unsigned char>& data, Encoding e, bool final) {
+    switch (e) {
+        case Encoding::kRunLength: return deflateRaw(data, 1, Z_RLE, final);
+        case Encoding::kDeflate: return deflateRaw(data, 6, Z_DEFAULT_STRATEGY, final);
+        default: return deflateRaw(data, 6, Z_FILTERED, final);
+    }
+}
+
 void compressBand(const PngRows& rows, Band& band, bool final) {
-    const std::size_t n = static_cast<std::size_t>(rows.width) * rows.bytesPerPixel;
+    const std::size_t n = static_cast<std::size_t>(rows.width) * rows.bytesPerPixel, stride = n + 1;
     const int count = band.last - band.first;
-    // Plain rows first: a diagram is mostly runs of one byte (transparent black,
-    // opaque white), which run-length coding takes whole at little cost.
-    band.raw.assign(static_cast<std::size_t>(count) * (n + 1), 0);
-    for (int i = 0; i < count; ++i) rows.pack(band.first + i, &band.raw[i * (n + 1) + 1]);
-    band.deflated = deflateRaw(band.raw, 1, Z_RLE, final);
-    // Both ways over pairs of rows spread through the band tell whether full
-    // deflate, with repeats over longer distances (the row above, coloured
-    // flats, glyphs, footage), pays for its time.
-    std::vector<unsigned char> sample;
-    for (int i = 0; i < count; i += 2 * kSampleShare) {
-        const int last = std::min(count, i + 2);
-        sample.insert(sample.end(), band.raw.begin() + static_cast<std::ptrdiff_t>(i * (n + 1)),
-                      band.raw.begin() + static_cast<std::ptrdiff_t>(last * (n + 1)));
+    band.raw.assign(static_cast<std::size_t>(count) * stride, 0);
+    for (int i = 0; i < count; ++i) rows.pack(band.first + i, &band.raw[i * stride + 1]);
+    std::vector<unsigned char> above(n, 0);  // the row above the band, for the filters
+    if (band.first > 0) rows.pack(band.first - 1, above.data());
+
+    // Pairs of rows spread through the band, tried every way, choose the
+    // encoding of the whole band: a diagram is mostly runs of one byte
+    // (transparent black, opaque white), which run-length coding takes whole at
+    // little cost; coloured flats and glyphs want deflate's longer repeats (the
+    // row above among them), footage its filters too.
+    std::vector<unsigned char> plainSample;
+    std::vector<int> sampleRows;
+    for (int i = 0; i < count; i += 2 * kSampleShare)
+        for (int r = i; r < std::min(count, i + 2); ++r) {
+            sampleRows.push_back(r);
+            plainSample.insert(plainSample.end(), band.raw.begin() + static_cast<std::ptrdiff_t>(r * stride),
+                               band.raw.begin() + static_cast<std::ptrdiff_t>((r + 1) * stride));
+        }
+    const double runLength = double(encode(plainSample, Encoding::kRunLength, true).size());
+    const double deflated = double(encode(plainSample, Encoding::kDeflate, true).size());
+    // Run-length coding is much the fastest: the others must win clearly. The
+    // filters are tried only where runs do badly, as they cost a pass of their own.
+    Encoding choice = deflated < 0.8 * runLength ? Encoding::kDeflate : Encoding::kRunLength;
+    if (choice == Encoding::kDeflate || runLength * 4 > plainSample.size()) {
+        std::vector<unsigned char> filteredSample(plainSample.size());
+        for (std::size_t k = 0; k < sampleRows.size(); ++k) {
+            const int r = sampleRows[k];
+            const unsigned char* prior = r == 0 ? above.data() : &band.raw[(r - 1) * stride + 1];
+            filterRow(&band.raw[r * stride + 1], prior, n, rows.bytesPerPixel, &filteredSample[k * stride]);
+        }
+        const double filtered = double(encode(filteredSample, Encoding::kFilteredDeflate, true).size());
+        if (filtered < std::min(deflated, 0.8 * runLength)) choice = Encoding::kFilteredDeflate;
     }
-    const double runLength = double(deflateRaw(sample, 1, Z_RLE, true).size());
-    const double lz = double(deflateRaw(sample, 6, Z_DEFAULT_STRATEGY, true).size());
-    if (lz < 0.8 * runLength) {
-        std::vector<unsigned char> deflated = deflateRaw(band.raw, 6, Z_DEFAULT_STRATEGY, final);
-        if (deflated.size() < band.deflated.size()) band.deflated.swap(deflated);
-        std::vector<unsigned char> prior(n, 0);
-        if (band.first > 0) rows.pack(band.first - 1, prior.data());
-        std::vector<unsigned char> filtered = filterRows(band.raw, n, rows.bytesPerPixel, std::move(prior));
-        deflated = deflateRaw(filtered, 6, Z_FILTERED, final);
-        if (deflated.size() < band.deflated.size()) band.deflated.swap(deflated), band.raw.swap(filtered);
-    }
+    if (choice == Encoding::kFilteredDeflate) band.raw = filterRows(band.raw, n, rows.bytesPerPixel, above);
+    band.deflated = encode(band.raw, choice, final);
     band.adler = adler32_z(adler32_z(0, nullptr, 0), band.raw.data(), band.raw.size());
     band.raw = {};
 }
