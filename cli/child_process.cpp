@@ -147,8 +147,12 @@ std::string ChildProcess::errorTail(int lines) const {
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::size_t start = text.size();
-    for (int i = 0; i < lines && start != std::string::npos && start > 0; ++i) start = text.rfind('\n', start - 1);
-    return start == std::string::npos ? text : text.substr(start + 1);
+    for (int i = 0; i < lines; ++i) {
+        const std::size_t newline = start == 0 ? std::string::npos : text.rfind('\n', start - 1);
+        if (newline == std::string::npos) return text;
+        start = newline;
+    }
+    return text.substr(start + 1);
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,25 +54,44 @@ ClipOutput::~ClipOutput() {
         stopping_ = true;
     }
     ready_.notify_all();
-    if (encoder_) encoder_->terminate();  // a feeder blocked on the pipe gets its error
-    if (feeder_.joinable()) feeder_.join();
-    encoder_.reset();
+    for (Part& part : parts_)
+        if (part.encoder) part.encoder->terminate();  // a feeder blocked on the pipe gets its error
+    for (Part& part : parts_)
+        if (part.feeder.joinable()) part.feeder.join();
     std::error_code ec;
+    for (Part& part : parts_) {
+        part.encoder.reset();
+        fs::remove(part.path, ec);
+    }
     fs::remove(tempPath_, ec);
+    fs::remove(listPath_, ec);
     fs::remove_all(framesDir_, ec);
     sigaction(SIGPIPE, &previousSigpipe_, nullptr);
 }
 
 void ClipOutput::start(const std::vector<long>& frames) {
-    order_ = frames;
     const emulator::TimeBase base = emulator::TimeBase::fromFps(scene_.fps);
     const ClipInput input{width_, height_, std::to_string(base.timeScale) + "/" + std::to_string(base.timeStep),
                           frameType_ == FrameFileType::Raw16};
-    std::vector<std::string> argv{ffmpeg_};
-    const std::vector<std::string> args = encoderArguments(format_, input, tempPath_);
-    argv.insert(argv.end(), args.begin(), args.end());
-    encoder_ = std::make_unique<ChildProcess>(argv, ChildProcess::Pipes{true, false});
-    feeder_ = std::thread([this] { feed(); });
+    // One encoder keeps up with the workers for every format but ProRes, the
+    // heaviest; its frames stand alone, so its parts join without re-encoding.
+    const std::size_t count = format_ == "mov" ? std::max<std::size_t>(1, std::min<std::size_t>(4, (frames.size() + 1) / 2)) : 1;
+    parts_ = std::vector<Part>(count);
+    const std::string pid = std::to_string(::getpid());
+    for (std::size_t i = 0; i < count; ++i) {
+        Part& part = parts_[i];
+        const std::size_t first = frames.size() * i / count, end = frames.size() * (i + 1) / count;
+        part.frames.assign(frames.begin() + static_cast<long>(first), frames.begin() + static_cast<long>(end));
+        part.path = count == 1 ? tempPath_ : tempPath_ + ".part" + std::to_string(i) + ".mov";
+        std::vector<std::string> argv{ffmpeg_};
+        const std::vector<std::string> args = encoderArguments(format_, input, part.path);
+        argv.insert(argv.end(), args.begin(), args.end());
+        part.encoder = std::make_unique<ChildProcess>(argv, ChildProcess::Pipes{true, false});
+    }
+    for (std::size_t k = 0; k < frames.size(); ++k)
+        for (Part& part : parts_)
+            if (k < part.frames.size()) renderOrder_.push_back(part.frames[k]);
+    for (Part& part : parts_) part.feeder = std::thread([this, &part] { feed(part); });
 }
 
 void ClipOutput::frameDone(long frame) {
@@ -91,11 +111,11 @@ void ClipOutput::check() {
     if (!failure.empty()) throw RenderFailure(failureMessage(failure));
 }
 
-void ClipOutput::feed() {
+void ClipOutput::feed(Part& part) {
     const std::size_t frameBytes =
         static_cast<std::size_t>(width_) * height_ * (frameType_ == FrameFileType::Raw16 ? 8 : 4);
     std::vector<char> pixels(frameBytes);
-    for (long frame : order_) {
+    for (long frame : part.frames) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             ready_.wait(lock, [&] { return stopping_ || done_.count(frame); });
@@ -107,14 +127,15 @@ void ClipOutput::feed() {
         std::string problem;
         if (!in || in.gcount() != static_cast<std::streamsize>(frameBytes))
             problem = "cannot read the rendered frame " + file;
-        else if (!encoder_->write(pixels.data(), pixels.size()))
+        else if (!part.encoder->write(pixels.data(), pixels.size()))
             problem = "ffmpeg stopped taking frames at frame " + std::to_string(frame);
         in.close();
         std::error_code ec;
         fs::remove(file, ec);
         if (!problem.empty()) {
+            const std::string tail = part.encoder->errorTail(5);
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!stopping_) failure_ = problem;
+            if (!stopping_ && failure_.empty()) failure_ = problem, failureTail_ = tail;
             return;
         }
     }
@@ -122,22 +143,48 @@ void ClipOutput::feed() {
 
 std::string ClipOutput::failureMessage(const std::string& why) const {
     std::string message = "cannot write " + finalPath_ + ": " + why;
-    const std::string tail = encoder_ ? encoder_->errorTail(5) : std::string();
-    if (!tail.empty()) message += "; ffmpeg said:\n" + tail;
+    if (!failureTail_.empty()) message += "; ffmpeg said:\n" + failureTail_;
     return message;
 }
 
+// The parts, in order, copied into one clip by ffmpeg's concat.
+void ClipOutput::joinParts() {
+    listPath_ = tempPath_ + ".parts";
+    {
+        std::ofstream list(listPath_);
+        for (const Part& part : parts_) {
+            std::string quoted;
+            for (char c : fs::absolute(part.path).string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            list << "file '" << quoted << "'\n";
+        }
+        if (!list) throw RenderFailure(failureMessage("cannot write the list of its parts"));
+    }
+    ChildProcess concat({ffmpeg_, "-v", "error", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", listPath_,
+                         "-c", "copy", "-f", "mov", tempPath_},
+                        ChildProcess::Pipes{});
+    const int status = concat.wait();
+    if (status != 0) {
+        failureTail_ = concat.errorTail(5);
+        throw RenderFailure(failureMessage("ffmpeg failed to join its parts with exit status " + std::to_string(status)));
+    }
+}
+
 void ClipOutput::finish() {
-    if (feeder_.joinable()) feeder_.join();
-    std::string failure;
+    for (Part& part : parts_)
+        if (part.feeder.joinable()) part.feeder.join();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        failure = failure_;
+        if (!failure_.empty()) throw RenderFailure(failureMessage(failure_));
     }
-    encoder_->closeInput();
-    const int status = encoder_->wait();
-    if (!failure.empty()) throw RenderFailure(failureMessage(failure));
-    if (status != 0) throw RenderFailure(failureMessage("ffmpeg failed with exit status " + std::to_string(status)));
+    for (Part& part : parts_) {
+        part.encoder->closeInput();
+        const int status = part.encoder->wait();
+        if (status != 0) {
+            failureTail_ = part.encoder->errorTail(5);
+            throw RenderFailure(failureMessage("ffmpeg failed with exit status " + std::to_string(status)));
+        }
+    }
+    if (parts_.size() > 1) joinParts();
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) throw RenderFailure(failureMessage(std::strerror(errno)));
 }
 

@@ -39,17 +39,29 @@ public:
     const std::string& framesDir() const { return framesDir_; }
     const std::string& finalPath() const { return finalPath_; }
 
-    // Starts ffmpeg; `frames` enter it in this order.
+    // Starts the encoders; `frames` enter the clip in this order.
     void start(const std::vector<long>& frames);
+    // The order to render the frames in: ProRes holds every frame on its own,
+    // so a mov is encoded in parts side by side, and the parts' frames are
+    // rendered in turn to keep every encoder busy.
+    const std::vector<long>& renderOrder() const { return renderOrder_; }
     // A frame's file is complete in framesDir().
     void frameDone(long frame);
-    // Throws RenderFailure once the encoder has failed.
+    // Throws RenderFailure once an encoder has failed.
     void check();
-    // Feeds the rest, waits for ffmpeg and renames the clip into place. Throws RenderFailure.
+    // Feeds the rest, waits for ffmpeg, joins the parts and renames the clip
+    // into place. Throws RenderFailure.
     void finish();
 
 private:
-    void feed();
+    struct Part {
+        std::vector<long> frames;
+        std::string path;
+        std::unique_ptr<ChildProcess> encoder;
+        std::thread feeder;
+    };
+    void feed(Part& part);
+    void joinParts();
     // "cannot write out/demo.mov: WHY; ffmpeg said: ..." with its last lines.
     std::string failureMessage(const std::string& why) const;
 
@@ -60,16 +72,17 @@ private:
     std::string framesDir_;
     std::string finalPath_;
     std::string tempPath_;
+    std::string listPath_;  // the parts, for ffmpeg's concat
     int width_ = 0, height_ = 0;
-    std::unique_ptr<ChildProcess> encoder_;
+    std::vector<Part> parts_;
+    std::vector<long> renderOrder_;
 
-    std::vector<long> order_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::set<long> done_;
     bool stopping_ = false;
-    std::string failure_;  // set by the feeding thread
-    std::thread feeder_;
+    std::string failure_;      // set by a feeding thread
+    std::string failureTail_;  // what that part's ffmpeg said
     struct sigaction previousSigpipe_ {};
 };
 

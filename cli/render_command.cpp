@@ -114,7 +114,7 @@ int render(const RenderOptions& options) {
         if (watch.interrupted()) throw Interrupted{};
         WorkerPool pool(job, workers, workerExecutable());
         pool.render(
-            frames,
+            clip ? clip->renderOrder() : frames,
             [&](long frame) {
                 progress.update(++done);
                 if (clip) clip->frameDone(frame);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/child_process.h"
 #include "cli/command_run.h"
 #include "cli/image_reader.h"
 #include "cli/image_writer.h"
@@ -148,6 +149,18 @@ TEST(ClipFrames, DeepScenesReachTheEncoderAtSixteenBits) {
     };
     // R, G, B, A from 0-32768 to 0-65535, big-endian: 1 stays distinct from 0, as 8 bits could not keep it.
     EXPECT_EQ((std::vector<int>{channel(0), channel(1), channel(2), channel(3)}), (std::vector<int>{32768, 2, 65533, 65535}));
+}
+
+TEST(ChildProcessErrors, TheLastLinesOfWhatItSaid) {
+    const struct {
+        const char* said;
+        std::string tail;  // its last two lines
+    } cases[] = {{"", ""}, {"one\\n", "one"}, {"a\\nb\\nc\\n\\n", "b\nc"}, {"no newline", "no newline"}};
+    for (const auto& c : cases) {
+        ChildProcess child({"/bin/sh", "-c", std::string("printf '") + c.said + "' >&2"}, ChildProcess::Pipes{});
+        EXPECT_EQ(child.wait(), 0);
+        EXPECT_EQ(child.errorTail(2), c.tail) << c.said;
+    }
 }
 
 class ClipFailure : public ::testing::Test {
