@@ -7,6 +7,7 @@
 
 #include "cli/input_error.h"
 #include "cli/svg/reader.h"
+#include "support/expected_shapes.h"
 
 namespace cli::testing {
 namespace {
@@ -14,20 +15,14 @@ namespace {
 // The handle length of a quarter circle of radius 1 drawn as one cubic.
 constexpr double K = 0.55228474983079339840;
 
-struct V {
-    double x, y, inX, inY, outX, outY;
-};
-V corner(double x, double y) { return {x, y, x, y, x, y}; }
-
-struct Shape {
-    std::vector<V> vertices;
-    bool closed;
-};
+using emulator::testing::corner;
+using emulator::testing::ExpectedShape;
+using emulator::testing::V;
 
 struct SvgCase {
     const char* name;
     std::string body;  // inside <svg width="20" height="20"> unless it starts with "<svg"
-    std::vector<Shape> expected;
+    std::vector<ExpectedShape> expected;
 };
 
 std::string document(const std::string& body) {
@@ -42,89 +37,85 @@ std::string viewBoxed(const std::string& ratio) {
 }
 
 const SvgCase cases[] = {
-    {"Path", R"~(<path d="M0 0 L10 0 L10 10 Z"/>)~", {{{corner(0, 0), corner(10, 0), corner(10, 10)}, true}}},
+    {"Path", R"~(<path d="M0 0 L10 0 L10 10 Z"/>)~", {{true, {corner(0, 0), corner(10, 0), corner(10, 10)}}}},
     {"PathSubpathsInOrder", R"~(<path d="M0 0 L1 0 M5 5 L6 5"/>)~",
-     {{{corner(0, 0), corner(1, 0)}, false}, {{corner(5, 5), corner(6, 5)}, false}}},
+     {{false, {corner(0, 0), corner(1, 0)}}, {false, {corner(5, 5), corner(6, 5)}}}},
     {"Rect", R"~(<rect x="1" y="2" width="3" height="4"/>)~",
-     {{{corner(1, 2), corner(4, 2), corner(4, 6), corner(1, 6)}, true}}},
+     {{true, {corner(1, 2), corner(4, 2), corner(4, 6), corner(1, 6)}}}},
     {"RoundedRect", R"~(<rect width="10" height="8" rx="2"/>)~",
-     {{{{2, 0, 2 - 2 * K, 0, 2, 0},
+     {{true, {{2, 0, 2 - 2 * K, 0, 2, 0},
         {8, 0, 8, 0, 8 + 2 * K, 0},
         {10, 2, 10, 2 - 2 * K, 10, 2},
         {10, 6, 10, 6, 10, 6 + 2 * K},
         {8, 8, 8 + 2 * K, 8, 8, 8},
         {2, 8, 2, 8, 2 - 2 * K, 8},
         {0, 6, 0, 6 + 2 * K, 0, 6},
-        {0, 2, 0, 2, 0, 2 - 2 * K}},
-       true}}},
+        {0, 2, 0, 2, 0, 2 - 2 * K}}}}},
     {"RoundedRectRadiiClamped", R"~(<rect width="4" height="4" rx="9" ry="9"/>)~",
-     {{{{2, 0, 2 - 2 * K, 0, 2 + 2 * K, 0},
+     {{true, {{2, 0, 2 - 2 * K, 0, 2 + 2 * K, 0},
         {4, 2, 4, 2 - 2 * K, 4, 2 + 2 * K},
         {2, 4, 2 + 2 * K, 4, 2 - 2 * K, 4},
-        {0, 2, 0, 2 + 2 * K, 0, 2 - 2 * K}},
-       true}}},
+        {0, 2, 0, 2 + 2 * K, 0, 2 - 2 * K}}}}},
     {"Circle", R"~(<circle cx="5" cy="5" r="5"/>)~",
-     {{{{10, 5, 10, 5 - 5 * K, 10, 5 + 5 * K},
+     {{true, {{10, 5, 10, 5 - 5 * K, 10, 5 + 5 * K},
         {5, 10, 5 + 5 * K, 10, 5 - 5 * K, 10},
         {0, 5, 0, 5 + 5 * K, 0, 5 - 5 * K},
-        {5, 0, 5 - 5 * K, 0, 5 + 5 * K, 0}},
-       true}}},
+        {5, 0, 5 - 5 * K, 0, 5 + 5 * K, 0}}}}},
     {"Ellipse", R"~(<ellipse rx="4" ry="2"/>)~",
-     {{{{4, 0, 4, -2 * K, 4, 2 * K},
+     {{true, {{4, 0, 4, -2 * K, 4, 2 * K},
         {0, 2, 4 * K, 2, -4 * K, 2},
         {-4, 0, -4, 2 * K, -4, -2 * K},
-        {0, -2, -4 * K, -2, 4 * K, -2}},
-       true}}},
-    {"Line", R"~(<line x1="1" y1="2" x2="3" y2="4"/>)~", {{{corner(1, 2), corner(3, 4)}, false}}},
-    {"Polyline", R"~(<polyline points="0,0 10,0 10,10"/>)~", {{{corner(0, 0), corner(10, 0), corner(10, 10)}, false}}},
-    {"Polygon", R"~(<polygon points="0 0,10 0 10 10"/>)~", {{{corner(0, 0), corner(10, 0), corner(10, 10)}, true}}},
-    {"Translate", R"~(<path transform="translate(5 6)" d="M0 0 L1 0"/>)~", {{{corner(5, 6), corner(6, 6)}, false}}},
-    {"TranslateOneNumber", R"~(<path transform="translate(5)" d="M0 0 L1 0"/>)~", {{{corner(5, 0), corner(6, 0)}, false}}},
-    {"Scale", R"~(<path transform="scale(2,3)" d="M1 1 L2 1"/>)~", {{{corner(2, 3), corner(4, 3)}, false}}},
-    {"Rotate", R"~(<path transform="rotate(90)" d="M1 0 L2 0"/>)~", {{{corner(0, 1), corner(0, 2)}, false}}},
+        {0, -2, -4 * K, -2, 4 * K, -2}}}}},
+    {"Line", R"~(<line x1="1" y1="2" x2="3" y2="4"/>)~", {{false, {corner(1, 2), corner(3, 4)}}}},
+    {"Polyline", R"~(<polyline points="0,0 10,0 10,10"/>)~", {{false, {corner(0, 0), corner(10, 0), corner(10, 10)}}}},
+    {"Polygon", R"~(<polygon points="0 0,10 0 10 10"/>)~", {{true, {corner(0, 0), corner(10, 0), corner(10, 10)}}}},
+    {"Translate", R"~(<path transform="translate(5 6)" d="M0 0 L1 0"/>)~", {{false, {corner(5, 6), corner(6, 6)}}}},
+    {"TranslateOneNumber", R"~(<path transform="translate(5)" d="M0 0 L1 0"/>)~", {{false, {corner(5, 0), corner(6, 0)}}}},
+    {"Scale", R"~(<path transform="scale(2,3)" d="M1 1 L2 1"/>)~", {{false, {corner(2, 3), corner(4, 3)}}}},
+    {"Rotate", R"~(<path transform="rotate(90)" d="M1 0 L2 0"/>)~", {{false, {corner(0, 1), corner(0, 2)}}}},
     {"RotateAboutCentre", R"~(<path transform="rotate(90 10 10)" d="M11 10 L12 10"/>)~",
-     {{{corner(10, 11), corner(10, 12)}, false}}},
+     {{false, {corner(10, 11), corner(10, 12)}}}},
     {"RotateMovesTangents", R"~(<path transform="rotate(-90)" d="M0 0 C 1 0 2 1 2 2"/>)~",
-     {{{{0, 0, 0, 0, 0, -1}, {2, -2, 1, -2, 2, -2}}, false}}},
-    {"SkewX", R"~(<path transform="skewX(45)" d="M0 0 L0 10"/>)~", {{{corner(0, 0), corner(10, 10)}, false}}},
-    {"SkewY", R"~(<path transform="skewY(45)" d="M0 0 L10 0"/>)~", {{{corner(0, 0), corner(10, 10)}, false}}},
-    {"Matrix", R"~(<path transform="matrix(1 2 3 4 5 6)" d="M1 1 L0 0"/>)~", {{{corner(9, 12), corner(5, 6)}, false}}},
+     {{false, {{0, 0, 0, 0, 0, -1}, {2, -2, 1, -2, 2, -2}}}}},
+    {"SkewX", R"~(<path transform="skewX(45)" d="M0 0 L0 10"/>)~", {{false, {corner(0, 0), corner(10, 10)}}}},
+    {"SkewY", R"~(<path transform="skewY(45)" d="M0 0 L10 0"/>)~", {{false, {corner(0, 0), corner(10, 10)}}}},
+    {"Matrix", R"~(<path transform="matrix(1 2 3 4 5 6)" d="M1 1 L0 0"/>)~", {{false, {corner(9, 12), corner(5, 6)}}}},
     {"ListAppliesRightToLeft", R"~(<path transform="translate(10 0) scale(2)" d="M1 1 L2 1"/>)~",
-     {{{corner(12, 2), corner(14, 2)}, false}}},
+     {{false, {corner(12, 2), corner(14, 2)}}}},
     {"NestedGroupsAndUse",
      R"~(<g transform="translate(10 0)"><g transform="scale(2)"><path id="p" d="M1 1 L2 1"/></g></g>
         <use xlink:href="#p" x="100" y="0"/><use href="#p" transform="rotate(90)"/>)~",
-     {{{corner(12, 2), corner(14, 2)}, false},
-      {{corner(101, 1), corner(102, 1)}, false},
-      {{corner(-1, 1), corner(-1, 2)}, false}}},
+     {{false, {corner(12, 2), corner(14, 2)}},
+      {false, {corner(101, 1), corner(102, 1)}},
+      {false, {corner(-1, 1), corner(-1, 2)}}}},
     {"UseOfSymbolMapsItsViewBox",
      R"~(<defs><path id="unused" d="M0 0 L1 1"/></defs>
         <symbol id="s" viewBox="0 0 10 10"><path d="M0 0 L10 10"/></symbol>
         <use href="#s" x="5" y="5" width="20" height="20"/>)~",
-     {{{corner(5, 5), corner(25, 25)}, false}}},
+     {{false, {corner(5, 5), corner(25, 25)}}}},
     {"NestedSvg", R"~(<g><svg x="10" y="10" width="20" height="20" viewBox="0 0 2 2"><path d="M0 0 L2 2"/></svg></g>)~",
-     {{{corner(10, 10), corner(30, 30)}, false}}},
+     {{false, {corner(10, 10), corner(30, 30)}}}},
     {"ViewBoxOffset", R"~(<svg width="10" height="10" viewBox="5 5 10 10"><path d="M5 5 L15 15"/></svg>)~",
-     {{{corner(0, 0), corner(10, 10)}, false}}},
+     {{false, {corner(0, 0), corner(10, 10)}}}},
     {"AspectDefaultIsMidMeet", R"~(<svg width="100" height="50" viewBox="0 0 10 10"><path d="M0 0 L10 10"/></svg>)~",
-     {{{corner(25, 0), corner(75, 50)}, false}}},
-    {"AspectMinMeet", viewBoxed("xMinYMin meet"), {{{corner(0, 0), corner(50, 50)}, false}}},
-    {"AspectMaxMeet", viewBoxed("xMaxYMax"), {{{corner(50, 0), corner(100, 50)}, false}}},
-    {"AspectMidSlice", viewBoxed("xMidYMid slice"), {{{corner(0, -25), corner(100, 75)}, false}}},
-    {"AspectMinMaxSlice", viewBoxed("xMinYMax slice"), {{{corner(0, -50), corner(100, 50)}, false}}},
-    {"AspectNone", viewBoxed("none"), {{{corner(0, 0), corner(100, 50)}, false}}},
+     {{false, {corner(25, 0), corner(75, 50)}}}},
+    {"AspectMinMeet", viewBoxed("xMinYMin meet"), {{false, {corner(0, 0), corner(50, 50)}}}},
+    {"AspectMaxMeet", viewBoxed("xMaxYMax"), {{false, {corner(50, 0), corner(100, 50)}}}},
+    {"AspectMidSlice", viewBoxed("xMidYMid slice"), {{false, {corner(0, -25), corner(100, 75)}}}},
+    {"AspectMinMaxSlice", viewBoxed("xMinYMax slice"), {{false, {corner(0, -50), corner(100, 50)}}}},
+    {"AspectNone", viewBoxed("none"), {{false, {corner(0, 0), corner(100, 50)}}}},
     {"Units", R"~(<svg width="1in" height="1in" viewBox="0 0 1 1"><path d="M0 0 L1 1"/></svg>)~",
-     {{{corner(0, 0), corner(96, 96)}, false}}},
+     {{false, {corner(0, 0), corner(96, 96)}}}},
     {"HiddenSkipped",
      R"~(<path display="none" d="M0 0 L1 1"/><g style="fill: red; display : none"><path d="M0 0 L2 2"/></g>
         <path d="M3 3 L4 4"/>)~",
-     {{{corner(3, 3), corner(4, 4)}, false}}},
-    {"LoneMovesDropped", R"~(<path d="M0 0 L5 0 m 0 0"/><path d="M7 7"/>)~", {{{corner(0, 0), corner(5, 0)}, false}}},
+     {{false, {corner(3, 3), corner(4, 4)}}}},
+    {"LoneMovesDropped", R"~(<path d="M0 0 L5 0 m 0 0"/><path d="M7 7"/>)~", {{false, {corner(0, 0), corner(5, 0)}}}},
     {"EditorElementsIgnored",
      R"~(<title>logo</title><metadata><x/></metadata><sodipodi:namedview xmlns:sodipodi="x"/><path d="M0 0 L1 0"/>)~",
-     {{{corner(0, 0), corner(1, 0)}, false}}},
+     {{false, {corner(0, 0), corner(1, 0)}}}},
     {"EmptyShapesDrawNothing", R"~(<rect width="0" height="5"/><circle r="0"/><path d="M1 1 L2 2"/>)~",
-     {{{corner(1, 1), corner(2, 2)}, false}}},
+     {{false, {corner(1, 1), corner(2, 2)}}}},
 };
 
 void PrintTo(const SvgCase& c, std::ostream* out) { *out << c.name; }
@@ -133,21 +124,7 @@ class SvgShapes : public ::testing::TestWithParam<SvgCase> {};
 
 TEST_P(SvgShapes, GiveTheVerticesWrittenByHand) {
     const SvgCase& c = GetParam();
-    const svg::Drawing drawing = svg::parseSvg(document(c.body), "case.svg");
-    ASSERT_EQ(drawing.shapes.size(), c.expected.size());
-    for (std::size_t s = 0; s < c.expected.size(); ++s) {
-        const auto& got = drawing.shapes[s];
-        const auto& want = c.expected[s];
-        EXPECT_EQ(got.closed, want.closed) << "shape " << s;
-        ASSERT_EQ(got.vertices.size(), want.vertices.size()) << "shape " << s;
-        for (std::size_t i = 0; i < want.vertices.size(); ++i) {
-            const PF_PathVertex& g = got.vertices[i];
-            const V& w = want.vertices[i];
-            const double gv[6] = {g.x, g.y, g.tan_in_x, g.tan_in_y, g.tan_out_x, g.tan_out_y};
-            const double wv[6] = {w.x, w.y, w.inX, w.inY, w.outX, w.outY};
-            for (int k = 0; k < 6; ++k) EXPECT_NEAR(gv[k], wv[k], 1e-9) << "shape " << s << " vertex " << i << " field " << k;
-        }
-    }
+    emulator::testing::expectShapes(svg::parseSvg(document(c.body), "case.svg").shapes, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Svg, SvgShapes, ::testing::ValuesIn(cases),

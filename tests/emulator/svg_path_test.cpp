@@ -8,21 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_shapes.h"
+
 namespace emulator::testing {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-
-struct V {
-    double x, y, inX, inY, outX, outY;
-};
-// A vertex without handles.
-V corner(double x, double y) { return {x, y, x, y, x, y}; }
-
-struct ExpectedShape {
-    bool closed;
-    std::vector<V> vertices;
-};
 
 struct PathCase {
     const char* name;
@@ -31,26 +22,6 @@ struct PathCase {
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name << ": \"" << c.data << '"'; }
-
-void expectShapes(const std::vector<PathShape>& got, const std::vector<ExpectedShape>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t s = 0; s < want.size(); ++s) {
-        SCOPED_TRACE("shape " + std::to_string(s));
-        EXPECT_EQ(got[s].closed, want[s].closed);
-        ASSERT_EQ(got[s].vertices.size(), want[s].vertices.size());
-        for (std::size_t i = 0; i < want[s].vertices.size(); ++i) {
-            SCOPED_TRACE("vertex " + std::to_string(i));
-            const PF_PathVertex& g = got[s].vertices[i];
-            const V& w = want[s].vertices[i];
-            EXPECT_NEAR(g.x, w.x, 1e-9);
-            EXPECT_NEAR(g.y, w.y, 1e-9);
-            EXPECT_NEAR(g.tan_in_x, w.inX, 1e-9);
-            EXPECT_NEAR(g.tan_in_y, w.inY, 1e-9);
-            EXPECT_NEAR(g.tan_out_x, w.outX, 1e-9);
-            EXPECT_NEAR(g.tan_out_y, w.outY, 1e-9);
-        }
-    }
-}
 
 class SvgPathCommands : public ::testing::TestWithParam<PathCase> {};
 
