@@ -124,9 +124,15 @@ int runTiming(const TimingOptions& options) {
         const std::string module = locateModule(options.plugin);
         printWarnings(scene, std::cerr);
         printSettingNotes(scene, module, std::cerr);
-        emulator::Host host(module);
-        applyScene(host, scene);
-        printRevealTiming(measureRevealTiming(host, scene), scene, std::cout);
+        // Each instance as the host keeps a layer's effects: its own parameters, its own timing.
+        for (std::size_t i = 0; i < scene.effects.size(); ++i) {
+            emulator::Host host(module);
+            applyScene(host, scene, i);
+            if (scene.effects.size() > 1)
+                std::cout << (i ? "\n" : "") << "Effect " << i + 1 << " of " << scene.effects.size() << " ("
+                          << scene.effects[i].title << ")\n";
+            printRevealTiming(measureRevealTiming(host, scene), scene, std::cout);
+        }
         return 0;
     });
 }

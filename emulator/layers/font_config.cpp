@@ -4,18 +4,8 @@
 
 namespace emulator {
 
-namespace {
-
-struct ConfigDeleter {
-    void operator()(FcConfig* config) const {
-        if (config) FcConfigDestroy(config);
-    }
-};
-
-}  // namespace
-
 FcConfig* fontConfig() {
-    static const std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+    static const std::unique_ptr<FcConfig, Deleter<FcConfig, FcConfigDestroy>> config(FcInitLoadConfigAndFonts());
     if (!config) throw FontError("cannot load the fontconfig configuration");
     return config.get();
 }

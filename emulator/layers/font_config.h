@@ -12,6 +12,14 @@
 
 namespace emulator {
 
+// Owns a FreeType, fontconfig or HarfBuzz object through its destroy function.
+template <typename T, void (*Destroy)(T*)>
+struct Deleter {
+    void operator()(T* p) const {
+        if (p) Destroy(p);
+    }
+};
+
 // A configuration of our own, released at exit: fontconfig's implicit default
 // is never freed, which leak checkers report on every run.
 FcConfig* fontConfig();

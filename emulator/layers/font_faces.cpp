@@ -11,12 +11,6 @@
 namespace emulator {
 namespace {
 
-template <typename T, void (*Destroy)(T*)>
-struct Deleter {
-    void operator()(T* p) const {
-        if (p) Destroy(p);
-    }
-};
 using PatternPtr = std::unique_ptr<FcPattern, Deleter<FcPattern, FcPatternDestroy>>;
 using FontSetPtr = std::unique_ptr<FcFontSet, Deleter<FcFontSet, FcFontSetDestroy>>;
 using ObjectSetPtr = std::unique_ptr<FcObjectSet, Deleter<FcObjectSet, FcObjectSetDestroy>>;

@@ -15,12 +15,6 @@
 namespace emulator {
 namespace {
 
-template <typename T, void (*Destroy)(T*)>
-struct Deleter {
-    void operator()(T* p) const {
-        if (p) Destroy(p);
-    }
-};
 using HbFacePtr = std::unique_ptr<hb_face_t, Deleter<hb_face_t, hb_face_destroy>>;
 using HbFontPtr = std::unique_ptr<hb_font_t, Deleter<hb_font_t, hb_font_destroy>>;
 using HbBufferPtr = std::unique_ptr<hb_buffer_t, Deleter<hb_buffer_t, hb_buffer_destroy>>;

@@ -152,6 +152,22 @@ TEST(TimingReport, SaysWhenTheSceneEndsBeforeTheDiagramIsComplete) {
         << r.out;
 }
 
+TEST(TimingReport, TimesEachEffectInstanceOnItsOwn) {
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"), std::string(R"j({"name": "scene", "width": 160, "height": 100, "frames": [0, 60],
+      "layer": {"type": "shape", "masks": [{"path": ")j") + closedMask + R"j("}]},
+      "effects": [{"Mask": 1, "Animation > Enable": true, "Animation > Completion": {"keyframes": [[0, 0], [6, 100]]}},
+                  {"Mask": 1, "Animation > Enable": true, "Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                   "Animation > Stagger (frames)": 2}]})j");
+    const auto r = runCommand({"timing", "scene.json"}, folder.file(""), capture.file("run"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t second = r.out.find("Effect 2 of 2 (effects[1])");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("Effect 1 of 2 (effects[0])", 0), 0u) << r.out;
+    EXPECT_EQ(parseReport(r.out.substr(0, second)).complete, 6) << r.out;
+    EXPECT_EQ(parseReport(r.out.substr(second)).complete, 10) << "three vertices, two frames apart: " << r.out;
+}
+
 TEST(TimingReport, BadInputIsStatusTwo) {
     TempFolder folder, capture;
     const auto missing = runCommand({"timing", "missing.json"}, folder.file(""), capture.file("missing"));
