@@ -2,11 +2,13 @@
 // written out by hand, and the files that must be refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cli/input_error.h"
 #include "cli/svg/reader.h"
+#include "cli/temp_folder.h"
 #include "support/expected_shapes.h"
 
 namespace cli::testing {
@@ -217,6 +219,23 @@ TEST_P(RefusedSvg, GivesItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Svg, RefusedSvg, ::testing::ValuesIn(refused),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SvgFile, AHundredMegabyteAttributeIsRefusedUnread) {
+    TempFolder folder;
+    {
+        std::ofstream out(folder.file("huge.svg"), std::ios::binary);
+        out << "<svg width='1' height='1'><path d='M0 0";
+        const std::string chunk(1 << 20, ' ');
+        for (int i = 0; i < 100; ++i) out << chunk;
+        out << "L1 1'/></svg>";
+    }
+    try {
+        svg::readSvgFile(folder.file("huge.svg"), "huge.svg");
+        FAIL() << "read without an error";
+    } catch (const InputError& e) {
+        EXPECT_STREQ(e.what(), "huge.svg: the file is 100 MB; SVG files up to 16 MB are read");
+    }
+}
 
 }  // namespace
 }  // namespace cli::testing

@@ -101,9 +101,25 @@ struct BadSvgScene {
     std::string message;
 };
 
+std::string nestedGroups(int levels) {
+    std::string s = "<svg width='4' height='4'>";
+    for (int i = 0; i < levels; ++i) s += "<g>";
+    s += "<path d='M0 0 L1 1'/>";
+    for (int i = 0; i < levels; ++i) s += "</g>";
+    return s + "</svg>";
+}
+
 const BadSvgScene badScenes[] = {
+    {"EntityExpansion",
+     "<!DOCTYPE svg [<!ENTITY a 'M0 0 L1 1 '><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>]>"
+     "<svg width='4' height='4'><path d='&b;'/></svg>",
+     R"~("svg": "logo.svg")~", "attribute d: uses the entity &b;, and entities are never expanded"},
+    {"DeepNesting", nestedGroups(10000), R"~("svg": "logo.svg")~", "elements nest more than 256 deep"},
+    {"ExternalReference", "<svg width='4' height='4'><use href='/etc/passwd#x'/></svg>", R"~("svg": "logo.svg")~",
+     "refers to \"/etc/passwd#x\" outside this file"},
     {"Malformed", "<svg width='4' height='4'>\n<path d='M0 0 L1 1'</svg>", R"~("svg": "logo.svg")~",
      "logo.svg:2:20: malformed XML"},
+    {"Empty", "", R"~("svg": "logo.svg")~", "logo.svg:1:1: malformed XML: No document element found"},
     {"DrawsNothing", "<svg width='4' height='4'><text>A</text></svg>", R"~("svg": "logo.svg")~",
      "scene.json: layer.svg: logo.svg draws no shapes"},
     {"Missing", "", R"~("svg": "absent.svg")~", "absent.svg: cannot read the SVG file: No such file or directory"},
