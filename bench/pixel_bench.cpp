@@ -42,7 +42,7 @@ emulator::OwnedWorld worldOf(Frame frame, int depth) {
 // The composite of a whole world over another, its rows split over `threads`.
 void compositeOnThreads(int threads, const PF_EffectWorld& src, const PF_CompositeMode& mode, PF_EffectWorld& dst,
                         PF_PixelFormat format) {
-    emulator::transferRect(src, format, nullptr, mode, PF_MF_Alpha_PREMUL, 0, 0, dst, format,
+    emulator::transferRect(src, format, nullptr, mode, PF_MF_Alpha_STRAIGHT, 0, 0, dst, format,
                            threads > 1 ? &pool(threads) : nullptr);
 }
 
@@ -69,7 +69,7 @@ void convert(benchmark::State& state) {
 }
 BENCHMARK(convert)->ArgsProduct({{8, 16, 32}, {0, 1}, {kFull, kDiagram}})->ArgNames({"depth", "allcores", "frame"});
 
-// The handle or vertex composite: a drawn world over a fully covered output.
+// The handle or vertex composite as the render makes it (straight colour): a drawn world over a fully covered output.
 void composite(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0)), threads = threadsOf(state);
     const Frame frame = static_cast<Frame>(state.range(2));
