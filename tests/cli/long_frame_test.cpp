@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "cli/command_run.h"
@@ -66,13 +67,23 @@ private:
     bool finished_ = false;
 };
 
-// The worker rendering for the command `command`, once it has started.
+bool hasLoadedTheSlowModule(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string module = fs::path(KNOTWISP_SLOW_MODULE_PATH).filename().string();
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(module) != std::string::npos) return true;
+    return false;
+}
+
+// The worker rendering for the command `command`, once it has its frame: a
+// worker loads the module only after its job, and its frame is handed out with
+// the job, so a worker that has loaded it is rendering.
 int workerOf(pid_t command) {
     int worker = 0;
     waitFor([&] {
         const auto children = childrenOf(command);
         worker = children.empty() ? 0 : children.front();
-        return worker != 0;
+        return worker != 0 && hasLoadedTheSlowModule(worker);
     });
     return worker;
 }
