@@ -12,6 +12,7 @@
 #include "cli/clip_formats.h"
 #include "cli/input_error.h"
 #include "cli/render_job.h"
+#include "cli/temporary_name.h"
 #include "emulator/layers/layer_geometry.h"
 #include "emulator/time_base.h"
 
@@ -32,10 +33,9 @@ ClipOutput::ClipOutput(const std::string& format, const Scene& scene, const std:
     ffmpeg_ = *ffmpeg;
     width_ = emulator::downsampledSize(scene.width, PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleX)});
     height_ = emulator::downsampledSize(scene.height, PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleY)});
-    const std::string pid = std::to_string(::getpid());
     finalPath_ = (fs::path(outDir) / (scene.name + "." + format)).string();
-    tempPath_ = (fs::path(outDir) / ("." + scene.name + "." + format + ".tmp-" + pid)).string();
-    framesDir_ = (fs::path(outDir) / ("." + scene.name + ".frames-" + pid)).string();
+    tempPath_ = temporaryPath(finalPath_);
+    framesDir_ = temporaryPath((fs::path(outDir) / (scene.name + ".frames")).string());
     // An encoder that stops early must fail the render with its reason, not end the command.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -77,7 +77,6 @@ void ClipOutput::start(const std::vector<long>& frames) {
     // heaviest; its frames stand alone, so its parts join without re-encoding.
     const std::size_t count = format_ == "mov" ? std::max<std::size_t>(1, std::min<std::size_t>(4, (frames.size() + 1) / 2)) : 1;
     parts_ = std::vector<Part>(count);
-    const std::string pid = std::to_string(::getpid());
     for (std::size_t i = 0; i < count; ++i) {
         Part& part = parts_[i];
         const std::size_t first = frames.size() * i / count, end = frames.size() * (i + 1) / count;

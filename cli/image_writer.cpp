@@ -17,6 +17,7 @@
 
 #include "cli/png_bands.h"
 #include "cli/png_chunks.h"
+#include "cli/temporary_name.h"
 #include "emulator/worlds/owned_world.h"
 
 namespace cli {
@@ -192,15 +193,12 @@ void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileTyp
     if (type == FrameFileType::Png16 || type == FrameFileType::Raw16) suits = suits || format == PF_PixelFormat_ARGB64;
     if (!suits) throw ImageWriteError(path, "the world's pixel format does not suit this file type");
 
-    const std::filesystem::path finalPath(path);
-    const std::string temp =
-        (finalPath.parent_path() / ("." + finalPath.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    const std::string temp = temporaryPath(path);
     try {
         switch (type) {
             case FrameFileType::Png8: writePng8(world, temp, png); break;
             case FrameFileType::Png16: writePng16(world, format, temp, png); break;
             case FrameFileType::ExrHalf: writeExr(world, temp, true, exr); break;
-            case FrameFileType::ExrFloat: writeExr(world, temp, false, exr); break;
             case FrameFileType::Raw8:
                 writeRawRows([&world](int y, unsigned char* out) { packRgba8(world, y, out); }, world.width,
                              world.height, 4, temp);

@@ -40,12 +40,12 @@ void writePng16(const PF_EffectWorld& world, PF_PixelFormat format, const std::s
 
 // Raw8 and Raw16 are a clip's frames on their way to its encoder: rows of
 // RGBA, straight alpha, 8-bit or big-endian 16-bit channels, and no header.
-enum class FrameFileType { Png8, Png16, ExrHalf, ExrFloat, Raw8, Raw16 };
+enum class FrameFileType { Png8, Png16, ExrHalf, Raw8, Raw16 };
 
 // Writes to a hidden temporary file beside `path` and renames it into place,
 // so a failed or interrupted render never leaves a partial frame under the
 // final name. The world's format must suit the type: Png8 takes ARGB32, Png16
-// ARGB64 or ARGB128, the EXR types ARGB128.
+// ARGB64 or ARGB128, ExrHalf ARGB128.
 void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileType type, const std::string& path,
                 const PngOptions& png = {}, ExrEncoding exr = ExrEncoding::Linear);
 

@@ -18,6 +18,7 @@
 #include "cli/scene_warnings.h"
 #include "cli/starter_scene.h"
 #include "cli/starter_svg.h"
+#include "cli/temporary_name.h"
 
 namespace cli {
 
@@ -30,9 +31,7 @@ void writeSceneFile(const std::string& path, const std::string& text, bool force
     std::error_code ec;
     if (!force && fs::exists(path, ec))
         throw InputError(path + ": exists already; give --force to replace it, or -o another file");
-    const fs::path file(path);
-    const std::string temp =
-        (file.parent_path() / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    const std::string temp = temporaryPath(path);
     {
         std::ofstream out(temp, std::ios::binary);
         out << text;

@@ -5,7 +5,7 @@
 #include "cli/demo_scene.h"
 #include "cli/input_error.h"
 #include "cli/module_locator.h"
-#include "cli/whole_file.h"
+#include "cli/scene.h"
 
 namespace cli {
 
@@ -51,7 +51,7 @@ RenderJob jobForScene(const std::string& scenePath, int depth, const std::string
         job.defaultName = "demo";
     } else {
         const std::filesystem::path file(scenePath);
-        job.sceneText = readWholeFile(scenePath, "the scene");
+        job.sceneText = readSceneText(scenePath);
         job.sceneLabel = scenePath;
         job.baseDir = std::filesystem::absolute(file).parent_path().string();
         job.defaultName = file.stem().string();
@@ -80,7 +80,7 @@ FrameFileType frameFileType(int depth, const std::string& format) {
 std::string frameFileName(const std::string& name, long frame, FrameFileType type) {
     char number[32];
     std::snprintf(number, sizeof number, "%04ld", frame);
-    const bool exr = type == FrameFileType::ExrHalf || type == FrameFileType::ExrFloat;
+    const bool exr = type == FrameFileType::ExrHalf;
     const bool raw = type == FrameFileType::Raw8 || type == FrameFileType::Raw16;
     return name + "_" + number + (exr ? ".exr" : raw ? ".raw" : ".png");
 }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "cli/input_error.h"
+#include "cli/temporary_name.h"
 
 namespace cli {
 
@@ -22,7 +23,7 @@ void prepareOutputFolder(const std::string& dir) {
     fs::create_directories(dir, ec);
     if (ec) throw InputError(place + ": cannot create it: " + ec.message());
 
-    const std::string probe = (fs::path(dir) / (".knotwisp-probe-" + std::to_string(::getpid()))).string();
+    const std::string probe = temporaryPath((fs::path(dir) / "knotwisp-probe").string());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw InputError(place + ": cannot write in it: " + std::strerror(errno));
     ::close(fd);
@@ -33,10 +34,8 @@ void removeTemporaryFrames(const std::string& dir, const std::vector<std::string
     const std::set<std::string> names(finalNames.begin(), finalNames.end());
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        const std::size_t tmp = file.rfind(".tmp-");
-        if (file.empty() || file[0] != '.' || tmp == std::string::npos) continue;
-        if (names.count(file.substr(1, tmp - 1))) fs::remove(it->path(), ec);
+        const std::string target = temporaryTarget(it->path().filename().string());
+        if (!target.empty() && names.count(target)) fs::remove(it->path(), ec);
     }
 }
 

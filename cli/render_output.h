@@ -12,7 +12,7 @@ namespace cli {
 void prepareOutputFolder(const std::string& dir);
 
 // Removes the temporary files the frame writer leaves beside `finalNames`
-// when its process is stopped mid-write (".NAME.tmp-PID").
+// when its process is stopped mid-write (see temporary_name.h).
 void removeTemporaryFrames(const std::string& dir, const std::vector<std::string>& finalNames);
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include "cli/input_error.h"
 #include "cli/scene_color.h"
 #include "cli/scene_layer.h"
+#include "cli/whole_file.h"
 #include "emulator/time_base.h"
 
 namespace cli {
@@ -65,14 +66,7 @@ PF_PixelFormat pixelFormatForDepth(int depth) {
     }
 }
 
-std::string readSceneText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path + ": cannot read the scene: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw InputError(path + ": cannot read the scene: " + std::strerror(errno));
-    return text.str();
-}
+std::string readSceneText(const std::string& path) { return readWholeFile(path, "the scene"); }
 
 Scene loadScene(const std::string& path) {
     const std::filesystem::path file(path);

@@ -18,7 +18,4 @@ std::optional<PF_Pixel> parseColor(const std::string& text);
 // effect's colours carry none); throws InputError naming the field otherwise.
 PF_Pixel readColor(const Field& field, bool withAlpha);
 
-// A scene's colour value, as parseColor takes it. Throws InputError naming the field.
-PF_Pixel readColor(const Field& field, bool withAlpha);
-
 }  // namespace cli

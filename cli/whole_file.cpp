@@ -10,11 +10,12 @@
 #include <sstream>
 
 #include "cli/input_error.h"
+#include "cli/temporary_name.h"
 
 namespace cli {
 
 void replaceFile(const std::string& path, const std::string& text, mode_t mode) {
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    const std::string temp = temporaryPath(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) throw InputError(path + ": cannot write it: " + std::strerror(errno));
     std::size_t written = 0;
@@ -37,6 +38,7 @@ std::string readWholeFile(const std::string& path, const std::string& what) {
     if (!in) throw InputError(path + ": cannot read " + what + ": " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw InputError(path + ": cannot read " + what + ": " + std::strerror(errno));
     return text.str();
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/input_error.h"
 #include "cli/scene.h"
+#include "cli/temporary_name.h"
 #include "studio/request_error.h"
 
 namespace studio {
@@ -28,9 +29,7 @@ bool endsWith(const std::string& s, const std::string& end) {
 }  // namespace
 
 void writeAtomically(const std::string& path, const std::string& text) {
-    const std::filesystem::path file(path);
-    const std::string temp =
-        (file.parent_path() / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    const std::string temp = cli::temporaryPath(path);
     auto fail = [&](const std::string& what) {
         const std::string reason = std::strerror(errno);
         ::unlink(temp.c_str());

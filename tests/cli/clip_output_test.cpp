@@ -12,7 +12,7 @@
 
 #include "cli/child_process.h"
 #include "cli/command_run.h"
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "cli/image_writer.h"
 #include "cli/temp_folder.h"
 #include "emulator/worlds/owned_world.h"

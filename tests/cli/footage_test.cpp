@@ -10,7 +10,7 @@
 #include "cli/command_run.h"
 #include "cli/footage/jpeg_reader.h"
 #include "cli/footage/placement.h"
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "cli/image_writer.h"
 #include "cli/temp_folder.h"
 #include "emulator/worlds/owned_world.h"

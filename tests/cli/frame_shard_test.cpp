@@ -6,7 +6,7 @@
 #include "cli/frame_shard.h"
 #include "cli/input_error.h"
 
-namespace cli {
+namespace cli::testing {
 namespace {
 
 FrameRange run(long first, long last) { return FrameRange{first, last}; }
@@ -130,4 +130,4 @@ TEST(FrameShard, OnlyImageSequencesSplit) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace cli::testing

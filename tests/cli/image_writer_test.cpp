@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "emulator/worlds/owned_world.h"
 #include "temp_folder.h"
 
-namespace cli {
+namespace cli::testing {
 namespace {
 
 using emulator::OwnedWorld;
-using testing::TempFolder;
 
 TEST(WritePng8, RoundTripsStraightRgba) {
     TempFolder folder;
@@ -137,7 +136,6 @@ TEST(WriteFrame, RenamesTheFinishedFrameIntoPlace) {
         {"b.png", FrameFileType::Png16, PF_PixelFormat_ARGB64},
         {"c.png", FrameFileType::Png16, PF_PixelFormat_ARGB128},
         {"d.exr", FrameFileType::ExrHalf, PF_PixelFormat_ARGB128},
-        {"e.exr", FrameFileType::ExrFloat, PF_PixelFormat_ARGB128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +168,7 @@ TEST(WriteFrame, FailuresNameTheFileAndLeaveNothingBehind) {
     };
     const Case cases[] = {
         {"missing folder", folder.file("no-such-folder/f.png"), PF_PixelFormat_ARGB32, FrameFileType::Png8},
-        {"folder is a file", folder.file("plain-file/f.exr"), PF_PixelFormat_ARGB128, FrameFileType::ExrFloat},
+        {"folder is a file", folder.file("plain-file/f.exr"), PF_PixelFormat_ARGB128, FrameFileType::ExrHalf},
         // The temporary file is written, then cannot replace a folder.
         {"final name is a folder", folder.file("taken"), PF_PixelFormat_ARGB32, FrameFileType::Png8},
         {"exr from 8 bits", folder.file("g.exr"), PF_PixelFormat_ARGB32, FrameFileType::ExrHalf},
@@ -205,7 +203,7 @@ TEST(WriteFrame, PartialWriteIsRemoved) {
     small.rlim_cur = 2000;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    for (FrameFileType type : {FrameFileType::Png16, FrameFileType::ExrFloat}) {
+    for (FrameFileType type : {FrameFileType::Png16, FrameFileType::ExrHalf}) {
         EXPECT_THROW(writeFrame(noisy.world(), noisy.format(), type, folder.file("f")), ImageWriteError);
         EXPECT_TRUE(folder.entries().empty());
     }
@@ -221,4 +219,4 @@ TEST(WriteFrame, EmptyWorldIsAnError) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace cli::testing

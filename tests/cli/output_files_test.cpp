@@ -7,13 +7,18 @@
 #include <ImfInputFile.h>
 #include <ImfStandardAttributes.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "cli/command_run.h"
 #include "cli/exr_writer.h"
-#include "cli/image_reader.h"
+#include "cli/render_output.h"
 #include "cli/temp_folder.h"
+#include "cli/temporary_name.h"
+#include "support/image_reader.h"
 
 namespace cli::testing {
 namespace {
@@ -108,6 +113,41 @@ TEST(ExrFrames, AnUnknownEncodingIsBadInput) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--exr-encoding"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(folder.file("knotwisp-out/deep_0000.exr")));
+}
+
+// Nodes of a farm share the output folder and may reuse process ids, so the
+// temporary name carries the host as well; the sweep reads back what it wrote,
+// and earlier names without a host, and nothing that only looks alike.
+TEST(TemporaryNames, CarryTheHostAndAreReadBackByTheSweep) {
+    char host[256] = "";
+    ASSERT_EQ(0, ::gethostname(host, sizeof host - 1));
+    std::string hostPart(host);
+    std::replace(hostPart.begin(), hostPart.end(), '.', '_');
+    const std::string written = fs::path(temporaryPath("out/scene_0001.png")).filename().string();
+    EXPECT_EQ(".scene_0001.png.tmp-" + hostPart + "-" + std::to_string(::getpid()), written);
+    EXPECT_EQ("out", fs::path(temporaryPath("out/scene_0001.png")).parent_path().string());
+
+    const struct {
+        std::string file, target;
+    } cases[] = {
+        {written, "scene_0001.png"},
+        {".scene_0001.png.tmp-4242", "scene_0001.png"},
+        {".a.tmp-node_farm_lan-7", "a"},
+        {"scene_0001.png.tmp-7", ""},       // not hidden
+        {".tmp-7", ""},                     // no name before the marker
+        {".scene_0001.png", ""},            // no marker
+        {".scene.tmp-7.png", ""},           // the marker is not the last part
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.target, temporaryTarget(c.file)) << c.file;
+
+    TempFolder folder;
+    for (const std::string& f : {written, std::string(".scene_0002.png.tmp-99"), std::string(".other.png.tmp-1"),
+                                 std::string("scene_0001.png")})
+        writeFile(folder.file(f), "x");
+    removeTemporaryFrames(folder.file(""), {"scene_0001.png", "scene_0002.png"});
+    std::vector<std::string> left = folder.entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{".other.png.tmp-1", "scene_0001.png"}), left);
 }
 
 }  // namespace

@@ -11,17 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "cli/image_writer.h"
 #include "emulator/worlds/owned_world.h"
 #include "temp_folder.h"
 
-namespace cli {
+namespace cli::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using emulator::OwnedWorld;
-using testing::TempFolder;
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -160,4 +159,4 @@ TEST(FastPng, WritesTheSameBytesOnAnyNumberOfThreads) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace cli::testing

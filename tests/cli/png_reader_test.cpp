@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "cli/image_writer.h"
 #include "emulator/worlds/owned_world.h"
 #include "temp_folder.h"
 
-namespace cli {
+namespace cli::testing {
 namespace {
 
-using testing::TempFolder;
 
 struct RawPng {
     int width, colourType, bitDepth;
@@ -149,4 +148,4 @@ TEST(ReadExr, MissingOrForeignFileRaisesImageError) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace cli::testing

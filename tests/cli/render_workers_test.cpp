@@ -12,7 +12,7 @@
 
 #include "cli/command_run.h"
 #include "cli/demo_scene.h"
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {

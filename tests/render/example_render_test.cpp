@@ -13,7 +13,7 @@
 
 #include "../cli/command_run.h"
 #include "../cli/temp_folder.h"
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "cli/scene.h"
 #include "reference_images.h"
 

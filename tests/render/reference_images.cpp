@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "cli/image_writer.h"
 #include "emulator/worlds/owned_world.h"
 

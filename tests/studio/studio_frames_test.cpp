@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "cli/command_run.h"
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 #include "cli/temp_folder.h"
 #include "studio_process.h"
 
@@ -43,7 +43,7 @@ Served serveFrame(const StudioProcess& studio, const std::string& session, long 
 }
 
 // `knotwisp render` of one frame of `scene` (empty: the demo), as RGBA bytes.
-cli::RgbaImage commandFrame(const std::string& scene, long frame, const std::string& folder) {
+cli::testing::RgbaImage commandFrame(const std::string& scene, long frame, const std::string& folder) {
     TempFolder capture;
     std::vector<std::string> args{"render"};
     if (!scene.empty()) args.push_back(scene);
@@ -51,14 +51,14 @@ cli::RgbaImage commandFrame(const std::string& scene, long frame, const std::str
     const auto r = runCommand(args, folder, capture.file("render"));
     EXPECT_EQ(r.status, 0) << r.err;
     for (const auto& e : fs::directory_iterator(fs::path(folder) / "command-out")) {
-        cli::RgbaImage image = cli::readPng(e.path().string());
+        cli::testing::RgbaImage image = cli::testing::readPng(e.path().string());
         fs::remove_all(fs::path(folder) / "command-out");
         return image;
     }
     return {};
 }
 
-void expectSamePixels(const Served& served, const cli::RgbaImage& rendered, const std::string& what) {
+void expectSamePixels(const Served& served, const cli::testing::RgbaImage& rendered, const std::string& what) {
     ASSERT_EQ(served.status, 200) << what << ": " << served.rgba;
     ASSERT_EQ(served.width, rendered.width) << what;
     ASSERT_EQ(served.height, rendered.height) << what;
@@ -234,7 +234,7 @@ TEST(StudioRender, WritesTheWholeSequenceAsTheCommandDoes) {
         ++frames;
     }
     EXPECT_EQ(frames, 30u);
-    expectSamePixels(serveFrame(studio, session, 17), cli::readPng(folder.file("knotwisp-out/closed-mask_0017.png")),
+    expectSamePixels(serveFrame(studio, session, 17), cli::testing::readPng(folder.file("knotwisp-out/closed-mask_0017.png")),
                      "frame 17 of the sequence");
 }
 

@@ -1,4 +1,4 @@
-#include "cli/image_reader.h"
+#include "support/image_reader.h"
 
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
@@ -7,7 +7,7 @@
 
 #include <exception>
 
-namespace cli {
+namespace cli::testing {
 
 ExrImage readExr(const std::string& path) {
     try {
@@ -41,4 +41,4 @@ ExrImage readExr(const std::string& path) {
     }
 }
 
-}  // namespace cli
+}  // namespace cli::testing

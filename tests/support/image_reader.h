@@ -1,4 +1,4 @@
-// Reading written frames back, for checks of what the command produced.
+// Reading written frames back, for tests of what the command produced.
 #pragma once
 
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "emulator/layers/png_image.h"
 
-namespace cli {
+namespace cli::testing {
 
 // PNG readers live with the emulator's footage loading; these names let
 // checks of written frames find every reader here.
@@ -28,4 +28,4 @@ struct ExrImage {
 // without R, G, B and A channels.
 ExrImage readExr(const std::string& path);
 
-}  // namespace cli
+}  // namespace cli::testing
