@@ -75,7 +75,9 @@ void ClipOutput::start(const std::vector<long>& frames) {
                           frameType_ == FrameFileType::Raw16};
     // One encoder keeps up with the workers for every format but ProRes, the
     // heaviest; its frames stand alone, so its parts join without re-encoding.
-    const std::size_t count = format_ == "mov" ? std::max<std::size_t>(1, std::min<std::size_t>(4, (frames.size() + 1) / 2)) : 1;
+    const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
+    const std::size_t count =
+        format_ == "mov" ? std::max<std::size_t>(1, std::min({std::size_t{8}, cores / 2, (frames.size() + 1) / 2})) : 1;
     parts_ = std::vector<Part>(count);
     for (std::size_t i = 0; i < count; ++i) {
         Part& part = parts_[i];
