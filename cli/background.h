@@ -10,4 +10,7 @@ namespace cli {
 // a transparent colour leaves it as it is.
 void compositeOverColor(emulator::OwnedWorld& frame, PF_Pixel color);
 
+// The same, pixel by pixel by the plain rule: what the fast paths are held to.
+void compositeOverColorPlain(emulator::OwnedWorld& frame, PF_Pixel color);
+
 }  // namespace cli

@@ -4,6 +4,9 @@
 
 #include "cli/background.h"
 
+#include <cstring>
+#include <random>
+
 namespace cli::testing {
 namespace {
 
@@ -43,6 +46,42 @@ TEST(Background, TranslucentAndTransparentColours) {
     compositeOverColor(frame, color(128, 255, 0, 0));
     EXPECT_EQ(frame.at<PF_Pixel>(0, 0).alpha, 128);
     EXPECT_EQ(frame.at<PF_Pixel>(0, 0).red, 255);
+}
+
+// The fast paths against the plain rule, byte for byte: every (alpha, value)
+// at 8 bits, the edges and random pixels at 16 bits, over an opaque and a
+// translucent background.
+TEST(Background, FastPathsMatchThePlainRule) {
+    for (const PF_Pixel background : {color(255, 0x1d, 0x24, 0x33), color(90, 250, 3, 128)}) {
+        auto fast8 = emulator::OwnedWorld::create(256, 256, PF_PixelFormat_ARGB32, true);
+        for (int a = 0; a < 256; ++a)
+            for (int c = 0; c < 256; ++c)
+                fast8.at<PF_Pixel>(c, a) = color(A_u_char(a), A_u_char(c), A_u_char(255 - c), A_u_char(c / 3));
+        auto plain8 = emulator::OwnedWorld::create(256, 256, PF_PixelFormat_ARGB32, true);
+        for (int y = 0; y < 256; ++y) std::memcpy(plain8.row<PF_Pixel>(y), fast8.row<PF_Pixel>(y), 256 * sizeof(PF_Pixel));
+        compositeOverColor(fast8, background);
+        compositeOverColorPlain(plain8, background);
+        for (int y = 0; y < 256; ++y)
+            ASSERT_EQ(std::memcmp(fast8.row<PF_Pixel>(y), plain8.row<PF_Pixel>(y), 256 * sizeof(PF_Pixel)), 0) << "alpha " << y;
+
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> value(0, 32768);
+        const A_u_short edges[] = {0, 1, 16384, 32767, 32768, 40000};
+        auto fast16 = emulator::OwnedWorld::create(512, 64, PF_PixelFormat_ARGB64, true);
+        auto plain16 = emulator::OwnedWorld::create(512, 64, PF_PixelFormat_ARGB64, true);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 512; ++x) {
+                const A_u_short alpha = x < 6 ? edges[x] : A_u_short(value(random));
+                const PF_Pixel16 p{alpha, A_u_short(value(random)), A_u_short(value(random)), A_u_short(value(random))};
+                fast16.at<PF_Pixel16>(x, y) = p;
+                plain16.at<PF_Pixel16>(x, y) = p;
+            }
+        compositeOverColor(fast16, background);
+        compositeOverColorPlain(plain16, background);
+        for (int y = 0; y < 64; ++y)
+            ASSERT_EQ(std::memcmp(fast16.row<PF_Pixel16>(y), plain16.row<PF_Pixel16>(y), 512 * sizeof(PF_Pixel16)), 0)
+                << "row " << y;
+    }
 }
 
 }  // namespace
