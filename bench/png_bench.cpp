@@ -8,6 +8,7 @@
 #include "bench/diagram.h"
 #include "cli/image_writer.h"
 #include "cli/scene.h"
+#include "cli/scene_effect.h"
 #include "emulator/host.h"
 
 namespace bench {

@@ -5,6 +5,7 @@
 #include "bench/bench_support.h"
 #include "bench/diagram.h"
 #include "cli/scene.h"
+#include "cli/scene_effect.h"
 #include "emulator/host.h"
 
 namespace bench {

@@ -1,6 +1,7 @@
 #include "cli/effect_stack.h"
 
 #include "cli/input_error.h"
+#include "cli/scene_effect.h"
 
 namespace cli {
 

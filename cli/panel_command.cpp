@@ -6,6 +6,7 @@
 #include "cli/module_locator.h"
 #include "cli/panel_view.h"
 #include "cli/scene.h"
+#include "cli/scene_effect.h"
 #include "cli/scene_warnings.h"
 #include "cli/setting_notes.h"
 #include "emulator/layers/layer.h"

@@ -12,8 +12,8 @@
 namespace cli {
 namespace {
 
-constexpr std::size_t kBandBytes = 256 * 1024;  // of raw rows: enough to compress well, small enough to spread
-constexpr int kSampleShare = 16;             // rows of a band tried both ways: one in this many
+constexpr std::size_t bandBytes = 256 * 1024;  // of raw rows: enough to compress well, small enough to spread
+constexpr int sampleShare = 16;             // rows of a band tried both ways: one in this many
 
 
 inline unsigned char paeth(int a, int b, int c) {
@@ -91,12 +91,12 @@ std::vector<unsigned char> filterRows(const std::vector<unsigned char>& plain, s
 }
 
 // The three encodings a band may take.
-enum class Encoding { kRunLength, kDeflate, kFilteredDeflate };
+enum class Encoding { RunLength, Deflate, FilteredDeflate };
 
 std::vector<unsigned char> encode(const std::vector<unsigned char>& data, Encoding e, bool final) {
     switch (e) {
-        case Encoding::kRunLength: return deflateRaw(data, 1, Z_RLE, final);
-        case Encoding::kDeflate: return deflateRaw(data, 6, Z_DEFAULT_STRATEGY, final);
+        case Encoding::RunLength: return deflateRaw(data, 1, Z_RLE, final);
+        case Encoding::Deflate: return deflateRaw(data, 6, Z_DEFAULT_STRATEGY, final);
         default: return deflateRaw(data, 6, Z_FILTERED, final);
     }
 }
@@ -116,28 +116,28 @@ void compressBand(const PngRows& rows, Band& band, bool final) {
     // row above among them), footage its filters too.
     std::vector<unsigned char> plainSample;
     std::vector<int> sampleRows;
-    for (int i = 0; i < count; i += 2 * kSampleShare)
+    for (int i = 0; i < count; i += 2 * sampleShare)
         for (int r = i; r < std::min(count, i + 2); ++r) {
             sampleRows.push_back(r);
             plainSample.insert(plainSample.end(), band.raw.begin() + static_cast<std::ptrdiff_t>(r * stride),
                                band.raw.begin() + static_cast<std::ptrdiff_t>((r + 1) * stride));
         }
-    const double runLength = double(encode(plainSample, Encoding::kRunLength, true).size());
-    const double deflated = double(encode(plainSample, Encoding::kDeflate, true).size());
+    const double runLength = double(encode(plainSample, Encoding::RunLength, true).size());
+    const double deflated = double(encode(plainSample, Encoding::Deflate, true).size());
     // Run-length coding is much the fastest: the others must win clearly. The
     // filters are tried only where runs do badly, as they cost a pass of their own.
-    Encoding choice = deflated < 0.8 * runLength ? Encoding::kDeflate : Encoding::kRunLength;
-    if (choice == Encoding::kDeflate || runLength * 4 > plainSample.size()) {
+    Encoding choice = deflated < 0.8 * runLength ? Encoding::Deflate : Encoding::RunLength;
+    if (choice == Encoding::Deflate || runLength * 4 > plainSample.size()) {
         std::vector<unsigned char> filteredSample(plainSample.size());
         for (std::size_t k = 0; k < sampleRows.size(); ++k) {
             const int r = sampleRows[k];
             const unsigned char* prior = r == 0 ? above.data() : &band.raw[(r - 1) * stride + 1];
             filterRow(&band.raw[r * stride + 1], prior, n, rows.bytesPerPixel, &filteredSample[k * stride]);
         }
-        const double filtered = double(encode(filteredSample, Encoding::kFilteredDeflate, true).size());
-        if (filtered < std::min(deflated, 0.8 * runLength)) choice = Encoding::kFilteredDeflate;
+        const double filtered = double(encode(filteredSample, Encoding::FilteredDeflate, true).size());
+        if (filtered < std::min(deflated, 0.8 * runLength)) choice = Encoding::FilteredDeflate;
     }
-    if (choice == Encoding::kFilteredDeflate) band.raw = filterRows(band.raw, n, rows.bytesPerPixel, above);
+    if (choice == Encoding::FilteredDeflate) band.raw = filterRows(band.raw, n, rows.bytesPerPixel, above);
     band.deflated = encode(band.raw, choice, final);
     band.adler = adler32_z(adler32_z(0, nullptr, 0), band.raw.data(), band.raw.size());
     band.raw = {};
@@ -147,7 +147,7 @@ void compressBand(const PngRows& rows, Band& band, bool final) {
 
 std::vector<unsigned char> compressImageData(const PngRows& rows, int threads) {
     const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * rows.bytesPerPixel + 1;
-    const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, bandBytes / rowBytes));
     std::vector<Band> bands;
     for (int y = 0; y < rows.height; y += bandRows) {
         bands.emplace_back();

@@ -8,7 +8,7 @@
 namespace cli {
 namespace {
 
-constexpr std::size_t kChunkBytes = 1 << 20;  // IDAT size: large, yet far from the format's limit
+constexpr std::size_t chunkBytes = 1 << 20;  // IDAT size: large, yet far from the format's limit
 
 void putBigEndian32(unsigned char* out, std::uint32_t v) {
     out[0] = static_cast<unsigned char>(v >> 24);
@@ -38,8 +38,8 @@ bool writePngChunks(std::FILE* file, int width, int height, int bitDepth, const 
     header[8] = static_cast<unsigned char>(bitDepth);
     header[9] = 6;  // RGBA; compression, filter method and interlace stay 0
     bool ok = std::fwrite(signature, 1, 8, file) == 8 && writeChunk(file, "IHDR", header, sizeof header);
-    for (std::size_t at = 0; ok && at < imageData.size(); at += kChunkBytes)
-        ok = writeChunk(file, "IDAT", imageData.data() + at, std::min(kChunkBytes, imageData.size() - at));
+    for (std::size_t at = 0; ok && at < imageData.size(); at += chunkBytes)
+        ok = writeChunk(file, "IDAT", imageData.data() + at, std::min(chunkBytes, imageData.size() - at));
     return ok && writeChunk(file, "IEND", nullptr, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "cli/input_error.h"
 #include "cli/reveal_timing.h"
 #include "cli/scene.h"
+#include "cli/scene_effect.h"
 
 namespace cli {
 

@@ -1,5 +1,5 @@
-// Applying a scene: the layer and settings go to the host, then each effect
-// setting is matched to a parameter the module defined and checked against it.
+#include "cli/scene_effect.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -9,7 +9,6 @@
 #include "cli/param_describe.h"
 #include "cli/param_names.h"
 #include "cli/param_paths.h"
-#include "cli/scene.h"
 #include "cli/scene_color.h"
 #include "emulator/time_base.h"
 

@@ -4,6 +4,7 @@
 
 #include "cli/param_describe.h"
 #include "cli/param_names.h"
+#include "cli/scene_effect.h"
 
 namespace cli {
 

@@ -6,6 +6,7 @@
 #include "cli/command_errors.h"
 #include "cli/module_locator.h"
 #include "cli/param_describe.h"
+#include "cli/scene_effect.h"
 #include "cli/scene_warnings.h"
 #include "cli/setting_notes.h"
 

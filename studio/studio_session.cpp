@@ -5,6 +5,7 @@
 
 #include "cli/input_error.h"
 #include "cli/param_paths.h"
+#include "cli/scene_effect.h"
 #include "emulator/layers/layer.h"
 #include "studio/frame_pixels.h"
 #include "studio/panel_json.h"

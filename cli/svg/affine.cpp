@@ -6,9 +6,9 @@ namespace cli::svg {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
-double radians(double degrees) { return degrees * kPi / 180.0; }
+double radians(double degrees) { return degrees * pi / 180.0; }
 
 // Quarter turns come out exact, so a rotate(90) icon keeps whole-pixel vertices.
 void exactSinCos(double degrees, double& s, double& c) {

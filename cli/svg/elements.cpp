@@ -16,7 +16,7 @@ using emulator::Point;
 using emulator::ShapeBuilder;
 
 // The handle length of a quarter ellipse drawn as one cubic, as a fraction of its radius.
-constexpr double kQuarter = 0.55228474983079339840;
+constexpr double quarterHandle = 0.55228474983079339840;
 
 [[noreturn]] void attributeFails(const char* name, const std::string& problem) {
     throw ValueError("attribute " + std::string(name) + ": " + problem);
@@ -50,8 +50,8 @@ double nonNegative(const pugi::xml_node& e, const char* name, double percentOf) 
 
 // A quarter of an ellipse about `centre` from `from` to `to`, both on its axes.
 void quarterTo(ShapeBuilder& out, Point centre, Point from, Point to) {
-    out.cubicTo({from.x + kQuarter * (to.x - centre.x), from.y + kQuarter * (to.y - centre.y)},
-                {to.x + kQuarter * (from.x - centre.x), to.y + kQuarter * (from.y - centre.y)}, to);
+    out.cubicTo({from.x + quarterHandle * (to.x - centre.x), from.y + quarterHandle * (to.y - centre.y)},
+                {to.x + quarterHandle * (from.x - centre.x), to.y + quarterHandle * (from.y - centre.y)}, to);
 }
 
 std::vector<emulator::PathShape> ellipse(double cx, double cy, double rx, double ry) {

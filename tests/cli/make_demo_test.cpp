@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+namespace cli::testing {
 namespace {
 
 std::string dryRun(const std::string& target) {
@@ -38,3 +39,4 @@ TEST(MakeDemo, BuildsOnlyTheModuleAndTheCommand) {
 }
 
 }  // namespace
+}  // namespace cli::testing

@@ -6,9 +6,9 @@
 #include "command_run.h"
 #include "temp_folder.h"
 
+namespace cli::testing {
 namespace {
 
-using namespace cli::testing;
 
 struct PanelCase {
     const char* scene;     // under tests/cli/panel/
@@ -55,3 +55,4 @@ TEST(PanelCommandErrors, ABadSceneIsBadInput) {
 }
 
 }  // namespace
+}  // namespace cli::testing

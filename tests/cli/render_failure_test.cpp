@@ -10,9 +10,9 @@
 #include "command_run.h"
 #include "temp_folder.h"
 
+namespace cli::testing {
 namespace {
 
-using namespace cli::testing;
 
 struct FailureCase {
     const char* name;
@@ -65,3 +65,4 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderFailure, ::testing::ValuesIn(failureCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace cli::testing

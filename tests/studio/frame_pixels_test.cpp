@@ -8,10 +8,10 @@
 #include "studio/frame_pixels.h"
 #include "studio_process.h"
 
+namespace studio::testing {
 namespace {
 
 using emulator::OwnedWorld;
-using studio::testing::decodedPixels;
 
 std::string rgba(std::initializer_list<int> bytes) {
     std::string s;
@@ -64,3 +64,4 @@ TEST(EncodedFrame, DeepPixelsAreRoundedToEightBits) {
 }
 
 }  // namespace
+}  // namespace studio::testing

@@ -8,9 +8,10 @@
 
 #include "studio/host_turns.h"
 
+namespace studio::testing {
 namespace {
 
-using namespace std::chrono_literals;
+using std::chrono_literals::operator""ms;
 
 // Waits, boundedly, until `done` holds.
 template <typename Predicate>
@@ -60,3 +61,4 @@ TEST(HostTurns, AChangeWaitsForTheRenderAndIsNeverSuperseded) {
 }
 
 }  // namespace
+}  // namespace studio::testing

@@ -3,6 +3,7 @@
 
 #include "studio/scene_text_patch.h"
 
+namespace studio::testing {
 namespace {
 
 using cli::Json;
@@ -71,3 +72,4 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PatchEffectSettings, ::testing::ValuesIn(patchC
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace studio::testing

@@ -12,6 +12,7 @@
 #include "cli/temp_folder.h"
 #include "studio_process.h"
 
+namespace studio::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,8 +20,6 @@ using cli::testing::readFile;
 using cli::testing::runCommand;
 using cli::testing::TempFolder;
 using cli::testing::writeFile;
-using studio::testing::Json;
-using studio::testing::StudioProcess;
 
 std::string example(const std::string& name) { return std::string(KNOTWISP_SOURCE_DIR) + "/examples/" + name; }
 
@@ -35,7 +34,7 @@ Served serveFrame(const StudioProcess& studio, const std::string& session, long 
     if (!r) return {};
     Served s{r->status, 0, 0, r->body};
     if (r->status == 200) {
-        s.rgba = studio::testing::decodedPixels(r->body);
+        s.rgba = decodedPixels(r->body);
         s.width = std::stoi(r->get_header_value("X-Frame-Width"));
         s.height = std::stoi(r->get_header_value("X-Frame-Height"));
     }
@@ -148,7 +147,7 @@ TEST_F(StudioSave, WritesOnlyTheChangedSettingsAndTheCommandRendersWhatWasShown)
     // A reloaded page opens the saved scene.
     Json reopened;
     studio->openSession(&reopened);
-    EXPECT_EQ((*studio::testing::findParam(reopened["panel"], 5))["value"], 12.5);
+    EXPECT_EQ((*findParam(reopened["panel"], 5))["value"], 12.5);
 }
 
 TEST_F(StudioSave, WritesOnlyTheSceneFileAndNewFilesInItsFolder) {
@@ -260,3 +259,4 @@ TEST(StudioRender, ACancelledRenderStopsAndLeavesOnlyWholeFrames) {
 }
 
 }  // namespace
+}  // namespace studio::testing

@@ -10,12 +10,10 @@
 #include "cli/temp_folder.h"
 #include "studio_process.h"
 
+namespace studio::testing {
 namespace {
 
 using cli::testing::TempFolder;
-using studio::testing::findParam;
-using studio::testing::Json;
-using studio::testing::StudioProcess;
 
 std::string example(const std::string& name) { return std::string(KNOTWISP_SOURCE_DIR) + "/examples/" + name; }
 
@@ -219,9 +217,6 @@ TEST_F(StudioHttp, ChangingAtAKeyframeChangesItElsewhereAddsOne) {
     EXPECT_NEAR(still["value"].get<double>(), 80, 1e-9);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(StudioHttp, AFrameAskedForWithAChangeStillOnItsWayShowsTheChange) {
     auto frame = [&](int after) {
@@ -240,3 +235,4 @@ TEST_F(StudioHttp, AFrameAskedForWithAChangeStillOnItsWayShowsTheChange) {
 }
 
 }  // namespace
+}  // namespace studio::testing
