@@ -18,6 +18,7 @@
 #include "cli/png_bands.h"
 #include "cli/png_chunks.h"
 #include "cli/temporary_name.h"
+#include "emulator/layers/png_error_trap.h"
 #include "emulator/worlds/owned_world.h"
 
 namespace cli {
@@ -25,27 +26,18 @@ namespace {
 
 using emulator::worldRow;
 
-// libpng reports errors by longjmp; the stage that calls it holds no objects
-// with destructors, and the message waits here to become an exception.
+// Its stage keeps to what the error trap allows (no objects with destructors).
 struct PngWriter {
     std::FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    char message[256] = "";
+    emulator::PngErrorTrap trap;
 
     ~PngWriter() {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
         if (file) std::fclose(file);
     }
 };
-
-void onPngError(png_structp png, png_const_charp message) {
-    auto* writer = static_cast<PngWriter*>(png_get_error_ptr(png));
-    std::snprintf(writer->message, sizeof writer->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void onPngWarning(png_structp, png_const_charp) {}
 
 bool writeRows(PngWriter& w, png_uint_32 width, png_uint_32 height, int bitDepth, png_bytepp rows) {
     if (setjmp(png_jmpbuf(w.png))) return false;
@@ -101,13 +93,13 @@ void writePngRows(const RowPacker& pack, int width, int height, int bitDepth, co
     for (int y = 0; y < height; ++y) pack(y, bytes.data() + y * rowBytes);
     PngWriter w;
     w.file = openForWriting(path);
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, onPngError, onPngWarning);
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w.trap, emulator::onPngError, emulator::onPngWarning);
     if (w.png) w.info = png_create_info_struct(w.png);
     if (!w.png || !w.info) throw ImageWriteError(path, "out of memory");
 
     std::vector<png_bytep> rows(height);
     for (int y = 0; y < height; ++y) rows[y] = bytes.data() + y * rowBytes;
-    if (!writeRows(w, width, height, bitDepth, rows.data())) throw ImageWriteError(path, w.message);
+    if (!writeRows(w, width, height, bitDepth, rows.data())) throw ImageWriteError(path, w.trap.message);
     closeWritten(w.file, true, path);
 }
 

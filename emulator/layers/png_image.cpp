@@ -8,32 +8,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/layers/png_error_trap.h"
 #include "emulator/worlds/owned_world.h"
 
 namespace emulator {
 namespace {
 
-// libpng reports errors by longjmp; the stages that call it hold no objects
-// with destructors, and the message waits here to become an exception.
+// Its stages keep to what the error trap allows (no objects with destructors).
 struct PngReader {
     std::FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    char message[256] = "";
+    PngErrorTrap trap;
 
     ~PngReader() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         if (file) std::fclose(file);
     }
 };
-
-void onPngError(png_structp png, png_const_charp message) {
-    auto* reader = static_cast<PngReader*>(png_get_error_ptr(png));
-    std::snprintf(reader->message, sizeof reader->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void onPngWarning(png_structp, png_const_charp) {}
 
 struct Layout {
     png_uint_32 width = 0, height = 0;
@@ -100,12 +92,12 @@ Layout decode(const std::string& path, std::vector<Channel>& pixels) {
         png_sig_cmp(signature, 0, sizeof signature) != 0) {
         fail(path, "not a PNG file");
     }
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onPngError, onPngWarning);
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.trap, onPngError, onPngWarning);
     if (r.png) r.info = png_create_info_struct(r.png);
     if (!r.png || !r.info) fail(path, "out of memory");
 
     Layout layout;
-    if (!readHeader(r, keep16, &layout)) fail(path, std::string("corrupt PNG: ") + r.message);
+    if (!readHeader(r, keep16, &layout)) fail(path, std::string("corrupt PNG: ") + r.trap.message);
     const std::size_t rowChannels = static_cast<std::size_t>(layout.width) * 4;
     if (layout.rowbytes != rowChannels * sizeof(Channel)) fail(path, "unexpected decoded row layout");
 
@@ -114,7 +106,7 @@ Layout decode(const std::string& path, std::vector<Channel>& pixels) {
     for (png_uint_32 y = 0; y < layout.height; ++y) {
         rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * rowChannels);
     }
-    if (!readRows(r, rows.data())) fail(path, std::string("corrupt PNG: ") + r.message);
+    if (!readRows(r, rows.data())) fail(path, std::string("corrupt PNG: ") + r.trap.message);
     return layout;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,13 +114,12 @@ TEST(FastPng, KeepsEveryRenderTestFrameNoLargerThanLibpngDefaults) {
 // stream, many bands, and a last band shorter than the others.
 OwnedWorld mixedWorld(int width, int height, PF_PixelFormat format) {
     OwnedWorld w = OwnedWorld::create(width, height, format, false);
-    std::uint32_t state = 0x9E3779B9u;
+    std::mt19937 random(0x9E3779B9u);
     for (int y = height / 2; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
             const A_u_char a = static_cast<A_u_char>(x / 16 % 2 ? 0 : 255), c = static_cast<A_u_char>(y % 251);
             if (format == PF_PixelFormat_ARGB32)
-                w.at<PF_Pixel>(x, y) = PF_Pixel{a, c, 40, static_cast<A_u_char>(state >> 30)};
+                w.at<PF_Pixel>(x, y) = PF_Pixel{a, c, 40, static_cast<A_u_char>(random() >> 30)};
             else
                 w.at<PF_Pixel16>(x, y) = PF_Pixel16{static_cast<A_u_short>(a * 128), c, 40, 7};
         }
