@@ -2,45 +2,19 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace cli {
 
 namespace {
 
-struct FlagName {
-    A_long bit;
-    const char* name;
-};
-
-const FlagName outFlagNames[] = {
-    {PF_OutFlag_WIDE_TIME_INPUT, "PF_OutFlag_WIDE_TIME_INPUT"},
-    {PF_OutFlag_DISPLAY_ERROR_MESSAGE, "PF_OutFlag_DISPLAY_ERROR_MESSAGE"},
-    {PF_OutFlag_PIX_INDEPENDENT, "PF_OutFlag_PIX_INDEPENDENT"},
-    {PF_OutFlag_I_AM_OBSOLETE, "PF_OutFlag_I_AM_OBSOLETE"},
-    {PF_OutFlag_DEEP_COLOR_AWARE, "PF_OutFlag_DEEP_COLOR_AWARE"},
-    {PF_OutFlag_SEND_UPDATE_PARAMS_UI, "PF_OutFlag_SEND_UPDATE_PARAMS_UI"},
-};
-
-const FlagName outFlag2Names[] = {
-    {PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS, "PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS"},
-    {PF_OutFlag2_PARAM_GROUP_START_COLLAPSED_FLAG, "PF_OutFlag2_PARAM_GROUP_START_COLLAPSED_FLAG"},
-    {PF_OutFlag2_SUPPORTS_THREADED_RENDERING, "PF_OutFlag2_SUPPORTS_THREADED_RENDERING"},
-};
-
-template <size_t N>
-std::string flagLine(A_long flags, const FlagName (&names)[N]) {
+// The word in hex, then the host's name of each bit set, then the bits it does not name.
+std::string flagLine(A_long flags, const emulator::FlagNames& named) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(flags));
     std::string line = hex;
-    A_long known = 0;
-    for (const FlagName& f : names)
-        if (flags & f.bit) {
-            line += "  " + std::string(f.name);
-            known |= f.bit;
-        }
-    if (flags & ~known) {
-        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(flags & ~known));
+    for (const std::string& name : named.names) line += "  " + name;
+    if (named.unnamed) {
+        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(named.unnamed));
         line += std::string("  (other bits ") + hex + ")";
     }
     return line;
@@ -72,8 +46,8 @@ int printInfo(emulator::Host& host, std::ostream& out) {
         << ")\n"
         << "Module:        " << host.modulePath() << "\n"
         << "Version:       " << version << "\n"
-        << "out_flags:     " << flagLine(global.out.out_flags, outFlagNames) << "\n"
-        << "out_flags2:    " << flagLine(global.out.out_flags2, outFlag2Names) << "\n"
+        << "out_flags:     " << flagLine(global.out.out_flags, emulator::outFlagNames(global.out.out_flags)) << "\n"
+        << "out_flags2:    " << flagLine(global.out.out_flags2, emulator::outFlag2Names(global.out.out_flags2)) << "\n"
         << "About:\n";
     std::string text = about.out.return_msg;
     size_t start = 0;

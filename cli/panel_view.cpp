@@ -5,6 +5,7 @@
 #include "cli/panel_notes.h"
 #include "cli/param_describe.h"
 #include "cli/param_paths.h"
+#include "emulator/host_names.h"
 
 namespace cli {
 
@@ -36,7 +37,8 @@ std::string shownValue(const PF_ParamDef& def) {
 }
 
 std::string definitionDetails(const PF_ParamDef& def, int index) {
-    std::string d = "#" + std::to_string(index) + " id " + std::to_string(def.uu.id) + ", " + typeName(def.param_type);
+    std::string d = "#" + std::to_string(index) + " id " + std::to_string(def.uu.id) + ", " +
+                    emulator::paramTypeName(def.param_type);
     const std::string dflt = defaultText(def);
     if (!dflt.empty()) d += ", default " + dflt;
     const std::string range = rangeText(def);

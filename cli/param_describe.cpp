@@ -4,44 +4,19 @@
 #include <cstdio>
 #include <sstream>
 
+#include "emulator/host_names.h"
+
 namespace cli {
 
-std::string typeName(PF_ParamType type) {
-    switch (type) {
-        case PF_Param_LAYER: return "layer";
-        case PF_Param_CHECKBOX: return "checkbox";
-        case PF_Param_COLOR: return "color";
-        case PF_Param_POPUP: return "popup";
-        case PF_Param_FLOAT_SLIDER: return "float slider";
-        case PF_Param_PATH: return "path";
-        case PF_Param_GROUP_START: return "group start";
-        case PF_Param_GROUP_END: return "group end";
-        default: return "type " + std::to_string(type);
-    }
-}
-
 std::string flagNames(PF_ParamFlags flags) {
-    struct Name {
-        PF_ParamFlags bit;
-        const char* name;
-    };
-    static const Name names[] = {
-        {PF_ParamFlag_CANNOT_TIME_VARY, "CANNOT_TIME_VARY"},
-        {PF_ParamFlag_CANNOT_INTERP, "CANNOT_INTERP"},
-        {PF_ParamFlag_START_COLLAPSED, "START_COLLAPSED"},
-        {PF_ParamFlag_SUPERVISE, "SUPERVISE"},
-        {PF_ParamFlag_SKIP_REVEAL_WHEN_UNHIDDEN, "SKIP_REVEAL_WHEN_UNHIDDEN"},
-    };
+    // The listing names each flag without the host's prefix.
+    const std::string prefix = "PF_ParamFlag_";
+    const emulator::FlagNames named = emulator::paramFlagNames(flags);
     std::string out;
-    PF_ParamFlags known = 0;
-    for (const Name& n : names)
-        if (flags & n.bit) {
-            out += (out.empty() ? "" : "|") + std::string(n.name);
-            known |= n.bit;
-        }
-    if (flags & ~known) {
+    for (const std::string& name : named.names) out += (out.empty() ? "" : "|") + name.substr(prefix.size());
+    if (named.unnamed) {
         char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(flags & ~known));
+        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(named.unnamed));
         out += (out.empty() ? "" : "|") + std::string(hex);
     }
     return out;

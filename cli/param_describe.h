@@ -1,4 +1,4 @@
-// Words for a parameter definition: its type, flags, choices, default and ranges.
+// Words for a parameter definition: its flags, choices, default and ranges.
 #pragma once
 
 #include <string>
@@ -8,7 +8,6 @@
 
 namespace cli {
 
-std::string typeName(PF_ParamType type);
 std::string flagNames(PF_ParamFlags flags);
 std::vector<std::string> popupChoices(const PF_ParamDef& def);
 std::string colorText(const PF_Pixel& c);        // "#rrggbb", or "#rrggbbaa" when not opaque

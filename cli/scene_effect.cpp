@@ -10,6 +10,7 @@
 #include "cli/param_names.h"
 #include "cli/param_paths.h"
 #include "cli/scene_color.h"
+#include "emulator/host_names.h"
 #include "emulator/time_base.h"
 
 namespace cli {
@@ -56,7 +57,7 @@ emulator::ParamValue readValue(const Field& field, const PF_ParamDef& def, std::
             value.number = static_cast<double>(field.integerIn(1, static_cast<long>(maskCount)));
             break;
         }
-        default: field.fail("a " + typeName(def.param_type) + " parameter cannot be set from a scene");
+        default: field.fail("a " + emulator::paramTypeName(def.param_type) + " parameter cannot be set from a scene");
     }
     return value;
 }

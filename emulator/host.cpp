@@ -41,38 +41,6 @@ struct RecordPluginData {
 
 }  // namespace
 
-std::string errorName(PF_Err err) {
-    const char* name = nullptr;
-    switch (err) {
-        case PF_Err_NONE: name = "PF_Err_NONE"; break;
-        case PF_Err_OUT_OF_MEMORY: name = "PF_Err_OUT_OF_MEMORY"; break;
-        case A_Err_MISSING_SUITE: name = "A_Err_MISSING_SUITE"; break;
-        case PF_Err_INTERNAL_STRUCT_DAMAGED: name = "PF_Err_INTERNAL_STRUCT_DAMAGED"; break;
-        case PF_Err_INVALID_INDEX: name = "PF_Err_INVALID_INDEX"; break;
-        case PF_Err_UNRECOGNIZED_PARAM_TYPE: name = "PF_Err_UNRECOGNIZED_PARAM_TYPE"; break;
-        case PF_Err_INVALID_CALLBACK: name = "PF_Err_INVALID_CALLBACK"; break;
-        case PF_Err_BAD_CALLBACK_PARAM: name = "PF_Err_BAD_CALLBACK_PARAM"; break;
-        case PF_Interrupt_CANCEL: name = "PF_Interrupt_CANCEL"; break;
-        default: return "error " + std::to_string(err);
-    }
-    return std::string(name) + " (" + std::to_string(err) + ")";
-}
-
-std::string commandName(PF_Cmd cmd) {
-    switch (cmd) {
-        case PF_Cmd_ABOUT: return "PF_Cmd_ABOUT";
-        case PF_Cmd_GLOBAL_SETUP: return "PF_Cmd_GLOBAL_SETUP";
-        case PF_Cmd_GLOBAL_SETDOWN: return "PF_Cmd_GLOBAL_SETDOWN";
-        case PF_Cmd_PARAMS_SETUP: return "PF_Cmd_PARAMS_SETUP";
-        case PF_Cmd_SEQUENCE_SETUP: return "PF_Cmd_SEQUENCE_SETUP";
-        case PF_Cmd_RENDER: return "PF_Cmd_RENDER";
-        case PF_Cmd_UPDATE_PARAMS_UI: return "PF_Cmd_UPDATE_PARAMS_UI";
-        case PF_Cmd_QUERY_DYNAMIC_FLAGS: return "PF_Cmd_QUERY_DYNAMIC_FLAGS";
-        case PF_Cmd_SMART_RENDER: return "PF_Cmd_SMART_RENDER";
-        default: return "command " + std::to_string(cmd);
-    }
-}
-
 Host::Host(const std::string& modulePath)
     : module_(std::make_unique<ModuleLibrary>(modulePath)), services_(std::make_unique<HostServices>()) {
     services_->setRenderOverlap(RenderOverlap::forModule(module_->handle()));
@@ -127,8 +95,7 @@ void Host::apply() {
     auto require = [](const CommandResult& r, PF_Cmd cmd) {
         if (r.err) throw HostError(commandName(cmd) + " failed: " + errorName(r.err), r.err);
     };
-    services_->params().reset();
-    services_->panel().assign(1, PanelState{false, false, services_->params().definition(0).name});
+    services_->resetParams();
 
     CommandResult global = send(PF_Cmd_GLOBAL_SETUP);
     require(global, PF_Cmd_GLOBAL_SETUP);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/host_names.h"
 #include "emulator/host_services.h"
 #include "emulator/module_library.h"
 #include "emulator/plugin_record.h"
@@ -34,11 +35,6 @@ struct RenderResult {
     PF_OutData out{};
     OwnedWorld output;
 };
-
-// The host's name for an error code, e.g. "PF_Err_OUT_OF_MEMORY (4)".
-std::string errorName(PF_Err err);
-// The host's name for a command selector, e.g. "PF_Cmd_RENDER".
-std::string commandName(PF_Cmd cmd);
 
 class Host {
 public:

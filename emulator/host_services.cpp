@@ -42,8 +42,7 @@ HostServices::HostServices()
         std::lock_guard<std::mutex> lock(liveMutex);
         liveServices.insert(this);
     }
-    params_.reset();
-    panel_.assign(1, PanelState{false, false, params_.definition(0).name});
+    resetParams();
     activeServices = this;
 }
 
@@ -87,6 +86,11 @@ PF_InData HostServices::makeInData() {
     }
     in.pica_basicP = withoutBasicSuite_ ? nullptr : &basic_;
     return in;
+}
+
+void HostServices::resetParams() {
+    params_.reset();
+    panel_.assign(1, PanelState{false, false, params_.definition(0).name});
 }
 
 void HostServices::setIterationThreads(int threads) {

@@ -106,6 +106,8 @@ public:
 
     ParamStore& params() { return params_; }
     std::vector<PanelState>& panel() { return panel_; }
+    // Forgets every parameter and what the panel showed of it; the input layer is index 0 again.
+    void resetParams();
 
     // The layer the effect is applied to, and the geometry it offers at the current downsampling.
     void setLayer(std::shared_ptr<const Layer> layer);

@@ -94,7 +94,7 @@ const Expected table[] = {
 TEST_F(ModuleTest, ParameterSetMatchesTheStoredContract) {
     PF_OutData before{};
     before.num_params = 777;
-    services().params().reset();
+    services().resetParams();
     const emulator::CommandResult r = host->send(PF_Cmd_PARAMS_SETUP, &before);
     ASSERT_EQ(r.err, PF_Err_NONE);
     EXPECT_EQ(r.out.num_params, 44);
@@ -156,7 +156,7 @@ TEST_F(ModuleTest, ParameterSetMatchesTheStoredContract) {
 }
 
 TEST_F(ModuleTest, ARefusedAdditionEndsTheSetUp) {
-    services().params().reset();
+    services().resetParams();
     services().faults().failCall("add_param", 10, PF_Err_OUT_OF_MEMORY);
     PF_OutData before{};
     before.num_params = 777;
@@ -170,7 +170,7 @@ TEST_F(ModuleTest, ARefusedAdditionEndsTheSetUp) {
 void withoutMasks(emulator::HostServices& s) { s.params().setOffersMasks(false); }
 
 TEST_F(ModuleTest, AHostWithoutMasksStillGetsEveryOtherParameter) {
-    services().params().reset();
+    services().resetParams();
     withoutMasks(services());
     const emulator::CommandResult r = host->send(PF_Cmd_PARAMS_SETUP);
     EXPECT_EQ(r.err, PF_Err_NONE);
