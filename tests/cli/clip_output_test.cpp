@@ -106,7 +106,9 @@ TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
     EXPECT_NE(probe.find(std::string("pix_fmt=") + c.pixelFormat + "\n"), std::string::npos) << probe;
     EXPECT_NE(probe.find("nb_read_frames=6\n"), std::string::npos) << probe;
     EXPECT_NE(probe.find("r_frame_rate=10/1\n"), std::string::npos) << probe;
-    if (std::string(c.format) == "webm") EXPECT_NE(probe.find("TAG:alpha_mode=1"), std::string::npos) << probe;
+    if (std::string(c.format) == "webm") {
+        EXPECT_NE(probe.find("TAG:alpha_mode=1"), std::string::npos) << probe;
+    }
 
     const std::string decoder = *c.decoder ? std::string("-c:v ") + c.decoder + " " : "";
     ASSERT_EQ(std::system(("ffmpeg -v error " + decoder + "-i '" + file + "' -pix_fmt rgba '" +

@@ -107,7 +107,9 @@ TEST(WriteExr, HalfAndFloatReadBackPremultipliedInEitherEncoding) {
             ASSERT_EQ(c.expected.size(), back.rgba.size());
             for (std::size_t i = 0; i < c.expected.size(); ++i)
                 EXPECT_NEAR(c.expected[i], back.rgba[i], half ? 2e-3 : 1e-6) << i;
-            if (half && c.encoding == ExrEncoding::Srgb) EXPECT_NE(0.1f, back.rgba[8]);
+            if (half && c.encoding == ExrEncoding::Srgb) {
+                EXPECT_NE(0.1f, back.rgba[8]);
+            }
         }
 }
 

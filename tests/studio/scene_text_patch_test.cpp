@@ -22,7 +22,7 @@ TEST_P(PatchEffectSettings, RewritesOnlyWhatChanged) {
     const PatchCase& c = GetParam();
     const std::string patched = studio::patchEffectSettings(c.before, c.instance, Json::parse(c.changed));
     EXPECT_EQ(patched, c.after);
-    EXPECT_NO_THROW((void)Json::parse(patched));
+    EXPECT_TRUE(Json::accept(patched)) << patched;
 }
 
 const PatchCase patchCases[] = {
