@@ -35,7 +35,7 @@ int run(int argc, char** argv) {
 
     std::string plugin;
     CLI::App* info = app.add_subcommand("info", "Print the effect's plug-in record, version, flags and about text");
-    info->add_option("--plugin", plugin, "The effect module (default: the one built beside this command)");
+    addPluginOption(*info, plugin);
 
     PanelOptions panelOptions;
     CLI::App* panel = addPanelCommand(app, panelOptions);

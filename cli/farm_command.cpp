@@ -180,7 +180,7 @@ FarmCommands addFarmCommand(CLI::App& app, FarmOptions& o) {
     slurm->add_option("--format", o.format, "png, or exr (32-bit only); default: PNG, or EXR at 32 bits");
     slurm->add_option("--partition", o.partition, "The Slurm partition (default: the cluster's)");
     slurm->add_option("--time", o.time, "The time limit of each task, e.g. 2:00:00 (default: the partition's)");
-    slurm->add_option("--plugin", o.plugin, "The effect module (default: the one built beside this command)");
+    addPluginOption(*slurm, o.plugin);
     slurm->add_flag("--dry-run", o.dryRun, "Only write the script and manifest; submit nothing");
     slurm->add_flag("--missing", o.missing, "Submit only the shards whose frames are not all in the folder yet");
 

@@ -86,7 +86,12 @@ long shardHolding(const FrameRange& range, long shardCount, long frame) {
     return offset < inLonger ? offset / (base + 1) : longer + (offset - inLonger) / base;
 }
 
+namespace {
+
+// Frames in a clip cannot be rendered apart; only image sequences can be sharded.
 bool isImageSequenceFormat(const std::string& format) { return format.empty() || format == "png" || format == "exr"; }
+
+}  // namespace
 
 void checkShardable(const std::string& format, const std::string& option) {
     if (isImageSequenceFormat(format)) return;

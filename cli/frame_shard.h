@@ -35,8 +35,6 @@ std::optional<FrameRange> shardOf(const FrameRange& range, const FrameShard& sha
 // The shard whose part holds `frame` of `range`.
 long shardHolding(const FrameRange& range, long shardCount, long frame);
 
-// Frames in a clip cannot be rendered apart; only image sequences can be sharded.
-bool isImageSequenceFormat(const std::string& format);
 // Throws InputError for a clip format; `option` names what asked for shards.
 void checkShardable(const std::string& format, const std::string& option);
 

@@ -102,14 +102,14 @@ std::uint64_t physicalMemory() {
     return memInfo("MemTotal").value_or(0);
 }
 
-}  // namespace
-
 // The decoded footage of an image layer, which the command and every worker hold.
 std::uint64_t layerBytes(const Scene& scene) {
     // Moving footage also holds the frame being placed.
     return (scene.layer ? static_cast<std::uint64_t>(scene.layer->image.rgba.size()) : 0) +
            (scene.footage ? scene.footage->extraBytes() : 0);
 }
+
+}  // namespace
 
 std::uint64_t bytesPerFrame(const Scene& scene) {
     const PF_RationalScale x{1, static_cast<A_u_long>(scene.downsampleX)};
@@ -125,6 +125,10 @@ std::uint64_t bytesForRender(const Scene& scene, int workers) {
     return processBytes + layerBytes(scene) + static_cast<std::uint64_t>(std::max(1, workers)) * bytesPerFrame(scene);
 }
 
+namespace {
+
+// The memory a render on this machine may use at most: its physical memory,
+// or less where this process's control group is limited.
 std::uint64_t machineMemoryBytes() {
     const std::uint64_t physical = physicalMemory();
     const auto group = memoryGroup();
@@ -132,6 +136,7 @@ std::uint64_t machineMemoryBytes() {
     return limit ? std::min(physical, *limit) : physical;
 }
 
+// What may be used now: the memory not in use, within the same limits.
 std::uint64_t availableMemoryBytes() {
     std::uint64_t available = memInfo("MemAvailable").value_or(physicalMemory());
     const auto group = memoryGroup();
@@ -141,6 +146,8 @@ std::uint64_t availableMemoryBytes() {
     }
     return available;
 }
+
+}  // namespace
 
 MemoryLimit memoryLimit(const std::string& option) {
     if (option.empty()) return {machineMemoryBytes(), availableMemoryBytes(), "this machine has"};

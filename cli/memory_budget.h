@@ -25,13 +25,6 @@ std::uint64_t bytesPerFrame(const Scene& scene);
 // scene, no worlds).
 std::uint64_t bytesForRender(const Scene& scene, int workers);
 
-// The memory a render on this machine may use at most: its physical memory,
-// or less where this process's control group is limited.
-std::uint64_t machineMemoryBytes();
-
-// What may be used now: the memory not in use, within the same limits.
-std::uint64_t availableMemoryBytes();
-
 // The memory a render may use: what --memory allows when it is given
 // (`option` not empty), else the machine's. Throws InputError for an option
 // that is not a size.

@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
 #include <climits>
 #include <filesystem>
 
 #include "cli/input_error.h"
 
 namespace cli {
+
+void addPluginOption(CLI::App& command, std::string& plugin) {
+    command.add_option("--plugin", plugin, "The effect module (default: the one built beside this command)");
+}
 
 std::string commandExecutable() {
     char self[PATH_MAX];

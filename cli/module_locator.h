@@ -4,9 +4,16 @@
 
 #include <string>
 
+namespace CLI {
+class App;
+}
+
 namespace cli {
 
 std::string locateModule(const std::string& given);
+
+// The --plugin option every command that loads the module takes.
+void addPluginOption(CLI::App& command, std::string& plugin);
 
 // This command's own executable, absolute; empty when the system will not say.
 std::string commandExecutable();

@@ -89,7 +89,7 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
         ->check(CLI::Range(1L, 100000L));
     cmd->add_option("-o,--output", o.output, "The scene file to write (default: NAME.json here)");
     cmd->add_flag("--force", o.force, "Replace the scene file if it exists");
-    cmd->add_option("--plugin", o.plugin, "The effect module (default: the one built beside this command)");
+    addPluginOption(*cmd, o.plugin);
     return cmd;
 }
 

@@ -30,7 +30,7 @@ CLI::App* addPanelCommand(CLI::App& app, PanelOptions& options) {
                                                   "(default: freshly applied to a shape layer)");
     panel->add_option("scene", options.scene, "Scene file (JSON)");
     panel->add_flag("--all", options.all, "Also list hidden parameters, with each parameter's definition");
-    panel->add_option("--plugin", options.plugin, "The effect module (default: the one built beside this command)");
+    addPluginOption(*panel, options.plugin);
     return panel;
 }
 

@@ -43,8 +43,9 @@ bool otherValue(const PF_ParamDef& def, emulator::ParamValue& value) {
     }
 }
 
-}  // namespace
-
+// The names the panel shows for each parameter of a module as its values
+// change, learned by giving every parameter another value in turn on a fresh
+// host; index -> the shown names that differ from the defined one.
 std::map<int, std::vector<std::string>> shownNames(const std::string& modulePath) {
     emulator::Host host(modulePath);
     auto layer = std::make_shared<emulator::Layer>();
@@ -75,6 +76,8 @@ std::map<int, std::vector<std::string>> shownNames(const std::string& modulePath
     for (auto it = names.begin(); it != names.end();) it = it->second.empty() ? names.erase(it) : std::next(it);
     return names;
 }
+
+}  // namespace
 
 ParamNames::ParamNames(const emulator::ParamStore& store, std::string modulePath)
     : modulePath_(std::move(modulePath)), paths_(paramPaths(store)) {}

@@ -34,9 +34,4 @@ private:
     bool learned_ = false;
 };
 
-// The names the panel shows for each parameter of a module as its values
-// change, learned by giving every parameter another value in turn on a fresh
-// host; index -> the shown names that differ from the defined one.
-std::map<int, std::vector<std::string>> shownNames(const std::string& modulePath);
-
 }  // namespace cli

@@ -176,7 +176,7 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
         ->check(CLI::Range(1, 1024));
     cmd->add_option("--memory", o.memory,
                     "The memory the render may use, e.g. 8G (default: the machine's); sets how many workers fit");
-    cmd->add_option("--plugin", o.plugin, "The effect module (default: the one built beside this command)");
+    addPluginOption(*cmd, o.plugin);
     cmd->add_flag("-q,--quiet", o.quiet, "Print nothing but errors");
     cmd->add_flag("--progress", o.progress, "Show progress even when standard error is not a terminal");
     return cmd;

@@ -20,8 +20,7 @@ const Json* fractionGiven(const Json& setting) {
     return nullptr;
 }
 
-}  // namespace
-
+// Applies each effect instance on a host of its own. Throws as applyScene does.
 std::vector<std::string> settingNotes(const Scene& scene, const std::string& modulePath) {
     std::vector<std::string> notes;
     const auto add = [&](const std::string& note) {
@@ -51,6 +50,8 @@ std::vector<std::string> settingNotes(const Scene& scene, const std::string& mod
     }
     return notes;
 }
+
+}  // namespace
 
 void printSettingNotes(const Scene& scene, const std::string& modulePath, std::ostream& out) {
     for (const std::string& note : settingNotes(scene, modulePath)) out << "note: " << note << "\n";

@@ -11,9 +11,6 @@
 
 namespace cli {
 
-// Applies each effect instance on a host of its own. Throws as applyScene does.
-std::vector<std::string> settingNotes(const Scene& scene, const std::string& modulePath);
-
 // "note: scene.json: effect.Mode: ..." one line each.
 void printSettingNotes(const Scene& scene, const std::string& modulePath, std::ostream& out);
 

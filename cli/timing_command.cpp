@@ -58,8 +58,7 @@ void printTable(const RevealTiming& t, std::ostream& out) {
     }
 }
 
-}  // namespace
-
+// The report as the command prints it.
 void printRevealTiming(const RevealTiming& t, const Scene& scene, std::ostream& out) {
     out << scene.label << ": ";
     if (t.source.empty()) {
@@ -111,11 +110,13 @@ void printRevealTiming(const RevealTiming& t, const Scene& scene, std::ostream& 
             << plural(t.complete - scene.frames.last, "frame", "frames") << " before that\n";
 }
 
+}  // namespace
+
 CLI::App* addTimingCommand(CLI::App& app, TimingOptions& options) {
     CLI::App* cmd = app.add_subcommand(
         "timing", "Print when each path of a scene starts and finishes revealing, and when the diagram is complete");
     cmd->add_option("scene", options.scene, "Scene file (JSON)")->required();
-    cmd->add_option("--plugin", options.plugin, "The effect module (default: the one built beside this command)");
+    addPluginOption(*cmd, options.plugin);
     return cmd;
 }
 

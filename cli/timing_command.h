@@ -20,7 +20,4 @@ CLI::App* addTimingCommand(CLI::App& app, TimingOptions& options);
 // Prints the report for the scene; the exit status.
 int runTiming(const TimingOptions& options);
 
-// The report as the command prints it.
-void printRevealTiming(const RevealTiming& timing, const Scene& scene, std::ostream& out);
-
 }  // namespace cli

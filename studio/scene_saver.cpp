@@ -26,8 +26,9 @@ bool endsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-}  // namespace
-
+// Writes `text` to a hidden temporary file beside `path`, flushes it to disk
+// and renames it into place, keeping the permissions of the file it replaces.
+// Throws RequestError(500) naming the file and the reason.
 void writeAtomically(const std::string& path, const std::string& text) {
     const std::string temp = cli::temporaryPath(path);
     auto fail = [&](const std::string& what) {
@@ -57,6 +58,8 @@ void writeAtomically(const std::string& path, const std::string& text) {
     if (::close(fd) != 0) fail("writing");
     if (::rename(temp.c_str(), path.c_str()) != 0) fail("replacing it");
 }
+
+}  // namespace
 
 SceneSaver::SceneSaver(const std::string& sceneFile) : sceneFile_(sceneFile) {
     if (!sceneFile.empty()) writable_.insert(canonical(sceneFile));

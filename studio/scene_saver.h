@@ -39,9 +39,4 @@ private:
     std::set<std::string> writable_;  // the scene file and the files Save As made
 };
 
-// Writes `text` to a hidden temporary file beside `path`, flushes it to disk
-// and renames it into place, keeping the permissions of the file it replaces.
-// Throws RequestError(500) naming the file and the reason.
-void writeAtomically(const std::string& path, const std::string& text);
-
 }  // namespace studio

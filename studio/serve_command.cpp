@@ -88,7 +88,7 @@ CLI::App* addServeCommand(CLI::App& app, ServeOptions& o) {
                     "addressed to it")
         ->capture_default_str();
     cmd->add_flag("--open", o.open, "Open the studio in the desktop's browser");
-    cmd->add_option("--plugin", o.plugin, "The effect module (default: the one built beside this command)");
+    cli::addPluginOption(*cmd, o.plugin);
     cmd->add_flag("--until-input-closes", o.untilInputCloses, "")->group("");
     return cmd;
 }

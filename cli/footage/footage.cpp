@@ -24,8 +24,7 @@ bool isVideo(const std::string& ext) {
     return std::find(std::begin(videos), std::end(videos), ext) != std::end(videos);
 }
 
-}  // namespace
-
+// A PNG or JPEG by its extension. Throws emulator::ImageError.
 emulator::RgbaImage readStill(const std::string& path) {
     const std::string ext = lowerExtension(path);
     if (ext == ".jpg" || ext == ".jpeg") return readJpeg(path);
@@ -33,6 +32,8 @@ emulator::RgbaImage readStill(const std::string& path) {
     throw emulator::ImageError(path + ": \"" + ext + "\" is not footage this command reads; expected .png, .jpg, "
                                       "an image sequence (\"plate_####.png\") or a video (.mp4, .mov, .webm, ...)");
 }
+
+}  // namespace
 
 Footage::Footage(const std::string& given, const fs::path& baseDir, long start)
     : given_(given), path_(baseDir / given), start_(start) {

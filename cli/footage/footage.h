@@ -54,7 +54,4 @@ private:
     std::unique_ptr<VideoDecoder> video_;
 };
 
-// A PNG or JPEG by its extension. Throws emulator::ImageError.
-emulator::RgbaImage readStill(const std::string& path);
-
 }  // namespace cli
