@@ -13,6 +13,21 @@ std::string plural(long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// "0.4 s", "12.3 s", "2 min 05 s", "1 h 02 min".
+std::string durationText(double seconds) {
+    char buffer[48];
+    if (seconds < 60) {
+        std::snprintf(buffer, sizeof buffer, "%.1f s", seconds);
+    } else if (seconds < 3600) {
+        const long s = std::lround(seconds);
+        std::snprintf(buffer, sizeof buffer, "%ld min %02ld s", s / 60, s % 60);
+    } else {
+        const long m = std::lround(seconds / 60);
+        std::snprintf(buffer, sizeof buffer, "%ld h %02ld min", m / 60, m % 60);
+    }
+    return buffer;
+}
+
 }  // namespace
 
 Progress::Progress(std::ostream& out, Mode mode, long total)
@@ -52,20 +67,6 @@ void Progress::update(long done) {
 
 void Progress::finish() {
     if (mode_ == Mode::Live && drawn_) out_ << "\r\x1b[K" << std::flush;
-}
-
-std::string durationText(double seconds) {
-    char buffer[48];
-    if (seconds < 60) {
-        std::snprintf(buffer, sizeof buffer, "%.1f s", seconds);
-    } else if (seconds < 3600) {
-        const long s = std::lround(seconds);
-        std::snprintf(buffer, sizeof buffer, "%ld min %02ld s", s / 60, s % 60);
-    } else {
-        const long m = std::lround(seconds / 60);
-        std::snprintf(buffer, sizeof buffer, "%ld h %02ld min", m / 60, m % 60);
-    }
-    return buffer;
 }
 
 std::string summaryLine(long frames, double seconds, int workers, const std::string& outDir, bool toFile) {

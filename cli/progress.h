@@ -33,9 +33,6 @@ private:
     bool drawn_ = false;
 };
 
-// "0.4 s", "12.3 s", "2 min 05 s", "1 h 02 min".
-std::string durationText(double seconds);
-
 // "48 frames in 3.2 s (4 worker processes) → knotwisp-out/".
 // With `toFile`, `outDir` is the one file written: "→ out/demo.mov".
 std::string summaryLine(long frames, double seconds, int workers, const std::string& outDir, bool toFile = false);

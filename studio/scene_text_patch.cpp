@@ -112,6 +112,9 @@ std::string indentStep(const std::string& text, const ObjectSpan& root) {
     return "  ";
 }
 
+// A value on one line, spaced the way `text` spaces its own (", " and ": ", or none).
+std::string inlineJson(const Json& value, const std::string& text);
+
 std::string memberText(const std::string& key, const Json& value, const std::string& text) {
     return Json(key).dump() + (text.find("\": ") != std::string::npos ? ": " : ":") + inlineJson(value, text);
 }
@@ -136,8 +139,6 @@ std::string appended(const std::string& text, const ObjectSpan& object, const st
     return text.substr(0, object.open + 1) + added + "\n" + outer + text.substr(object.close);
 }
 
-}  // namespace
-
 std::string inlineJson(const Json& value, const std::string& text) {
     const bool spaced = text.find(", ") != std::string::npos || text.find("\": ") != std::string::npos;
     const std::string comma = spaced ? ", " : ",";
@@ -158,6 +159,8 @@ std::string inlineJson(const Json& value, const std::string& text) {
     }
     return value.dump();
 }
+
+}  // namespace
 
 std::string patchEffectSettings(const std::string& text, const std::string& instance, const Json& changed) {
     const Scanner scan(text);

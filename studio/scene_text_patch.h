@@ -15,7 +15,4 @@ namespace studio {
 // one, in the file's indentation and spacing; every other setting stays as it is.
 std::string patchEffectSettings(const std::string& text, const std::string& instance, const cli::Json& changed);
 
-// A value on one line, spaced the way `text` spaces its own (", " and ": ", or none).
-std::string inlineJson(const cli::Json& value, const std::string& text);
-
 }  // namespace studio
