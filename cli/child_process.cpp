@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/fd_writes.h"
 #include "cli/input_error.h"
 
 extern char** environ;
@@ -100,16 +101,7 @@ ChildProcess::~ChildProcess() {
 
 void ChildProcess::closeInput() { closeFd(input_); }
 
-bool ChildProcess::write(const void* data, std::size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(input_, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n, size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
+bool ChildProcess::write(const void* data, std::size_t size) { return writeAll(input_, data, size); }
 
 bool ChildProcess::read(void* data, std::size_t size) {
     char* bytes = static_cast<char*>(data);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/fd_writes.h"
 #include "cli/input_error.h"
 #include "cli/temporary_name.h"
 
@@ -18,14 +19,7 @@ void replaceFile(const std::string& path, const std::string& text, mode_t mode) 
     const std::string temp = temporaryPath(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) throw InputError(path + ": cannot write it: " + std::strerror(errno));
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const int writeError = written == text.size() ? 0 : errno;
+    const int writeError = writeAll(fd, text.data(), text.size()) ? 0 : errno;
     if (::close(fd) != 0 || writeError != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
         const std::string reason = std::strerror(writeError ? writeError : errno);
         ::unlink(temp.c_str());

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 
+#include "cli/fd_writes.h"
 #include "cli/input_error.h"
 #include "cli/worker_protocol.h"
 #include "cli/render_interrupt.h"
@@ -80,13 +81,8 @@ void WorkerPool::start(Worker& worker, const std::string& self) {
 }
 
 void WorkerPool::send(Worker& worker, const std::string& line) {
-    std::size_t sent = 0;
-    while (sent < line.size()) {
-        const ssize_t n = ::write(worker.toWorker, line.data() + sent, line.size() - sent);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return;  // it has gone; its output's end tells why
-        sent += static_cast<std::size_t>(n);
-    }
+    // A worker that has gone fails the write; its output's end tells why.
+    writeAll(worker.toWorker, line.data(), line.size());
 }
 
 void WorkerPool::closeInput(Worker& worker) { closeFd(worker.toWorker); }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/fd_writes.h"
 #include "cli/input_error.h"
 #include "cli/scene.h"
 #include "cli/temporary_name.h"
@@ -41,15 +42,11 @@ void writeAtomically(const std::string& path, const std::string& text) {
     if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) fail("cannot create a file beside it");
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            fail("writing");
-        }
-        written += static_cast<std::size_t>(n);
+    if (!cli::writeAll(fd, text.data(), text.size())) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        fail("writing");
     }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
         ::close(fd);
