@@ -11,7 +11,7 @@ EffectStack::EffectStack(const std::string& modulePath, const Scene& scene, int 
         emulator::Host& host = *hosts_.back();
         if (iterationThreads > 0) host.services().setIterationThreads(iterationThreads);
         // The panel is updated at the scene's first frame, as `knotwisp panel` shows it.
-        host.services().setCurrentFrame(static_cast<A_long>(scene.frames.first));
+        host.services().settings().currentFrame = static_cast<A_long>(scene.frames.first);
         try {
             applyScene(host, scene, i);
         } catch (const emulator::HostError& e) {

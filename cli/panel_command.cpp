@@ -52,7 +52,7 @@ int runPanel(const PanelOptions& options) {
         // Each instance as the host lists a layer's effects: in order, each with its own panel.
         for (std::size_t i = 0; i < scene.effects.size(); ++i) {
             emulator::Host host(module);
-            host.services().setCurrentFrame(scene.frames.first);
+            host.services().settings().currentFrame = scene.frames.first;
             applyScene(host, scene, i);
             if (scene.effects.size() > 1)
                 std::cout << (i ? "\n" : "") << "Effect " << i + 1 << " of " << scene.effects.size() << " ("

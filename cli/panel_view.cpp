@@ -59,7 +59,7 @@ std::string definitionDetails(const PF_ParamDef& def, int index) {
 void printPanel(emulator::Host& host, std::ostream& out, bool all) {
     emulator::HostServices& s = host.services();
     const emulator::ParamStore& store = s.params();
-    const double frame = s.currentFrame();
+    const double frame = s.settings().currentFrame;
     int depth = 0;
     int hiddenDepth = -1;  // inside a hidden group, everything is hidden
     std::vector<std::string> pathOf(store.count());

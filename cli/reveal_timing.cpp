@@ -106,7 +106,7 @@ RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
     if (rendered.err)
         throw RenderFailure(scene.label + ": frame " + std::to_string(frame) +
                             ": the effect failed to render: " + emulator::errorName(rendered.err));
-    const A_long now = services.timeBase().timeOfFrame(static_cast<A_long>(frame));
+    const A_long now = services.settings().timeBase.timeOfFrame(static_cast<A_long>(frame));
     std::vector<A_long> delays;
     for (const emulator::CallRecord& call : services.callLog().calls("checkout_param"))
         if (call.index == completion) delays.push_back(now - call.time);
@@ -121,7 +121,8 @@ RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
     } else {
         const auto id = static_cast<PF_PathID>(read.number("Mask"));
         const emulator::PathShape* mask =
-            id ? services.geometry().mask(id, services.downsampleX(), services.downsampleY()) : nullptr;
+            id ? services.geometry().mask(id, services.settings().downsampleX, services.settings().downsampleY)
+               : nullptr;
         if (!mask) return timing;  // nothing drawn: the layer passes through
         shapes.push_back(*mask);
         timing.source = "mask " + std::to_string(id);
@@ -185,7 +186,7 @@ RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
     if (stroke && !text) elements.push_back({0, 0});  // a mask is stroked at the frame's own Completion
 
     const CompletionCurve curve(timing.keyframes, timing.completion);
-    const A_long step = services.timeBase().timeStep;
+    const A_long step = services.settings().timeBase.timeStep;
     for (const Element& e : elements) {
         const long start = startFrame(curve, e.delay, step);
         const long complete = completeFrame(curve, e.delay, step);

@@ -112,10 +112,10 @@ ParamPath findSetting(ParamNames& names, const Field& field, const std::string& 
 void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance) {
     emulator::HostServices& services = host.services();
     services.setLayer(scene.layer);
-    services.setTimeBase(emulator::TimeBase::fromFps(scene.fps));
-    services.setPixelFormat(pixelFormatForDepth(scene.depth));
-    services.setDownsample(PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleX)},
-                           PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleY)});
+    services.settings().timeBase = emulator::TimeBase::fromFps(scene.fps);
+    services.settings().pixelFormat = pixelFormatForDepth(scene.depth);
+    services.settings().downsampleX = PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleX)};
+    services.settings().downsampleY = PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleY)};
     host.apply();
     for (const auto& item : scene.effects.at(instance).settings.items()) applySetting(host, scene, instance, item.key());
 }

@@ -28,7 +28,7 @@ std::vector<std::string> settingNotes(const Scene& scene, const std::string& mod
     };
     for (std::size_t i = 0; i < scene.effects.size(); ++i) {
         emulator::Host host(modulePath);
-        host.services().setCurrentFrame(static_cast<A_long>(scene.frames.first));
+        host.services().settings().currentFrame = static_cast<A_long>(scene.frames.first);
         applyScene(host, scene, i);
         ParamNames names(host.services().params(), modulePath);
         const EffectSettings& effect = scene.effects[i];

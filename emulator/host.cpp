@@ -60,7 +60,7 @@ Host::~Host() = default;
 
 std::vector<PF_ParamDef> Host::paramValues() const {
     const ParamStore& store = services_->params();
-    const double frame = services_->currentFrame();
+    const double frame = services_->settings().currentFrame;
     std::vector<PF_ParamDef> values;
     values.reserve(store.count());
     for (int i = 0; i < store.count(); ++i) values.push_back(store.definitionAt(i, frame));
@@ -101,7 +101,7 @@ void Host::apply() {
     require(global, PF_Cmd_GLOBAL_SETUP);
     outFlags_ = global.out.out_flags;
     outFlags2_ = global.out.out_flags2;
-    services_->setWideTimeInput(outFlags_ & PF_OutFlag_WIDE_TIME_INPUT);
+    services_->settings().wideTimeInput = outFlags_ & PF_OutFlag_WIDE_TIME_INPUT;
 
     CommandResult setup = send(PF_Cmd_PARAMS_SETUP);
     require(setup, PF_Cmd_PARAMS_SETUP);
@@ -124,7 +124,7 @@ PF_Err Host::parametersChanged() {
             first = r.err;
         } else {
             outFlags_ = r.out.out_flags;
-            services_->setWideTimeInput(outFlags_ & PF_OutFlag_WIDE_TIME_INPUT);
+            services_->settings().wideTimeInput = outFlags_ & PF_OutFlag_WIDE_TIME_INPUT;
         }
     }
     if (outFlags_ & PF_OutFlag_SEND_UPDATE_PARAMS_UI) {
@@ -147,15 +147,16 @@ PF_Err Host::setKeyframes(int index, std::vector<Keyframe> keyframes) {
 RenderResult Host::render(A_long frame, const OwnedWorld* given) {
     HostServices& s = *services_;
     if (!s.layer()) throw std::logic_error("render without a layer");
-    s.setCurrentFrame(frame);
-    const PF_PixelFormat format = s.pixelFormat();
+    s.settings().currentFrame = frame;
+    const PF_PixelFormat format = s.settings().pixelFormat;
     if (given && given->format() != format) throw std::logic_error("render input of another pixel format");
     PF_EffectWorld* input = s.worlds().issue(
-        given ? given->clone() : s.geometry().pixels(format, s.downsampleX(), s.downsampleY()), "input");
+        given ? given->clone() : s.geometry().pixels(format, s.settings().downsampleX, s.settings().downsampleY),
+        "input");
     // The output arrives uncleared, as the host's does.
     PF_EffectWorld* output = s.worlds().issue(
         OwnedWorld::create(input->width, input->height, format, false), "output");
-    if (s.outputExtentHint()) output->extent_hint = *s.outputExtentHint();
+    if (s.settings().outputExtentHint) output->extent_hint = *s.settings().outputExtentHint;
     s.setCurrentInputWorld(input);
     s.setCurrentOutputWorld(output);
 

@@ -69,22 +69,22 @@ PF_InData HostServices::makeInData() {
     in.utils = &utils_;
     in.effect_ref = effectRef();
     in.quality = PF_Quality_HI;
-    in.appl_id = applId_;
+    in.appl_id = settings_.applId;
     in.num_params = params_.count();
-    in.current_time = currentTime();
-    in.time_step = timeBase_.timeStep;
-    in.local_time_step = timeBase_.timeStep;
-    in.time_scale = timeBase_.timeScale;
+    in.current_time = settings_.currentTime();
+    in.time_step = settings_.timeBase.timeStep;
+    in.local_time_step = settings_.timeBase.timeStep;
+    in.time_scale = settings_.timeBase.timeScale;
     in.field = PF_Field_FRAME;
-    in.downsample_x = downsampleX_;
-    in.downsample_y = downsampleY_;
+    in.downsample_x = settings_.downsampleX;
+    in.downsample_y = settings_.downsampleY;
     in.pixel_aspect_ratio = {1, 1};
     if (layer_) {
         in.width = layer_->width;
         in.height = layer_->height;
         in.extent_hint = {0, 0, layer_->width, layer_->height};
     }
-    in.pica_basicP = withoutBasicSuite_ ? nullptr : &basic_;
+    in.pica_basicP = settings_.withoutBasicSuite ? nullptr : &basic_;
     return in;
 }
 

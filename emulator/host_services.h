@@ -7,17 +7,16 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "emulator/call_log.h"
 #include "emulator/fault_plan.h"
+#include "emulator/host_settings.h"
 #include "emulator/ledger.h"
 #include "emulator/panel_state.h"
 #include "emulator/param_checks.h"
 #include "emulator/param_store.h"
-#include "emulator/time_base.h"
 #include "hostapi/sp_basic.h"
 
 namespace emulator {
@@ -48,26 +47,8 @@ public:
     // Makes `host` this thread's host (an iteration worker's, for one run); returns the one before.
     static HostServices* swapActive(HostServices* host);
 
-    // Settings of the host.
-    void setApplId(A_long id) { applId_ = id; }
-    A_long applId() const { return applId_; }
-    void setTimeBase(TimeBase base) { timeBase_ = base; }
-    const TimeBase& timeBase() const { return timeBase_; }
-    void setCurrentFrame(A_long frame) { currentFrame_ = frame; }
-    A_long currentFrame() const { return currentFrame_; }
-    A_long currentTime() const { return timeBase_.timeOfFrame(currentFrame_); }
-    void setDownsample(PF_RationalScale x, PF_RationalScale y) { downsampleX_ = x, downsampleY_ = y; }
-    PF_RationalScale downsampleX() const { return downsampleX_; }
-    PF_RationalScale downsampleY() const { return downsampleY_; }
-    void setPixelFormat(PF_PixelFormat format) { pixelFormat_ = format; }
-    PF_PixelFormat pixelFormat() const { return pixelFormat_; }
-    // Off-time check-outs are refused unless the effect declared wide time input.
-    void setWideTimeInput(bool declared) { wideTimeInput_ = declared; }
-    bool wideTimeInput() const { return wideTimeInput_; }
-    void setWithoutBasicSuite(bool without) { withoutBasicSuite_ = without; }
-    // The part of the output a render is asked for; unset, the whole output.
-    void setOutputExtentHint(std::optional<PF_Rect> hint) { outputExtentHint_ = hint; }
-    const std::optional<PF_Rect>& outputExtentHint() const { return outputExtentHint_; }
+    HostSettings& settings() { return settings_; }
+    const HostSettings& settings() const { return settings_; }
 
     // Iterations run on this many worker threads (default: the machine's cores).
     void setIterationThreads(int threads);
@@ -124,15 +105,7 @@ public:
 private:
     SPBasicSuite basic_{};
     PF_UtilCallbacks utils_{};
-    A_long applId_ = PF_APPL_ID_AFTER_EFFECTS;
-    TimeBase timeBase_;
-    A_long currentFrame_ = 0;
-    PF_RationalScale downsampleX_{1, 1};
-    PF_RationalScale downsampleY_{1, 1};
-    PF_PixelFormat pixelFormat_ = PF_PixelFormat_ARGB32;
-    bool wideTimeInput_ = false;
-    bool withoutBasicSuite_ = false;
-    std::optional<PF_Rect> outputExtentHint_;
+    HostSettings settings_;
 
     Ledger ledger_;
     FaultPlan faults_;

@@ -131,7 +131,7 @@ Json StudioSession::applyChange(const Json& request) {
         changed.effects[0].settings[key] = editedSetting(current, frame, request["value"]);
     }
 
-    host.services().setCurrentFrame(frame);
+    host.services().settings().currentFrame = frame;
     try {
         cli::applySetting(host, changed, 0, key);
     } catch (const cli::InputError& e) {

@@ -46,14 +46,14 @@ struct CheckoutParam {
             call.ledger().tolerate(key);
             return PF_Err_BAD_CALLBACK_PARAM;
         }
-        if (what_time != host.currentTime() && !host.wideTimeInput()) {
+        if (what_time != host.settings().currentTime() && !host.settings().wideTimeInput) {
             call.violation("of index " + std::to_string(index) + " at time " + std::to_string(what_time) +
-                           " (current " + std::to_string(host.currentTime()) +
+                           " (current " + std::to_string(host.settings().currentTime()) +
                            ") without PF_OutFlag_WIDE_TIME_INPUT declared");
             call.ledger().tolerate(key);
             return PF_Err_BAD_CALLBACK_PARAM;
         }
-        const TimeBase& base = host.timeBase();
+        const TimeBase& base = host.settings().timeBase;
         const double frame = static_cast<double>(what_time) / time_scale * base.timeScale / base.timeStep;
         *param = host.params().definitionAt(index, frame);
         if (index == 0) {

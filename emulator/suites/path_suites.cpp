@@ -131,7 +131,7 @@ struct CheckoutPath {
         // A mask id the layer does not have checks out as a null path, as the host's does;
         // it is still checked in.
         const PathShape* shape =
-            host.layer() ? host.geometry().mask(id, host.downsampleX(), host.downsampleY()) : nullptr;
+            host.layer() ? host.geometry().mask(id, host.settings().downsampleX, host.settings().downsampleY) : nullptr;
         host.handles().paths.checkOutMask(id, shape);
         call.ledger().acquire(ledgerKey::checkedOutMask(id));
         *path = reinterpret_cast<PF_PathOutlinePtr>(const_cast<PathShape*>(shape));

@@ -77,7 +77,7 @@ const BadCall badCalls[] = {
      "never checked out"},
     {"off-time check-out without wide time input",
      [](HostServices& h, PF_InData& in, Suites&) {
-         h.setWideTimeInput(false);
+         h.settings().wideTimeInput = false;
          PF_ParamDef def{};
          EXPECT_NE(in.inter.checkout_param(in.effect_ref, 1, in.current_time - 100, 100, 2400, &def), PF_Err_NONE);
          in.inter.checkin_param(in.effect_ref, &def);
@@ -273,7 +273,7 @@ TEST_P(HostChecks, RecordsTheViolation) {
     layer->width = layer->height = 32;
     layer->masks = emulator::parseSvgPath("M 1 1 L 10 1 L 10 10 Z");
     host.setLayer(layer);
-    host.setCurrentFrame(5);
+    host.settings().currentFrame = 5;
     PF_InData in = host.makeInData();
     host.startCommand(PF_Cmd_PARAMS_SETUP);
     PF_ParamDef slider{};

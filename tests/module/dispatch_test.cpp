@@ -55,7 +55,7 @@ struct GlobalSetupCase {
 class GlobalSetup : public ModuleTest, public ::testing::WithParamInterface<GlobalSetupCase> {};
 
 TEST_P(GlobalSetup, DeclaresVersionAndFlagsWhateverOutDataHeld) {
-    services().setApplId(GetParam().applId);
+    services().settings().applId = GetParam().applId;
     const PF_OutData before = filledOutData(GetParam().prefill);
     const emulator::CommandResult r = host->send(PF_Cmd_GLOBAL_SETUP, &before);
     EXPECT_EQ(r.err, PF_Err_NONE);
@@ -80,7 +80,7 @@ TEST_F(ModuleTest, AboutTextIsExact) {
 }
 
 TEST_F(ModuleTest, AboutOnTheEditingHostWritesNothing) {
-    services().setApplId(PF_APPL_ID_PREMIERE);
+    services().settings().applId = PF_APPL_ID_PREMIERE;
     const PF_OutData before = filledOutData(0x5A);
     const emulator::CommandResult r = host->send(PF_Cmd_ABOUT, &before);
     EXPECT_EQ(r.err, PF_Err_NONE);
@@ -89,7 +89,7 @@ TEST_F(ModuleTest, AboutOnTheEditingHostWritesNothing) {
 
 TEST_F(ModuleTest, CommandsNeedingSuitesFailWithoutTheBasicSuite) {
     applyTo(shapeLayer(64, 64));
-    services().setWithoutBasicSuite(true);
+    services().settings().withoutBasicSuite = true;
     for (PF_Cmd cmd : {PF_Cmd_ABOUT, PF_Cmd_UPDATE_PARAMS_UI, PF_Cmd_RENDER}) {
         services().setLayer(shapeLayer(8, 8));
         const PF_Err err = cmd == PF_Cmd_RENDER ? host->render(0).err : host->send(cmd).err;

@@ -53,7 +53,7 @@ TEST_F(RenderHostValues, AnExtentHintAwayFromTheOriginRendersItsOwnPart) {
     const emulator::OwnedWorld whole = frame();
 
     const PF_Rect hint{20, 12, 60, 50};
-    services().setOutputExtentHint(hint);
+    services().settings().outputExtentHint = hint;
     const emulator::OwnedWorld part = frame();
     int differing = 0;
     for (int y = hint.top; y < hint.bottom; ++y)
@@ -65,7 +65,7 @@ TEST_F(RenderHostValues, AnExtentHintAwayFromTheOriginRendersItsOwnPart) {
 // Each composite carries the 16-bit opacity of its 8-bit one, round(opacity × 32768 / 255);
 // the emulator records any deep-colour composite where the two disagree.
 TEST_F(RenderHostValues, DeepColourCompositesCarryTheSixteenBitOpacity) {
-    services().setPixelFormat(PF_PixelFormat_ARGB64);
+    services().settings().pixelFormat = PF_PixelFormat_ARGB64;
     applyTo(shapeLayer(48, 48, {"M 8 8 C 20 0 30 0 40 8 L 40 40 Z"}));
     set(paramMask, number(1));
     set(paramSourceOpacity, number(50));

@@ -193,13 +193,15 @@ TEST_F(Render, DownsamplingHalvesTextVerticesAndLeavesReportedMaskVertices) {
         set(paramSourceOpacity, number(0));
         set(paramVertexStyle, number(shapeSquare));
         set(paramVertexSize, number(4));
-        services().setDownsample({1, 2}, {1, 2});
+        services().settings().downsampleX = {1, 2};
+        services().settings().downsampleY = {1, 2};
         const emulator::OwnedWorld out = frame();
         ASSERT_EQ(out.width(), 60);
         // Marks sit at the halved corners; the full-resolution ones are not marked.
         for (int corner : {20, 50}) EXPECT_EQ(alphaAt(out, corner, corner), 254) << corner;
         EXPECT_EQ(alphaAt(out, 40, 40), 0);
-        services().setDownsample({1, 1}, {1, 1});
+        services().settings().downsampleX = {1, 1};
+        services().settings().downsampleY = {1, 1};
     }
 }
 
@@ -225,11 +227,11 @@ TEST_F(RenderDifferential, RepeatedRendersAreIdenticalAlsoWithRandomOrder) {
 TEST_F(RenderDifferential, DepthsAgreeWithinOneEightBitStep) {
     const emulator::OwnedWorld eight = frame();
     for (PF_PixelFormat format : {PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
-        services().setPixelFormat(format);
+        services().settings().pixelFormat = format;
         const emulator::OwnedWorld deep = frame();
         EXPECT_LE(emulator::maxDifference8(eight, deep), 1) << format;
     }
-    services().setPixelFormat(PF_PixelFormat_ARGB32);
+    services().settings().pixelFormat = PF_PixelFormat_ARGB32;
 }
 
 }  // namespace
