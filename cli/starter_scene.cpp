@@ -64,13 +64,13 @@ std::string sceneNameFor(const std::string& text) {
 
 Json starterTextScene(const std::string& text, const std::string& font) {
     if (text.empty()) throw InputError("--text: the text is empty; expected at least one character");
-    emulator::TextSpec spec;
-    spec.string = text;
-    spec.font = font;
-    spec.size = 100;
+    emulator::TextSpec probe;
+    probe.string = text;
+    probe.font = font;
+    probe.size = 100;
     std::vector<emulator::PathShape> outlines;
     try {
-        outlines = emulator::textOutlines(spec);
+        outlines = emulator::textOutlines(probe);
     } catch (const emulator::FontError& e) {
         throw InputError(std::string("--font: ") + e.what());
     }
