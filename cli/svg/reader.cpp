@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -249,12 +250,17 @@ private:
     std::size_t visits_ = 0;
 };
 
+// A file past the limit is refused before it is read or parsed.
+void refuseIfTooLarge(std::uintmax_t bytes, const std::string& label) {
+    if (bytes > maxFileBytes)
+        throw InputError(label + ": the file is " + std::to_string(bytes >> 20) + " MB; SVG files up to " +
+                         std::to_string(maxFileBytes >> 20) + " MB are read");
+}
+
 }  // namespace
 
 Drawing parseSvg(std::string_view text, const std::string& label) {
-    if (text.size() > maxFileBytes)
-        throw InputError(label + ": the file is " + std::to_string(text.size() >> 20) + " MB; SVG files up to " +
-                         std::to_string(maxFileBytes >> 20) + " MB are read");
+    refuseIfTooLarge(text.size(), label);
     pugi::xml_document document;
     // No doctype processing, so no entity is declared or expanded; line ends are
     // kept as they are so offsets still count lines and columns of the text.
@@ -271,9 +277,7 @@ Drawing readSvgFile(const std::string& path, const std::string& label) {
     if (!in) throw InputError(label + ": cannot read the SVG file: " + std::strerror(errno));
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size > static_cast<std::streamoff>(maxFileBytes))
-        throw InputError(label + ": the file is " + std::to_string(size >> 20) + " MB; SVG files up to " +
-                         std::to_string(maxFileBytes >> 20) + " MB are read");
+    refuseIfTooLarge(static_cast<std::uintmax_t>(std::max<std::streamoff>(size, 0)), label);
     in.seekg(0);
     std::string text(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
