@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -59,6 +60,14 @@ long frameParam(const httplib::Request& req) {
     } catch (const std::exception&) {
     }
     throw RequestError(400, "\"" + text + "\" is not a frame number");
+}
+
+// The frame's time on the server in parts, as browsers' tools show them.
+std::string serverTiming(const ShownFrame& f) {
+    char text[128];
+    std::snprintf(text, sizeof text, "wait;dur=%.2f, render;dur=%.2f, encode;dur=%.2f", f.waitMs, f.renderMs,
+                  f.encodeMs);
+    return text;
 }
 
 std::string newSessionId() {
@@ -201,6 +210,7 @@ void StudioServer::routes() {
             res.set_header("X-Frame-Width", std::to_string(f.width));
             res.set_header("X-Frame-Height", std::to_string(f.height));
             res.set_header("X-Render-Ms", std::to_string(f.renderMs));
+            res.set_header("Server-Timing", serverTiming(f));
             res.set_header("X-Pixel-Encoding", "rle");
             res.set_content(f.pixels, "application/octet-stream");
         });

@@ -26,7 +26,30 @@ StudioSession::StudioSession(const SceneOrigin& origin, const std::string& modul
     : modulePath_(modulePath), origin_(origin) {
     renderer_ = std::make_unique<cli::FrameRenderer>(renderJob(""));
     scene_ = renderer_->scene();
+    forgetCalls();
 }
+
+// A host logs every call the effect makes, for the checks of the command that
+// made them. A session's hosts live as long as its page, through thousands of
+// renders, so the log is emptied once each change or frame is done with it.
+void StudioSession::forgetCalls() {
+    cli::EffectStack& effects = renderer_->effects();
+    for (std::size_t i = 0; i < effects.size(); ++i) effects.host(i).services().callLog().clear();
+}
+
+std::size_t StudioSession::loggedCalls() {
+    const HostTurns::Turn turn = turns_.forChange();
+    cli::EffectStack& effects = renderer_->effects();
+    std::size_t calls = 0;
+    for (std::size_t i = 0; i < effects.size(); ++i) calls += effects.host(i).services().callLog().size();
+    return calls;
+}
+
+// Held after a turn, so the log is emptied before the turn ends.
+struct StudioSession::CallsForgotten {
+    StudioSession& session;
+    ~CallsForgotten() { session.forgetCalls(); }
+};
 
 cli::RenderJob StudioSession::renderJob(const std::string& outDir) {
     cli::RenderJob job;
@@ -109,6 +132,7 @@ Json StudioSession::applyChange(const Json& request) {
     if (request.contains("value") == request.contains("animate"))
         throw RequestError(400, "a change gives either \"value\" or \"animate\"");
     const HostTurns::Turn turn = turns_.forChange();
+    const CallsForgotten forgotten{*this};
     emulator::Host& host = this->host();
     const emulator::ParamStore& params = host.services().params();
     const Json& param = request["param"];
@@ -152,13 +176,17 @@ void StudioSession::commit(cli::Scene& changed, const std::string& key) {
 
 ShownFrame StudioSession::frame(long frame, long changes) {
     checkedFrame(Json(frame));
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    const auto asked = Clock::now();
     {
         std::unique_lock<std::mutex> lock(changesMutex_);
         changeHandled_.wait_for(lock, std::chrono::seconds(2), [&] { return changesHandled_ >= changes; });
     }
     const HostTurns::Turn turn = turns_.forFrame();
     if (!turn.granted()) throw RequestError(409, "superseded by a newer frame request");
-    const auto start = std::chrono::steady_clock::now();
+    const CallsForgotten forgotten{*this};
+    const auto start = Clock::now();
     emulator::OwnedWorld world = [&] {
         try {
             return renderer_->renderWorld(frame);
@@ -166,8 +194,12 @@ ShownFrame StudioSession::frame(long frame, long changes) {
             throw RequestError(500, e.what());
         }
     }();
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    return {world.width(), world.height(), encodedFrame(world), took.count()};
+    const auto rendered = Clock::now();
+    ShownFrame shown{world.width(), world.height(), encodedFrame(world)};
+    shown.waitMs = Ms(start - asked).count();
+    shown.renderMs = Ms(rendered - start).count();
+    shown.encodeMs = Ms(Clock::now() - rendered).count();
+    return shown;
 }
 
 std::string StudioSession::sceneText() {

@@ -34,7 +34,9 @@ struct ShownFrame {
     int width = 0;
     int height = 0;
     std::string pixels;   // RGBA as encodedFrame sends it
+    double waitMs = 0;    // waiting for the changes asked for and for the host
     double renderMs = 0;  // the host's render alone
+    double encodeMs = 0;  // turning the world into what is sent
 };
 
 class StudioSession {
@@ -67,12 +69,17 @@ public:
     // After a save: `text` is what the scene file now holds.
     void saved(const std::string& path, const std::string& text);
 
+    // The host calls the session's hosts still hold in their logs: none once a turn is over.
+    std::size_t loggedCalls();
+
 private:
     long checkedFrame(const cli::Json& value) const;
     std::string keyFor(int index);
     void commit(cli::Scene& changed, const std::string& key);
     cli::Json applyChange(const cli::Json& request);
     emulator::Host& host() { return renderer_->effects().host(0); }
+    void forgetCalls();
+    struct CallsForgotten;
 
     const std::string modulePath_;
     std::unique_ptr<cli::FrameRenderer> renderer_;

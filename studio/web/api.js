@@ -62,6 +62,13 @@ function decodeRuns(buffer, pixelCount) {
   return new Uint8ClampedArray(out.buffer);
 }
 
+// {name: ms} from a Server-Timing header.
+function serverTiming(header) {
+  const parts = {};
+  for (const m of (header || '').matchAll(/([a-z]+);dur=([0-9.]+)/g)) parts[m[1]] = Number(m[2]);
+  return parts;
+}
+
 export function renderProgress() { return call('GET', '/api/render'); }
 export function cancelRender() { return call('POST', '/api/render/cancel', {}); }
 
@@ -85,6 +92,7 @@ export class Session {
   // The frame as straight RGBA bytes, with the host's render time, once the
   // server has handled the first `after` changes this page sent.
   async frame(frame, after = 0) {
+    const asked = performance.now();
     let response;
     try {
       response = await fetch(`${this.base}/frame?frame=${frame}&after=${after}`);
@@ -95,8 +103,15 @@ export class Session {
     const width = Number(response.headers.get('X-Frame-Width'));
     const height = Number(response.headers.get('X-Frame-Height'));
     const renderMs = Number(response.headers.get('X-Render-Ms'));
-    const pixels = decodeRuns(await response.arrayBuffer(), width * height);
-    return { frame, width, height, renderMs, pixels };
+    const answered = performance.now();
+    const body = await response.arrayBuffer();
+    const received = performance.now();
+    const pixels = decodeRuns(body, width * height);
+    const server = serverTiming(response.headers.get('Server-Timing'));
+    const parts = {
+      ...server, answered: answered - asked, received: received - answered, decode: performance.now() - received,
+    };
+    return { frame, width, height, renderMs, pixels, parts };
   }
 
   close() {

@@ -51,12 +51,14 @@ const frames = {
     const since = this.changedAt;
     try {
       const shown = await session.frame(frame, this.after);
-      viewer.draw(shown, performance.now() - asked);
+      const got = performance.now();
+      viewer.draw(shown, got - asked);
       const drawn = performance.now();
+      const parts = { ...shown.parts, draw: drawn - got };
       timings.frames.push({ frame, renderMs: shown.renderMs, totalMs: drawn - asked });
       if (since !== null && version === this.version) {
         timings.changes.push({
-          renderMs: shown.renderMs, sinceChangeMs: drawn - since, frameMs: drawn - asked, changeMs: asked - since,
+          renderMs: shown.renderMs, sinceChangeMs: drawn - since, frameMs: drawn - asked, changeMs: asked - since, parts,
         });
         this.changedAt = null;
       }

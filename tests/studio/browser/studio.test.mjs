@@ -299,6 +299,8 @@ test('latency from a change to its frame, beyond the render (measured)', async (
     console.log(`# 1,000 vertices at 1920 x 1080: render ${render.toFixed(1)} ms, `
       + `${beyond.toFixed(1)} ms beyond it (${(beyond / render).toFixed(2)} x the render) from change to frame shown: `
       + `${change.toFixed(1)} ms for the change and the panel, ${frame.toFixed(1)} ms for the frame beyond its render`);
+    const names = Object.keys(changes[0].parts);
+    console.log(`# parts (median ms): ${names.map((n) => `${n} ${median(changes.map((c) => c.parts[n])).toFixed(1)}`).join(', ')}`);
   });
 });
 
