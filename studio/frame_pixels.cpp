@@ -4,84 +4,143 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+// Pixels and headers are written as the machine's 32-bit words, which are the
+// little-endian words the page reads only on a little-endian machine.
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the studio's frame encoding writes words in the machine's order and needs a little-endian machine"
+#endif
 
 namespace studio {
 
 namespace {
 
-std::uint8_t from8(A_u_char v) { return v; }
+using Word = std::uint32_t;  // one pixel's RGBA bytes, or a header
 
-std::uint8_t from16(A_u_short v) {
-    return static_cast<std::uint8_t>((std::min<unsigned>(v, PF_MAX_CHAN16) * 255u + PF_HALF_CHAN16) / PF_MAX_CHAN16);
-}
+constexpr Word runFlag = 0x80000000u;
+// A shorter run travels as it is: a header and its pixel cost as much as two pixels.
+constexpr std::size_t shortestRun = 3;
 
-std::uint8_t fromFloat(float v) {
+Word rgba(unsigned r, unsigned g, unsigned b, unsigned a) { return r | g << 8 | b << 16 | a << 24; }
+
+unsigned from16(A_u_short v) { return (std::min<unsigned>(v, PF_MAX_CHAN16) * 255u + PF_HALF_CHAN16) / PF_MAX_CHAN16; }
+
+unsigned fromFloat(float v) {
     if (!(v > 0)) return 0;
-    return static_cast<std::uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
+    return static_cast<unsigned>(std::lround(std::min(v, 1.0f) * 255.0f));
 }
 
-template <typename Pixel, typename Convert>
-void rgbaRow(const emulator::OwnedWorld& world, int y, std::uint8_t* out, Convert convert) {
-    const Pixel* row = world.row<Pixel>(y);
-    for (int x = 0; x < world.width(); ++x, out += 4) {
-        out[0] = convert(row[x].red);
-        out[1] = convert(row[x].green);
-        out[2] = convert(row[x].blue);
-        out[3] = convert(row[x].alpha);
+void rgbaRow(const PF_Pixel16* row, int width, Word* out) {
+    for (int x = 0; x < width; ++x)
+        out[x] = rgba(from16(row[x].red), from16(row[x].green), from16(row[x].blue), from16(row[x].alpha));
+}
+
+void rgbaRow(const PF_PixelFloat* row, int width, Word* out) {
+    for (int x = 0; x < width; ++x)
+        out[x] = rgba(fromFloat(row[x].red), fromFloat(row[x].green), fromFloat(row[x].blue), fromFloat(row[x].alpha));
+}
+
+// An 8-bit pixel's ARGB bytes read as a word are its RGBA word rotated by a byte.
+Word fromArgbWord(Word argb) { return argb >> 8 | argb << 24; }
+Word asIs(Word rgba) { return rgba; }
+
+// A row's pixels as 32-bit words, read without assuming what type stored them.
+struct Row {
+    const unsigned char* bytes;
+    std::size_t count;
+    Word operator[](std::size_t i) const {
+        Word w;
+        std::memcpy(&w, bytes + i * sizeof(Word), sizeof w);
+        return w;
     }
+    std::uint64_t pairAt(std::size_t i) const {
+        std::uint64_t two;
+        std::memcpy(&two, bytes + i * sizeof(Word), sizeof two);
+        return two;
+    }
+};
+
+// Pixels that are equal as words are equal in RGBA, so runs are found in the
+// row as it is and only what is sent is converted.
+template <Word (*toRgba)(Word)>
+Word* literal(const Row& pixels, std::size_t from, std::size_t to, Word* out) {
+    if (to == from) return out;
+    *out++ = static_cast<Word>(to - from);
+    for (std::size_t i = from; i < to; ++i) *out++ = toRgba(pixels[i]);
+    return out;
 }
 
-void header(std::string& out, std::uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
-                           static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
-    out.append(bytes, 4);
+// The end of the run of pixels equal to pixels[from], two at a time while it lasts.
+std::size_t runEnd(const Row& pixels, std::size_t from) {
+    const Word first = pixels[from];
+    const std::uint64_t pair = static_cast<std::uint64_t>(first) << 32 | first;
+    std::size_t end = from + 1;
+    while (end + 2 <= pixels.count && pixels.pairAt(end) == pair) end += 2;
+    while (end < pixels.count && pixels[end] == first) ++end;
+    return end;
 }
 
-void encodeRow(const std::uint8_t* rgba, std::size_t count, std::string& out) {
-    auto pixel = [&](std::size_t i) {
-        std::uint32_t v;
-        std::memcpy(&v, rgba + 4 * i, 4);
-        return v;
-    };
-    auto literal = [&](std::size_t from, std::size_t to) {
-        if (to == from) return;
-        header(out, static_cast<std::uint32_t>(to - from));
-        out.append(reinterpret_cast<const char*>(rgba) + 4 * from, 4 * (to - from));
-    };
-    // A shorter run travels as it is: a header and its pixel cost as much as two pixels.
-    constexpr std::size_t shortestRun = 3;
+// Writes one row's runs and literals at `out`, at most two words a pixel; returns the end.
+template <Word (*toRgba)(Word)>
+Word* encodeRow(const Row& pixels, Word* out) {
     std::size_t literalStart = 0;
-    for (std::size_t i = 0; i < count;) {
-        const std::uint32_t first = pixel(i);
-        std::size_t run = 1;
-        while (i + run < count && pixel(i + run) == first) ++run;
-        if (run >= shortestRun) {
-            literal(literalStart, i);
-            header(out, 0x80000000u | static_cast<std::uint32_t>(run));
-            out.append(reinterpret_cast<const char*>(rgba) + 4 * i, 4);
-            literalStart = i + run;
+    for (std::size_t i = 0; i < pixels.count;) {
+        const std::size_t end = runEnd(pixels, i);
+        if (end - i >= shortestRun) {
+            out = literal<toRgba>(pixels, literalStart, i, out);
+            *out++ = runFlag | static_cast<Word>(end - i);
+            *out++ = toRgba(pixels[i]);
+            literalStart = end;
         }
-        i += run;
+        i = end;
     }
-    literal(literalStart, count);
+    return literal<toRgba>(pixels, literalStart, pixels.count, out);
+}
+
+// Room for the worst case, left unwritten: only the pages the frame's words reach are touched.
+struct Encoding {
+    explicit Encoding(const emulator::OwnedWorld& world)
+        : words(new Word[std::max<std::size_t>(2 * static_cast<std::size_t>(world.width()) * world.height(), 1)]),
+          end(words.get()) {}
+    std::string bytes() const {
+        return std::string(reinterpret_cast<const char*>(words.get()),
+                           static_cast<std::size_t>(end - words.get()) * sizeof(Word));
+    }
+    std::unique_ptr<Word[]> words;
+    Word* end;
+};
+
+std::string encoded8(const emulator::OwnedWorld& world) {
+    static_assert(sizeof(PF_Pixel) == sizeof(Word));
+    Encoding out(world);
+    for (int y = 0; y < world.height(); ++y)
+        out.end = encodeRow<fromArgbWord>(
+            Row{reinterpret_cast<const unsigned char*>(world.row<PF_Pixel>(y)), static_cast<std::size_t>(world.width())},
+            out.end);
+    return out.bytes();
+}
+
+template <typename Pixel>
+std::string encodedDeep(const emulator::OwnedWorld& world) {
+    std::vector<Word> row(static_cast<std::size_t>(world.width()));
+    Encoding out(world);
+    for (int y = 0; y < world.height(); ++y) {
+        rgbaRow(world.row<Pixel>(y), world.width(), row.data());
+        out.end = encodeRow<asIs>(Row{reinterpret_cast<const unsigned char*>(row.data()), row.size()}, out.end);
+    }
+    return out.bytes();
 }
 
 }  // namespace
 
 std::string encodedFrame(const emulator::OwnedWorld& world) {
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(world.width()) * 4);
-    std::string out;
-    out.reserve(64 * 1024);
-    for (int y = 0; y < world.height(); ++y) {
-        switch (world.format()) {
-            case PF_PixelFormat_ARGB64: rgbaRow<PF_Pixel16>(world, y, row.data(), from16); break;
-            case PF_PixelFormat_ARGB128: rgbaRow<PF_PixelFloat>(world, y, row.data(), fromFloat); break;
-            default: rgbaRow<PF_Pixel>(world, y, row.data(), from8); break;
-        }
-        encodeRow(row.data(), static_cast<std::size_t>(world.width()), out);
+    switch (world.format()) {
+        case PF_PixelFormat_ARGB64: return encodedDeep<PF_Pixel16>(world);
+        case PF_PixelFormat_ARGB128: return encodedDeep<PF_PixelFloat>(world);
+        default: return encoded8(world);
     }
-    return out;
 }
 
 }  // namespace studio

@@ -36,29 +36,42 @@ async function call(method, path, body) {
 
 // The frame's pixels from their runs (see encodedFrame in the server):
 // 32-bit headers, a set top bit a run of one pixel, else that many pixels as
-// they are. Whole pixels are copied as 32-bit words, which keeps their bytes.
+// they are. Whole pixels are copied as 32-bit words, which keeps their bytes;
+// short runs and literals by hand, since a call costs more than a few words.
 let decoded = new Uint32Array(0);  // reused while frames keep their size
+const shortest = 16;
 
 function decodeRuns(buffer, pixelCount) {
   const words = new Uint32Array(buffer);
   if (decoded.length !== pixelCount) decoded = new Uint32Array(pixelCount);
   const out = decoded;
+  const end = words.length;
+  let i = 0;
   let o = 0;
-  for (let i = 0; i < words.length && o <= pixelCount;) {
+  while (i < end && o <= pixelCount) {
     const header = words[i];
     i += 1;
     if (header & 0x80000000) {
       const n = header & 0x7fffffff;
-      out.fill(words[i], o, o + n);
+      const pixel = words[i];
       i += 1;
-      o += n;
-    } else {
+      if (n > shortest) {
+        out.fill(pixel, o, o + n);
+        o += n;
+      } else {
+        for (const stop = o + n; o < stop; o += 1) out[o] = pixel;
+      }
+    } else if (header > shortest) {
       out.set(words.subarray(i, i + header), o);
       i += header;
       o += header;
+    } else {
+      for (const stop = i + header; i < stop; i += 1, o += 1) out[o] = words[i];
     }
   }
-  if (o !== pixelCount) throw new ApiError(0, 'a frame arrived incomplete; the connection to the studio broke');
+  if (o !== pixelCount || i !== end) {
+    throw new ApiError(0, 'a frame arrived incomplete; the connection to the studio broke');
+  }
   return new Uint8ClampedArray(out.buffer);
 }
 
