@@ -77,9 +77,11 @@ export class Timeline {
   }
 }
 
-// Plays frames at the scene's rate, one request at a time: the next frame is
-// asked for as soon as one arrives, shown at its own time when early, and
-// when late the frames whose time has passed are skipped.
+// Plays frames at the scene's rate. Two frames are asked for at a time: the
+// server renders the next while the page receives, waits for and draws the one
+// before. The clock starts when the first frame arrives; a frame is shown at
+// its time, or at once when it arrives late, and frames whose time has passed
+// before they were asked for are skipped, never queued.
 export class Player {
   constructor(fetchFrame, showFrame) {
     this.fetchFrame = fetchFrame;
@@ -94,32 +96,47 @@ export class Player {
     const { first, last, fps } = timeline;
     const count = last - first + 1;
     const startOffset = (timeline.frame >= last ? 0 : timeline.frame - first);
-    const start = performance.now();
     const frameOf = (n) => first + ((startOffset + n) % count);
+    let start = null;
     const timeOf = (n) => start + (n * 1000) / fps;
     this.stats = { shown: 0, skipped: 0, seconds: 0 };
-    let n = 0;
-    while (this.playing) {
-      const due = Math.floor(((performance.now() - start) * fps) / 1000);
-      if (due > n) {
-        this.stats.skipped += due - n;
-        n = due;
+    let next = 0;
+    const ask = () => {
+      const due = start === null ? 0 : Math.floor(((performance.now() - start) * fps) / 1000);
+      if (due > next) {
+        this.stats.skipped += due - next;
+        next = due;
       }
-      let shown;
-      try {
-        shown = await this.fetchFrame(frameOf(n));
-      } catch (e) {
-        if (e.status === 409) continue;  // superseded: ask again
-        this.playing = false;
-        throw e;
+      const n = next;
+      next += 1;
+      const shown = this.fetchFrame(frameOf(n));
+      shown.catch(() => {});  // seen where it is awaited; one left behind by a pause is dropped
+      return { n, shown };
+    };
+    const asked = [ask(), ask()];
+    try {
+      while (this.playing) {
+        const { n, shown: arriving } = asked.shift();
+        let shown;
+        try {
+          shown = await arriving;
+        } catch (e) {
+          if (e.status !== 409) throw e;
+          asked.push(ask());  // superseded: ask again
+          continue;
+        }
+        if (!this.playing) break;
+        if (start === null) start = performance.now() - (n * 1000) / fps;
+        asked.push(ask());
+        const wait = timeOf(n) - performance.now();
+        if (wait > 0) await new Promise((resolve) => { setTimeout(resolve, wait); });
+        if (!this.playing) break;
+        this.showFrame(frameOf(n), shown);
+        this.stats.shown += 1;
+        this.stats.seconds = (performance.now() - start) / 1000;
       }
-      const wait = timeOf(n) - performance.now();
-      if (wait > 0) await new Promise((resolve) => { setTimeout(resolve, wait); });
-      if (!this.playing) break;
-      this.showFrame(frameOf(n), shown);
-      this.stats.shown += 1;
-      this.stats.seconds = (performance.now() - start) / 1000;
-      n += 1;
+    } finally {
+      this.playing = false;
     }
   }
 
