@@ -70,6 +70,9 @@ const PathShape* LayerGeometry::mask(PF_PathID id, PF_RationalScale x, PF_Ration
 }
 
 OwnedWorld LayerGeometry::pixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y) {
+    // One colour is written into a fresh world faster than a kept copy is
+    // copied, and no frame-sized copy then sits beside the render.
+    if (layer_->kind == LayerKind::Shape || layer_->kind == LayerKind::Solid) return makePixels(format, x, y);
     const auto key = std::make_pair(format, Scale{factor(x), factor(y)});
     auto it = pixels_.find(key);
     if (it == pixels_.end()) it = pixels_.emplace(key, makePixels(format, x, y)).first;
@@ -82,9 +85,12 @@ OwnedWorld LayerGeometry::makePixels(PF_PixelFormat format, PF_RationalScale x, 
     OwnedWorld world = OwnedWorld::create(width, height, format, true);
     switch (layer_->kind) {
         case LayerKind::Shape:
-        case LayerKind::Solid:
-            fillWorld(world.world(), format, &layer_->fillColor, nullptr);
+        case LayerKind::Solid: {
+            // The world is cleared already: transparent black is every byte zero.
+            const PF_Pixel& c = layer_->fillColor;
+            if (c.alpha || c.red || c.green || c.blue) fillWorld(world.world(), format, &c, nullptr);
             break;
+        }
         case LayerKind::Image: {
             RgbaImage reduced = layer_->image;
             if (width != layer_->image.width || height != layer_->image.height) {

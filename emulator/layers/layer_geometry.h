@@ -33,7 +33,8 @@ private:
     bool outlinesMade_ = false;
     std::vector<PathShape> outlines_;
     std::map<Scale, std::vector<PathShape>> masks_;
-    // The layer's pixels do not change between frames: made once per format and scale.
+    // Text and footage pixels cost a raster or a conversion to make and do not
+    // change between frames: made once per format and scale.
     std::map<std::pair<PF_PixelFormat, Scale>, OwnedWorld> pixels_;
     OwnedWorld makePixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y);
 };
