@@ -53,6 +53,9 @@ emulator::OwnedWorld EffectStack::render(long frame) {
             throw RenderFailure(place(i) + during + ": the effect failed to render: " + emulator::errorName(result.err) +
                                 (result.err == PF_Err_OUT_OF_MEMORY ? ": memory ran out" : ""));
         checkViolations(i, during);
+        // The host's record of the frame's calls has served its checks; kept, it
+        // would grow with every frame of a long render (a few per vertex).
+        hosts_[i]->services().callLog().clear();
         previous = std::make_unique<emulator::OwnedWorld>(std::move(result.output));
     }
     return std::move(*previous);

@@ -96,5 +96,17 @@ TEST(EffectStack, BadInstancesAreNamedByTheirPlace) {
     }
 }
 
+// A long render keeps no record of earlier frames' host calls: what the host
+// holds after a frame does not grow with the frames rendered.
+TEST(EffectStack, KeepsNoCallsOfEarlierFrames) {
+    const Scene s = scene(sceneWith(R"("effects": [{"Mask": 1}, {"Mask": 2}])"));
+    EffectStack stack(KNOTWISP_MODULE_PATH, s, 1);
+    for (long frame = 0; frame < 3; ++frame) {
+        stack.render(frame);
+        for (std::size_t i = 0; i < stack.size(); ++i)
+            EXPECT_EQ(stack.host(i).services().callLog().size(), 0u) << "frame " << frame << ", instance " << i;
+    }
+}
+
 }  // namespace
 }  // namespace cli::testing
