@@ -15,6 +15,9 @@
 #include "cli/input_error.h"
 #include "cli/worker_protocol.h"
 #include "cli/render_interrupt.h"
+#include "cli/worker_environment.h"
+
+extern char** environ;
 
 namespace cli {
 
@@ -39,7 +42,9 @@ struct IgnoreSigpipe {
 }  // namespace
 
 WorkerPool::WorkerPool(const RenderJob& job, int count, const std::string& self)
-    : jobLine_(job.toJson().dump() + "\n"), workers_(count) {
+    : jobLine_(job.toJson().dump() + "\n"), environment_(workerEnvironment(environ)), workers_(count) {
+    for (std::string& entry : environment_) environmentPointers_.push_back(entry.data());
+    environmentPointers_.push_back(nullptr);
     for (Worker& w : workers_) start(w, self);
 }
 
@@ -66,7 +71,7 @@ void WorkerPool::start(Worker& worker, const std::string& self) {
         if (::getppid() != parent) ::_exit(1);
         ::dup2(input[0], STDIN_FILENO);
         ::dup2(output[1], STDOUT_FILENO);
-        ::execv(self.c_str(), argv);
+        ::execve(self.c_str(), argv, environmentPointers_.data());
         ::_exit(127);
     }
     ::close(input[0]);

@@ -57,6 +57,8 @@ private:
     Exit reap(Worker& worker);
 
     std::string jobLine_;
+    std::vector<std::string> environment_;   // the workers' (cli/worker_environment.h)
+    std::vector<char*> environmentPointers_;  // into environment_, as execve takes it
     std::vector<Worker> workers_;
 };
 
