@@ -1,5 +1,6 @@
 #include "cli/clip_output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,22 @@
 namespace cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A frame of 1280 x 720 is 3.7 MB: through a pipe of 1 MB (what Linux lets any
+// user ask for) ffmpeg takes it in four reads instead of sixty, which is most
+// of what its one reading thread spends on a frame. Without it, the pipe stays
+// as it was.
+void widenPipe(int fd) {
+#ifdef F_SETPIPE_SZ
+    ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+    (void)fd;
+#endif
+}
+
+}  // namespace
 
 bool isClipFormat(const std::string& format) {
     return format == "mov" || format == "webm" || format == "mp4" || format == "gif";
@@ -56,6 +73,7 @@ ClipOutput::~ClipOutput() {
     ready_.notify_all();
     for (Part& part : parts_)
         if (part.encoder) part.encoder->terminate();  // a feeder blocked on the pipe gets its error
+    joiner_.reset();
     for (Part& part : parts_)
         if (part.feeder.joinable()) part.feeder.join();
     std::error_code ec;
@@ -64,20 +82,26 @@ ClipOutput::~ClipOutput() {
         fs::remove(part.path, ec);
     }
     fs::remove(tempPath_, ec);
-    fs::remove(listPath_, ec);
     fs::remove_all(framesDir_, ec);
     sigaction(SIGPIPE, &previousSigpipe_, nullptr);
 }
 
 void ClipOutput::start(const std::vector<long>& frames) {
+    // One encoder keeps up with the workers for every format but ProRes, the
+    // heaviest. An ffmpeg takes in a frame of 1280 x 720 in about 5 ms on its
+    // one main thread, as fast as eight cores render the demo: one part per
+    // eight cores, and a dozen frames at least for each to be worth its start
+    // and its share of the join.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    start(frames, format_ == "mov" ? std::clamp<std::size_t>(std::min(cores / 8, frames.size() / 12), 1, 4) : 1);
+}
+
+void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
     const emulator::TimeBase base = emulator::TimeBase::fromFps(scene_.fps);
     const ClipInput input{width_, height_, std::to_string(base.timeScale) + "/" + std::to_string(base.timeStep),
                           frameType_ == FrameFileType::Raw16};
-    // One encoder keeps up with the workers for every format but ProRes, the
-    // heaviest; its frames stand alone, so its parts join without re-encoding.
-    const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
-    const std::size_t count =
-        format_ == "mov" ? std::max<std::size_t>(1, std::min({std::size_t{8}, cores / 2, (frames.size() + 1) / 2})) : 1;
+    // ProRes frames stand alone, so its parts join without re-encoding.
+    const std::size_t count = format_ == "mov" ? std::max<std::size_t>(1, std::min(parts, frames.size())) : 1;
     parts_ = std::vector<Part>(count);
     for (std::size_t i = 0; i < count; ++i) {
         Part& part = parts_[i];
@@ -88,7 +112,15 @@ void ClipOutput::start(const std::vector<long>& frames) {
         const std::vector<std::string> args = encoderArguments(format_, input, part.path);
         argv.insert(argv.end(), args.begin(), args.end());
         part.encoder = std::make_unique<ChildProcess>(argv, ChildProcess::Pipes{true, false});
+        widenPipe(part.encoder->inputFd());
     }
+    // The joiner starts now, so that it has loaded by the time the parts are
+    // written and only waits for their list on its input.
+    if (count > 1)
+        joiner_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{ffmpeg_, "-v", "error", "-nostdin", "-y", "-protocol_whitelist", "file,pipe", "-f",
+                                     "concat", "-safe", "0", "-i", "pipe:0", "-c", "copy", "-f", "mov", tempPath_},
+            ChildProcess::Pipes{true, false});
     for (std::size_t k = 0; k < frames.size(); ++k)
         for (Part& part : parts_)
             if (k < part.frames.size()) renderOrder_.push_back(part.frames[k]);
@@ -148,24 +180,19 @@ std::string ClipOutput::failureMessage(const std::string& why) const {
     return message;
 }
 
-// The parts, in order, copied into one clip by ffmpeg's concat.
+// The parts, in order, copied into one clip by the joiner.
 void ClipOutput::joinParts() {
-    listPath_ = tempPath_ + ".parts";
-    {
-        std::ofstream list(listPath_);
-        for (const Part& part : parts_) {
-            std::string quoted;
-            for (char c : fs::absolute(part.path).string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-            list << "file '" << quoted << "'\n";
-        }
-        if (!list) throw RenderFailure(failureMessage("cannot write the list of its parts"));
+    std::string list;
+    for (const Part& part : parts_) {
+        list += "file 'file:";
+        for (char c : fs::absolute(part.path).string()) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        list += "'\n";
     }
-    ChildProcess concat({ffmpeg_, "-v", "error", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", listPath_,
-                         "-c", "copy", "-f", "mov", tempPath_},
-                        ChildProcess::Pipes{});
-    const int status = concat.wait();
-    if (status != 0) {
-        failureTail_ = concat.errorTail(5);
+    const bool given = joiner_->write(list.data(), list.size());
+    joiner_->closeInput();
+    const int status = joiner_->wait();
+    if (status != 0 || !given) {
+        failureTail_ = joiner_->errorTail(5);
         throw RenderFailure(failureMessage("ffmpeg failed to join its parts with exit status " + std::to_string(status)));
     }
 }

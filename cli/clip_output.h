@@ -39,11 +39,13 @@ public:
     const std::string& framesDir() const { return framesDir_; }
     const std::string& finalPath() const { return finalPath_; }
 
-    // Starts the encoders; `frames` enter the clip in this order.
+    // Starts the encoders; `frames` enter the clip in this order. ProRes holds
+    // every frame on its own, so a mov is encoded in `parts` side by side (by
+    // default as many as the machine's cores keep busy) and joined.
     void start(const std::vector<long>& frames);
-    // The order to render the frames in: ProRes holds every frame on its own,
-    // so a mov is encoded in parts side by side, and the parts' frames are
-    // rendered in turn to keep every encoder busy.
+    void start(const std::vector<long>& frames, std::size_t parts);
+    // The order to render the frames in: the parts' frames in turn, to keep
+    // every encoder busy.
     const std::vector<long>& renderOrder() const { return renderOrder_; }
     // A frame's file is complete in framesDir().
     void frameDone(long frame);
@@ -72,9 +74,9 @@ private:
     std::string framesDir_;
     std::string finalPath_;
     std::string tempPath_;
-    std::string listPath_;  // the parts, for ffmpeg's concat
     int width_ = 0, height_ = 0;
     std::vector<Part> parts_;
+    std::unique_ptr<ChildProcess> joiner_;  // ffmpeg's concat, for a clip in parts
     std::vector<long> renderOrder_;
 
     std::mutex mutex_;
