@@ -80,8 +80,7 @@ void integerRow(const Pixel* src, Pixel* dst, int count, const CompositeRowMode&
     using Channel = decltype(Pixel{}.alpha);
     constexpr u64 M = maxChannel;
     const u64 O = mode.opacity;
-    // Whether the plain path sees a fully opaque source at full opacity as exactly 1.
-    const bool opaqueReplaces = inFront && (static_cast<double>(maxChannel) * (1.0 / maxChannel)) * (255 / 255.0) >= 1.0;
+    const bool opaqueReplaces = opaqueSourceReplaces(inFront, maxChannel);
     if (O == 0) {
         for (int x = 0; x < count; ++x)
             if (dst[x].alpha == 0) dst[x] = Pixel{};

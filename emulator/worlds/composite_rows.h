@@ -1,6 +1,7 @@
-// One row of the host's straight-alpha "over", two ways: the plain path in
-// floating point, and integer arithmetic for 8 and 16 bits that gives exactly
-// the plain path's results, faster. transferRect chooses; tests compare them.
+// One row of the host's straight-alpha "over", several ways: the plain path in
+// floating point; integer arithmetic for 8 and 16 bits, and float lanes for 8
+// bits, that give exactly the plain path's results, faster. transferRect
+// chooses; tests compare them.
 #pragma once
 
 #include "hostapi/pf_records.h"
@@ -13,11 +14,19 @@ struct CompositeRowMode {
     A_u_char opacity = 255;      // the composite's 8-bit opacity
 };
 
+// Whether the plain path sees a fully opaque source at full opacity as exactly 1,
+// and so lets it replace the destination (in front only).
+inline bool opaqueSourceReplaces(bool inFront, unsigned maxChannel) {
+    return inFront && (static_cast<double>(maxChannel) * (1.0 / maxChannel)) * (255 / 255.0) >= 1.0;
+}
+
 void compositeRowPlain(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
 void compositeRowPlain(const PF_Pixel16* src, PF_Pixel16* dst, int count, const CompositeRowMode& mode);
 void compositeRowPlain(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
 
 void compositeRowInteger(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
+// Straight colour in lanes; premultiplied sources go to compositeRowInteger.
+void compositeRowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
 void compositeRowInteger(const PF_Pixel16* src, PF_Pixel16* dst, int count, const CompositeRowMode& mode);
 
 }  // namespace emulator

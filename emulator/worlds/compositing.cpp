@@ -47,7 +47,7 @@ struct RectJob {
     int bands;
 };
 
-// Rows [first, last) of the span, in integer arithmetic where the depth has it.
+// Rows [first, last) of the span, on the fastest exact path each depth has.
 template <typename Pixel>
 void compositeRows(const RectJob& job, int first, int last) {
     const Span& s = job.span;
@@ -56,6 +56,8 @@ void compositeRows(const RectJob& job, int first, int last) {
         Pixel* out = worldRow<Pixel>(*job.dst, s.dy + y) + s.dx;
         if constexpr (std::is_same_v<Pixel, PF_PixelFloat>)
             compositeRowPlain(in, out, s.w, job.mode);
+        else if constexpr (std::is_same_v<Pixel, PF_Pixel>)
+            compositeRowLanes(in, out, s.w, job.mode);
         else
             compositeRowInteger(in, out, s.w, job.mode);
     }

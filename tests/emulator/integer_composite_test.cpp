@@ -1,6 +1,7 @@
-// The integer composite against the plain floating-point one, which it must
-// match bit for bit: every source alpha, destination alpha and opacity at 8
-// bits, the opacities and a dense set of alphas at 16, colours dense at both.
+// The integer and lane composites against the plain floating-point one, which
+// they must match bit for bit: every source alpha, destination alpha and
+// opacity at 8 bits, the opacities and a dense set of alphas at 16, colours
+// dense at both.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,12 +35,16 @@ std::string describe(const Pixel& s, const Pixel& d, const CompositeRowMode& m) 
     return out.str();
 }
 
-// Composites every source alpha in `alphas` over every destination alpha in
-// `alphas` at every opacity, both ways; the colours come from `colour`.
 template <typename Pixel>
-void expectIntegerMatchesPlain(const std::vector<unsigned>& alphas, unsigned (*colour)(Hash&)) {
+using RowFunction = void (*)(const Pixel*, Pixel*, int, const CompositeRowMode&);
+
+// Composites every source alpha in `alphas` over every destination alpha in
+// `alphas` at every opacity, in every mode, with `fast` and with the plain
+// path; the colours come from `colour`.
+template <typename Pixel>
+void expectMatchesPlain(RowFunction<Pixel> fast, const std::vector<unsigned>& alphas, unsigned (*colour)(Hash&)) {
     const int n = static_cast<int>(alphas.size());
-    std::vector<Pixel> src(n), dst(n), plain(n), integer(n);
+    std::vector<Pixel> src(n), dst(n), plain(n), fastResult(n);
     Hash hash{0x2545F491u};
     long mismatches = 0;
     for (CompositeRowMode mode : modes)
@@ -52,22 +57,40 @@ void expectIntegerMatchesPlain(const std::vector<unsigned>& alphas, unsigned (*c
                     dst[x] = Pixel{C(alphas[row]), C(colour(hash)), C(colour(hash)), C(colour(hash))};
                 }
                 plain = dst;
-                integer = dst;
+                fastResult = dst;
                 compositeRowPlain(src.data(), plain.data(), n, mode);
-                compositeRowInteger(src.data(), integer.data(), n, mode);
+                fast(src.data(), fastResult.data(), n, mode);
                 for (int x = 0; x < n; ++x)
-                    if (std::memcmp(&plain[x], &integer[x], sizeof(Pixel)) != 0 && ++mismatches <= 5)
-                        ADD_FAILURE() << describe(src[x], dst[x], mode) << " gives " << describe(integer[x], plain[x], mode)
-                                      << " (integer, then plain)";
+                    if (std::memcmp(&plain[x], &fastResult[x], sizeof(Pixel)) != 0 && ++mismatches <= 5)
+                        ADD_FAILURE() << describe(src[x], dst[x], mode) << " gives " << describe(fastResult[x], plain[x], mode)
+                                      << " (fast, then plain)";
             }
         }
     EXPECT_EQ(0, mismatches);
 }
 
-TEST(IntegerComposite, MatchesPlainAtEveryAlphaAndOpacityIn8Bits) {
+std::vector<unsigned> everyAlpha8() {
     std::vector<unsigned> alphas(256);
     for (unsigned a = 0; a < 256; ++a) alphas[a] = a;
-    expectIntegerMatchesPlain<PF_Pixel>(alphas, [](Hash& h) { return h.next() & 0xFFu; });
+    return alphas;
+}
+unsigned colour8(Hash& h) { return h.next() & 0xFFu; }
+
+TEST(IntegerComposite, MatchesPlainAtEveryAlphaAndOpacityIn8Bits) {
+    expectMatchesPlain<PF_Pixel>(compositeRowInteger, everyAlpha8(), colour8);
+}
+
+// Rows of 256 pixels leave no partial block; the pixel counts of the rows below do.
+TEST(LaneComposite, MatchesPlainAtEveryAlphaAndOpacityIn8Bits) {
+    expectMatchesPlain<PF_Pixel>(compositeRowLanes, everyAlpha8(), colour8);
+}
+
+TEST(LaneComposite, MatchesPlainOnRowsEndingInPartialBlocks) {
+    std::vector<unsigned> alphas = {0, 1, 127, 128, 254, 255, 0};
+    for (std::size_t n = alphas.size(); n > 0; --n) {
+        alphas.resize(n);
+        expectMatchesPlain<PF_Pixel>(compositeRowLanes, alphas, colour8);
+    }
 }
 
 TEST(IntegerComposite, MatchesPlainOverDenseAlphasIn16Bits) {
@@ -80,7 +103,7 @@ TEST(IntegerComposite, MatchesPlainOverDenseAlphasIn16Bits) {
     Hash spread{0x9E3779B9u};
     while (alphas.size() < 160) alphas.push_back(1 + spread.next() % PF_MAX_CHAN16);
     // Colours mostly in range; one in sixteen past white.
-    expectIntegerMatchesPlain<PF_Pixel16>(alphas, [](Hash& h) {
+    expectMatchesPlain<PF_Pixel16>(compositeRowInteger, alphas, [](Hash& h) {
         const std::uint32_t v = h.next();
         return (v >> 28) == 0 ? (v & 0xFFFFu) : v % (PF_MAX_CHAN16 + 1);
     });
