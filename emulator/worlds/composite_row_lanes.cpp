@@ -26,7 +26,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as lit
 inline F32 toFloat(U32 v) { return lanes::convert<F32>(reinterpret_cast<I32>(v)); }
 
 template <bool inFront>
-void compositeBlock(const PF_Pixel* src, PF_Pixel* dst, const CompositeRowMode& mode, bool opaqueReplaces) {
+[[gnu::always_inline]] inline void compositeBlock(const PF_Pixel* src, PF_Pixel* dst, const CompositeRowMode& mode, bool opaqueReplaces) {
     const U32 s = lanes::load<U32>(src), d = lanes::load<U32>(dst);
     const U32 S = s & 0xFFu, A = d & 0xFFu;
     const I32 hidden = S == 0, emptyDestination = A == 0;

@@ -24,7 +24,7 @@ inline F32Lanes divisorOf(U32Lanes a) {
 }
 
 // PF_Pixel read as a word has alpha in its low byte, then red, green and blue.
-void convertBlock8(const uint32_t* src, PF_Pixel* dst) {
+[[gnu::always_inline]] inline void convertBlock8(const uint32_t* src, PF_Pixel* dst) {
     const U32Lanes w = loadLanes<U32Lanes>(src);
     const U32Lanes a = w >> 24;
     const I32Lanes empty = a == 0;
@@ -56,7 +56,7 @@ inline U32Lanes scaledTo16(I32Lanes v) {
 }
 
 // Two 32-bit lanes per PF_Pixel16: alpha and red, then green and blue.
-void convertBlock16(const uint32_t* src, PF_Pixel16* dst) {
+[[gnu::always_inline]] inline void convertBlock16(const uint32_t* src, PF_Pixel16* dst) {
     const U32Lanes w = loadLanes<U32Lanes>(src);
     const U32Lanes a = w >> 24;
     const I32Lanes empty = a == 0;
@@ -95,7 +95,7 @@ constexpr FloatScales makeFloatScales() {
 }
 constexpr FloatScales floatScales = makeFloatScales();
 
-void convertBlock32(const uint32_t* src, PF_PixelFloat* dst) {
+[[gnu::always_inline]] inline void convertBlock32(const uint32_t* src, PF_PixelFloat* dst) {
     const U32Lanes w = loadLanes<U32Lanes>(src);
     if (!anyLane(w >> 24)) return;  // empty pixels keep the whole world pixel
     for (int k = 0; k < laneCount; ++k) {
