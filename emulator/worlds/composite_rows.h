@@ -1,7 +1,7 @@
 // One row of the host's straight-alpha "over", several ways: the plain path in
-// floating point; integer arithmetic for 8 and 16 bits, and float lanes for 8
-// bits, that give exactly the plain path's results, faster. transferRect
-// chooses; tests compare them.
+// floating point; integer arithmetic for 8 and 16 bits, and vector lanes for 8
+// bits and float, that give exactly the plain path's results, faster.
+// transferRect chooses; tests compare them.
 #pragma once
 
 #include "hostapi/pf_records.h"
@@ -25,8 +25,9 @@ void compositeRowPlain(const PF_Pixel16* src, PF_Pixel16* dst, int count, const 
 void compositeRowPlain(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
 
 void compositeRowInteger(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
-// Straight colour in lanes; premultiplied sources go to compositeRowInteger.
+// Straight colour in lanes; premultiplied sources go to the integer or plain path.
 void compositeRowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
+void compositeRowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
 void compositeRowInteger(const PF_Pixel16* src, PF_Pixel16* dst, int count, const CompositeRowMode& mode);
 
 }  // namespace emulator

@@ -54,12 +54,10 @@ void compositeRows(const RectJob& job, int first, int last) {
     for (int y = first; y < last; ++y) {
         const Pixel* in = worldRow<Pixel>(*job.src, s.sy + y) + s.sx;
         Pixel* out = worldRow<Pixel>(*job.dst, s.dy + y) + s.dx;
-        if constexpr (std::is_same_v<Pixel, PF_PixelFloat>)
-            compositeRowPlain(in, out, s.w, job.mode);
-        else if constexpr (std::is_same_v<Pixel, PF_Pixel>)
-            compositeRowLanes(in, out, s.w, job.mode);
-        else
+        if constexpr (std::is_same_v<Pixel, PF_Pixel16>)
             compositeRowInteger(in, out, s.w, job.mode);
+        else
+            compositeRowLanes(in, out, s.w, job.mode);
     }
 }
 
