@@ -47,46 +47,63 @@ std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& raw, int
 
 inline unsigned signedSize(unsigned char v) { return v < 128 ? v : 256u - v; }
 
+constexpr int filterCount = 5;  // None, Sub, Up, Average, Paeth
+
+// One row's n bytes filtered with `filter` into out. Each filter is one simple
+// loop over the row, which the compiler vectorises.
+void applyFilter(int filter, const unsigned char* row, const unsigned char* prior, std::size_t n, int bpp,
+                 unsigned char* out) {
+    // No pixel to the left of the first: Sub is None, Average halves the row above, Paeth takes it.
+    const std::size_t lead = std::min(n, static_cast<std::size_t>(bpp));
+    switch (filter) {
+        case 0: std::memcpy(out, row, n); break;
+        case 1:
+            std::memcpy(out, row, lead);
+            for (std::size_t i = lead; i < n; ++i) out[i] = static_cast<unsigned char>(row[i] - row[i - lead]);
+            break;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(row[i] - prior[i]);
+            break;
+        case 3:
+            for (std::size_t i = 0; i < lead; ++i) out[i] = static_cast<unsigned char>(row[i] - prior[i] / 2);
+            for (std::size_t i = lead; i < n; ++i)
+                out[i] = static_cast<unsigned char>(row[i] - ((row[i - lead] + prior[i]) >> 1));
+            break;
+        default:
+            for (std::size_t i = 0; i < lead; ++i) out[i] = static_cast<unsigned char>(row[i] - prior[i]);
+            for (std::size_t i = lead; i < n; ++i)
+                out[i] = static_cast<unsigned char>(row[i] - paeth(row[i - lead], prior[i], prior[i - lead]));
+    }
+}
+
 // One row filtered with the filter of least cost (the sum of its bytes read as
 // signed, earlier filters winning ties): its filter byte, then its bytes, into
-// out. Each filter is one simple loop over the row, which the compiler vectorises.
-void filterRow(const unsigned char* row, const unsigned char* prior, std::size_t n, int bpp, unsigned char* out) {
+// out. Returns the filter.
+int filterRow(const unsigned char* row, const unsigned char* prior, std::size_t n, int bpp, unsigned char* out) {
     thread_local std::vector<unsigned char> trials;
-    trials.resize(5 * n);
-    unsigned char* t[5] = {trials.data(), trials.data() + n, trials.data() + 2 * n, trials.data() + 3 * n,
-                           trials.data() + 4 * n};
-    const std::size_t lead = std::min(n, static_cast<std::size_t>(bpp));
-    std::memcpy(t[0], row, n);
-    for (std::size_t i = 0; i < lead; ++i) {
-        // No pixel to the left: Sub is None, Average halves the row above, Paeth takes it.
-        t[1][i] = row[i];
-        t[2][i] = static_cast<unsigned char>(row[i] - prior[i]);
-        t[3][i] = static_cast<unsigned char>(row[i] - prior[i] / 2);
-        t[4][i] = static_cast<unsigned char>(row[i] - prior[i]);
-    }
-    for (std::size_t i = lead; i < n; ++i) t[1][i] = static_cast<unsigned char>(row[i] - row[i - lead]);
-    for (std::size_t i = lead; i < n; ++i) t[2][i] = static_cast<unsigned char>(row[i] - prior[i]);
-    for (std::size_t i = lead; i < n; ++i)
-        t[3][i] = static_cast<unsigned char>(row[i] - ((row[i - lead] + prior[i]) >> 1));
-    for (std::size_t i = lead; i < n; ++i)
-        t[4][i] = static_cast<unsigned char>(row[i] - paeth(row[i - lead], prior[i], prior[i - lead]));
+    trials.resize(filterCount * n);
     int best = 0;
     unsigned long bestCost = ~0ul;
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < filterCount; ++k) {
+        unsigned char* t = trials.data() + k * n;
+        applyFilter(k, row, prior, n, bpp, t);
         unsigned long cost = 0;
-        for (std::size_t i = 0; i < n; ++i) cost += signedSize(t[k][i]);
+        for (std::size_t i = 0; i < n; ++i) cost += signedSize(t[i]);
         if (cost < bestCost) bestCost = cost, best = k;
     }
     out[0] = static_cast<unsigned char>(best);
-    std::memcpy(out + 1, t[best], n);
+    std::memcpy(out + 1, trials.data() + best * n, n);
+    return best;
 }
 
-// Plain rows (a zero filter byte before each) filtered row by row; `above` is the row above the first.
+// Plain rows (a zero filter byte before each) all filtered with `filter`; `above` is the row above the first.
 std::vector<unsigned char> filterRows(const std::vector<unsigned char>& plain, std::size_t n, int bpp,
-                                      const std::vector<unsigned char>& above) {
+                                      const std::vector<unsigned char>& above, int filter) {
     std::vector<unsigned char> filtered(plain.size());
-    for (std::size_t at = 0; at < plain.size(); at += n + 1)
-        filterRow(&plain[at + 1], at == 0 ? above.data() : &plain[at - n], n, bpp, &filtered[at]);
+    for (std::size_t at = 0; at < plain.size(); at += n + 1) {
+        filtered[at] = static_cast<unsigned char>(filter);
+        applyFilter(filter, &plain[at + 1], at == 0 ? above.data() : &plain[at - n], n, bpp, &filtered[at + 1]);
+    }
     return filtered;
 }
 
@@ -127,17 +144,35 @@ void compressBand(const PngRows& rows, Band& band, bool final) {
     // Run-length coding is much the fastest: the others must win clearly. The
     // filters are tried only where runs do badly, as they cost a pass of their own.
     Encoding choice = deflated < 0.8 * runLength ? Encoding::Deflate : Encoding::RunLength;
+    int bandFilter = 0;
     if (choice == Encoding::Deflate || runLength * 4 > plainSample.size()) {
+        // The band takes the filter that suits most of its sampled rows: one
+        // filter a row costs a fifth of trying every one, and the rows of a band
+        // are mostly alike.
         std::vector<unsigned char> filteredSample(plainSample.size());
+        std::vector<int> preferred(sampleRows.size());
+        int votes[filterCount] = {};
+        auto priorOf = [&](int r) { return r == 0 ? above.data() : &band.raw[(r - 1) * stride + 1]; };
         for (std::size_t k = 0; k < sampleRows.size(); ++k) {
             const int r = sampleRows[k];
-            const unsigned char* prior = r == 0 ? above.data() : &band.raw[(r - 1) * stride + 1];
-            filterRow(&band.raw[r * stride + 1], prior, n, rows.bytesPerPixel, &filteredSample[k * stride]);
+            preferred[k] = filterRow(&band.raw[r * stride + 1], priorOf(r), n, rows.bytesPerPixel,
+                                     &filteredSample[k * stride]);
+            ++votes[preferred[k]];
         }
+        for (int k = 1; k < filterCount; ++k)
+            if (votes[k] > votes[bandFilter]) bandFilter = k;
+        // The sample as the band would be stored, to weigh it against the others.
+        for (std::size_t k = 0; k < sampleRows.size(); ++k)
+            if (preferred[k] != bandFilter) {
+                filteredSample[k * stride] = static_cast<unsigned char>(bandFilter);
+                applyFilter(bandFilter, &band.raw[sampleRows[k] * stride + 1], priorOf(sampleRows[k]), n,
+                            rows.bytesPerPixel, &filteredSample[k * stride + 1]);
+            }
         const double filtered = double(encode(filteredSample, Encoding::FilteredDeflate, true).size());
         if (filtered < std::min(deflated, 0.8 * runLength)) choice = Encoding::FilteredDeflate;
     }
-    if (choice == Encoding::FilteredDeflate) band.raw = filterRows(band.raw, n, rows.bytesPerPixel, above);
+    if (choice == Encoding::FilteredDeflate)
+        band.raw = filterRows(band.raw, n, rows.bytesPerPixel, above, bandFilter);
     band.deflated = encode(band.raw, choice, final);
     band.adler = adler32_z(adler32_z(0, nullptr, 0), band.raw.data(), band.raw.size());
     band.raw = {};
