@@ -23,19 +23,17 @@ bool setsHugePages(const std::string& tunables) {
 
 }  // namespace
 
-std::vector<std::string> workerEnvironment(const char* const* environment) {
+std::vector<std::string> workerEnvironment(const char* const* environment, int workers) {
     std::vector<std::string> out;
-    bool merged = false;
-    for (const char* const* entry = environment; entry && *entry; ++entry) {
-        std::string text = *entry;
-        if (!merged && startsWith(text, tunablesName)) {
-            merged = true;
+    for (const char* const* entry = environment; entry && *entry; ++entry) out.emplace_back(*entry);
+    if (workers != 1) return out;
+    for (std::string& text : out)
+        if (startsWith(text, tunablesName)) {
             const std::string tunables = text.substr(sizeof tunablesName - 1);
             if (!setsHugePages(tunables)) text += (tunables.empty() ? "" : ":") + std::string(hugePages);
+            return out;
         }
-        out.push_back(std::move(text));
-    }
-    if (!merged) out.push_back(tunablesName + std::string(hugePages));
+    out.push_back(tunablesName + std::string(hugePages));
     return out;
 }
 

@@ -42,7 +42,7 @@ struct IgnoreSigpipe {
 }  // namespace
 
 WorkerPool::WorkerPool(const RenderJob& job, int count, const std::string& self)
-    : jobLine_(job.toJson().dump() + "\n"), environment_(workerEnvironment(environ)), workers_(count) {
+    : jobLine_(job.toJson().dump() + "\n"), environment_(workerEnvironment(environ, count)), workers_(count) {
     for (std::string& entry : environment_) environmentPointers_.push_back(entry.data());
     environmentPointers_.push_back(nullptr);
     for (Worker& w : workers_) start(w, self);

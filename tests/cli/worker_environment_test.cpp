@@ -8,13 +8,13 @@
 namespace cli {
 namespace {
 
-std::vector<std::string> environmentOf(std::vector<const char*> entries) {
+std::vector<std::string> environmentOf(std::vector<const char*> entries, int workers = 1) {
     entries.push_back(nullptr);
-    return workerEnvironment(entries.data());
+    return workerEnvironment(entries.data(), workers);
 }
 
-// Huge pages are asked for in GLIBC_TUNABLES; whatever else the user tuned
-// stays, and a hugetlb choice of the user's own is left as it is.
+// A worker alone gets huge pages asked for in GLIBC_TUNABLES; whatever else the
+// user tuned stays, and a hugetlb choice of the user's own is left as it is.
 TEST(WorkerEnvironment, AddsHugePagesToTheTunablesKeepingTheUsers) {
     const struct {
         std::vector<const char*> given;
@@ -35,6 +35,16 @@ TEST(WorkerEnvironment, AddsHugePagesToTheTunablesKeepingTheUsers) {
     for (const auto& c : cases) {
         const std::vector<std::string> got = environmentOf(c.given);
         EXPECT_EQ(got, c.expected) << (c.given.empty() ? "(empty)" : c.given.front());
+    }
+}
+
+// Workers side by side start with the command's environment as it is.
+TEST(WorkerEnvironment, LeavesSeveralWorkersTheCommandsOwn) {
+    for (const std::vector<const char*>& given :
+         {std::vector<const char*>{"HOME=/root"}, {"GLIBC_TUNABLES=glibc.malloc.arena_max=2", "A=1"}, {}}) {
+        std::vector<std::string> expected(given.begin(), given.end());
+        EXPECT_EQ(environmentOf(given, 2), expected);
+        EXPECT_EQ(environmentOf(given, 16), expected);
     }
 }
 
