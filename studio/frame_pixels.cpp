@@ -1,10 +1,13 @@
 #include "studio/frame_pixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // Pixels and headers are written as the machine's 32-bit words, which are the
@@ -99,47 +102,76 @@ Word* encodeRow(const Row& pixels, Word* out) {
     return literal<toRgba>(pixels, literalStart, pixels.count, out);
 }
 
-// Room for the worst case, left unwritten: only the pages the frame's words reach are touched.
-struct Encoding {
-    explicit Encoding(const emulator::OwnedWorld& world)
-        : words(new Word[std::max<std::size_t>(2 * static_cast<std::size_t>(world.width()) * world.height(), 1)]),
-          end(words.get()) {}
-    std::string bytes() const {
-        return std::string(reinterpret_cast<const char*>(words.get()),
-                           static_cast<std::size_t>(end - words.get()) * sizeof(Word));
-    }
-    std::unique_ptr<Word[]> words;
-    Word* end;
-};
+// Rows [first, last) at `out`, returning the end; `scratch` holds a row.
+using RowsEncoder = Word* (*)(const emulator::OwnedWorld&, int first, int last, Word* scratch, Word* out);
 
-std::string encoded8(const emulator::OwnedWorld& world) {
+Word* encodeRows8(const emulator::OwnedWorld& world, int first, int last, Word*, Word* out) {
     static_assert(sizeof(PF_Pixel) == sizeof(Word));
-    Encoding out(world);
-    for (int y = 0; y < world.height(); ++y)
-        out.end = encodeRow<fromArgbWord>(
-            Row{reinterpret_cast<const unsigned char*>(world.row<PF_Pixel>(y)), static_cast<std::size_t>(world.width())},
-            out.end);
-    return out.bytes();
+    const auto width = static_cast<std::size_t>(world.width());
+    for (int y = first; y < last; ++y)
+        out = encodeRow<fromArgbWord>(Row{reinterpret_cast<const unsigned char*>(world.row<PF_Pixel>(y)), width}, out);
+    return out;
 }
 
 template <typename Pixel>
-std::string encodedDeep(const emulator::OwnedWorld& world) {
-    std::vector<Word> row(static_cast<std::size_t>(world.width()));
-    Encoding out(world);
-    for (int y = 0; y < world.height(); ++y) {
-        rgbaRow(world.row<Pixel>(y), world.width(), row.data());
-        out.end = encodeRow<asIs>(Row{reinterpret_cast<const unsigned char*>(row.data()), row.size()}, out.end);
+Word* encodeRowsDeep(const emulator::OwnedWorld& world, int first, int last, Word* scratch, Word* out) {
+    const Row row{reinterpret_cast<const unsigned char*>(scratch), static_cast<std::size_t>(world.width())};
+    for (int y = first; y < last; ++y) {
+        rgbaRow(world.row<Pixel>(y), world.width(), scratch);
+        out = encodeRow<asIs>(row, out);
     }
-    return out.bytes();
+    return out;
+}
+
+constexpr int mostThreads = 4;  // a 1920 x 1080 frame takes about a millisecond so
+constexpr int bandRows = 32;    // small bands, taken in turn, keep the threads evenly busy
+
+// Bands of rows encoded side by side, each into its own share of room for the
+// worst case (two words a pixel). The room is left unwritten beyond what the
+// words need, so only the pages they reach are touched.
+std::string inBands(const emulator::OwnedWorld& world, RowsEncoder encodeRows) {
+    const int height = world.height();
+    const auto width = static_cast<std::size_t>(world.width());
+    const int bands = std::max(1, (height + bandRows - 1) / bandRows);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::min({mostThreads, cores, bands});
+    const std::unique_ptr<Word[]> room(new Word[std::max<std::size_t>(2 * width * height, 1)]);
+    std::vector<Word> scratch(width * threads);
+    std::vector<Word*> ends(bands);
+    auto start = [&](int b) { return room.get() + 2 * width * static_cast<std::size_t>(b) * bandRows; };
+    std::atomic<int> next{0};
+    auto work = [&](int thread) {
+        for (int b; (b = next.fetch_add(1)) < bands;)
+            ends[b] = encodeRows(world, b * bandRows, std::min(height, (b + 1) * bandRows),
+                                 scratch.data() + width * thread, start(b));
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work, t);
+        } catch (const std::system_error&) {
+            break;  // no thread to spare: the others take its bands
+        }
+    }
+    work(0);
+    for (std::thread& t : helpers) t.join();
+
+    std::size_t words = 0;
+    for (int b = 0; b < bands; ++b) words += static_cast<std::size_t>(ends[b] - start(b));
+    std::string out;
+    out.reserve(words * sizeof(Word));
+    for (int b = 0; b < bands; ++b)
+        out.append(reinterpret_cast<const char*>(start(b)), static_cast<std::size_t>(ends[b] - start(b)) * sizeof(Word));
+    return out;
 }
 
 }  // namespace
 
 std::string encodedFrame(const emulator::OwnedWorld& world) {
     switch (world.format()) {
-        case PF_PixelFormat_ARGB64: return encodedDeep<PF_Pixel16>(world);
-        case PF_PixelFormat_ARGB128: return encodedDeep<PF_PixelFloat>(world);
-        default: return encoded8(world);
+        case PF_PixelFormat_ARGB64: return inBands(world, encodeRowsDeep<PF_Pixel16>);
+        case PF_PixelFormat_ARGB128: return inBands(world, encodeRowsDeep<PF_PixelFloat>);
+        default: return inBands(world, encodeRows8);
     }
 }
 

@@ -87,7 +87,7 @@ export class Player {
     this.fetchFrame = fetchFrame;
     this.showFrame = showFrame;
     this.playing = false;
-    this.stats = { shown: 0, skipped: 0, seconds: 0 };
+    this.stats = { shown: 0, skipped: 0, late: 0, seconds: 0, renderMs: [] };
   }
 
   async play(timeline) {
@@ -99,7 +99,7 @@ export class Player {
     const frameOf = (n) => first + ((startOffset + n) % count);
     let start = null;
     const timeOf = (n) => start + (n * 1000) / fps;
-    this.stats = { shown: 0, skipped: 0, seconds: 0 };
+    this.stats = { shown: 0, skipped: 0, late: 0, seconds: 0, renderMs: [] };
     let next = 0;
     const ask = () => {
       const due = start === null ? 0 : Math.floor(((performance.now() - start) * fps) / 1000);
@@ -132,6 +132,8 @@ export class Player {
         if (wait > 0) await new Promise((resolve) => { setTimeout(resolve, wait); });
         if (!this.playing) break;
         this.showFrame(frameOf(n), shown);
+        if (performance.now() - timeOf(n) > 1000 / fps) this.stats.late += 1;  // shown in the next one's time
+        this.stats.renderMs.push(shown.renderMs);
         this.stats.shown += 1;
         this.stats.seconds = (performance.now() - start) / 1000;
       }

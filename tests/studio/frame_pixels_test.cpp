@@ -36,6 +36,21 @@ TEST(EncodedFrame, EightBitPixelsArriveExactlyWithRunsAcrossEachRow) {
     EXPECT_EQ(encoded.size(), 8u + 24u);
 }
 
+TEST(EncodedFrame, EveryRowOfATallFrameArrivesInItsPlace) {
+    // Rows are encoded in bands side by side: a row out of place or a band's end misjoined shows here.
+    const int width = 7, height = 101;
+    OwnedWorld world = OwnedWorld::create(width, height, PF_PixelFormat_ARGB32, false);
+    std::string expected;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int red = x < 4 ? y : y + x;  // a run, then pixels as they are
+            world.at<PF_Pixel>(x, y) = {255, static_cast<A_u_char>(red), static_cast<A_u_char>(y / 2), 7};
+            expected += rgba({red, y / 2, 7, 255});
+        }
+    }
+    EXPECT_EQ(decodedPixels(studio::encodedFrame(world)), expected);
+}
+
 TEST(EncodedFrame, DeepPixelsAreRoundedToEightBits) {
     struct Case {
         A_u_short deep;

@@ -262,8 +262,10 @@ test('space plays and pauses, arrows step, Home and End jump', async () => {
     run(['render', '--jobs', '1', '-o', folder, '-q'], folder);
     const seconds = Number(process.hrtime.bigint() - started) / 1e9;
     rmSync(folder, { recursive: true, force: true });
-    console.log(`# playback of the demo: ${(playback.shown / playback.seconds).toFixed(1)} frames/s shown at 24 fps, `
-      + `${playback.skipped} skipped in ${playback.seconds.toFixed(1)} s; `
+    const renders = [...playback.renderMs].sort((a, b) => a - b);
+    console.log(`# playback of the demo: ${((playback.shown - 1) / playback.seconds).toFixed(1)} frames/s shown `
+      + `at 24 fps, ${playback.skipped} skipped and ${playback.late} late of ${playback.shown + playback.skipped} `
+      + `in ${playback.seconds.toFixed(1)} s, render ${renders[Math.floor(renders.length / 2)].toFixed(1)} ms a frame; `
       + `knotwisp render --jobs 1 renders ${(48 / seconds).toFixed(1)} frames/s`);
   });
 });
