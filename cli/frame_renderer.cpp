@@ -1,6 +1,7 @@
 #include "cli/frame_renderer.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "cli/background.h"
 #include "cli/input_error.h"
@@ -8,8 +9,11 @@
 
 namespace cli {
 
-FrameRenderer::FrameRenderer(const RenderJob& job)
-    : job_(job), scene_(job.scene()), effects_(std::make_unique<EffectStack>(job.modulePath, scene_, job.iterationThreads)) {}
+FrameRenderer::FrameRenderer(const RenderJob& job) : FrameRenderer(job, job.scene()) {}
+
+FrameRenderer::FrameRenderer(const RenderJob& job, Scene scene)
+    : job_(job), scene_(std::move(scene)),
+      effects_(std::make_unique<EffectStack>(job.modulePath, scene_, job.iterationThreads)) {}
 
 emulator::OwnedWorld FrameRenderer::renderWorld(long frame) {
     emulator::OwnedWorld output = effects_->render(frame);

@@ -16,6 +16,8 @@ public:
     // input, emulator::ModuleError for a module that does not load and
     // RenderFailure when the effect fails to apply.
     explicit FrameRenderer(const RenderJob& job);
+    // The same, for the job's scene as already read with job.scene().
+    FrameRenderer(const RenderJob& job, Scene scene);
 
     const Scene& scene() const { return scene_; }
 

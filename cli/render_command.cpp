@@ -86,7 +86,7 @@ int render(const RenderOptions& options) {
 
     // Everything about the input is checked before the first file is written:
     // applying the scene here checks its effect settings against the module.
-    auto renderer = std::make_unique<FrameRenderer>(job);
+    auto renderer = std::make_unique<FrameRenderer>(job, scene);
     if (!options.quiet) printSettingNotes(scene, job.modulePath, std::cerr);
     if (scene.footage) scene.footage->check(frames, scene.label + ": layer.image: ");
     prepareOutputFolder(options.outDir);

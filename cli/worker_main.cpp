@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -32,6 +32,42 @@ private:
     std::FILE* file_;
 };
 
+// Lines of standard input, read in large blocks: the job's line carries the
+// whole scene, which std::cin, kept in step with C's stdio, would take a
+// character at a time.
+class LineReader {
+public:
+    // The next line without its newline; false at the end of the input.
+    bool next(std::string& line) {
+        for (;;) {
+            const std::size_t end = pending_.find('\n', scanned_);
+            if (end != std::string::npos) {
+                line.assign(pending_, 0, end);
+                pending_.erase(0, end + 1);
+                scanned_ = 0;
+                return true;
+            }
+            scanned_ = pending_.size();
+            char block[64 * 1024];
+            const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // The end: a last line without its newline still counts.
+                if (pending_.empty()) return false;
+                line.swap(pending_);
+                pending_.clear();
+                scanned_ = 0;
+                return true;
+            }
+            pending_.append(block, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    std::string pending_;    // read but not yet returned
+    std::size_t scanned_ = 0;  // bytes of pending_ known to hold no newline
+};
+
 // Reports the error being handled and returns the exit status it maps to.
 int failed(ReportChannel& channel) {
     WorkerReport report;
@@ -44,8 +80,9 @@ int failed(ReportChannel& channel) {
 
 int runWorker() {
     ReportChannel channel;
+    LineReader input;
     std::string line;
-    if (!std::getline(std::cin, line)) return 0;
+    if (!input.next(line)) return 0;
 
     std::unique_ptr<FrameRenderer> renderer;
     try {
@@ -54,7 +91,7 @@ int runWorker() {
         return failed(channel);
     }
 
-    while (std::getline(std::cin, line)) {
+    while (input.next(line)) {
         WorkerReport report;
         try {
             report.done = std::stol(line);

@@ -1,0 +1,58 @@
+// The worker mode reads its job and frame numbers as the command sends them:
+// a job line far longer than one read brings the whole scene, and a last line
+// without its newline still counts.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "cli/command_run.h"
+#include "cli/render_job.h"
+#include "cli/temp_folder.h"
+
+namespace cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An open mask of `vertices` along a wave: some 60 bytes a vertex in the scene.
+std::string longScene(int vertices) {
+    std::string points;
+    for (int i = 0; i < vertices; ++i) {
+        const double x = 4 + 56.0 * i / vertices, y = 24 + 16 * std::sin(i * 0.37);
+        points += (i ? ", [" : "[") + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(x - 0.01) +
+                  ", " + std::to_string(y) + ", " + std::to_string(x + 0.01) + ", " + std::to_string(y) + "]";
+    }
+    return R"({"width": 64, "height": 48, "frames": [0, 2], "layer": {"type": "shape", "masks": [{"closed": false,
+      "vertices": [)" + points + R"(]}]}, "effect": {"Mask": 1, "Handles > Enable": false}})";
+}
+
+TEST(WorkerInput, TakesALongJobLineAndALastFrameWithoutItsNewline) {
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"), longScene(5000));
+    RenderJob job = jobForScene(folder.file("scene.json"), 0, folder.file("out"), KNOTWISP_MODULE_PATH);
+    job.iterationThreads = 1;
+    const std::string jobLine = job.toJson().dump();
+    ASSERT_GT(jobLine.size(), 200'000u);
+    fs::create_directories(folder.file("out"));
+    writeFile(capture.file("input"), jobLine + "\n0\n2");
+
+    const std::string input = capture.file("input");
+    const pid_t pid = startCommand({"render-worker"}, folder.file(""), capture.file("run"), [&input] {
+        const int fd = ::open(input.c_str(), O_RDONLY);
+        if (fd >= 0) ::dup2(fd, STDIN_FILENO);
+    });
+    const CommandResult r = finishCommand(pid, capture.file("run"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"done\":0}\n{\"done\":2}\n");
+    EXPECT_TRUE(fs::exists(folder.file("out/scene_0000.png")));
+    EXPECT_TRUE(fs::exists(folder.file("out/scene_0002.png")));
+    EXPECT_FALSE(fs::exists(folder.file("out/scene_0001.png")));
+}
+
+}  // namespace
+}  // namespace cli::testing
