@@ -8,6 +8,10 @@ export class ApiError extends Error {
   }
 }
 
+function incompleteFrame() {
+  return new ApiError(0, 'a frame arrived incomplete; the connection to the studio broke');
+}
+
 async function failure(response) {
   let message = `the studio answered HTTP ${response.status}`;
   try {
@@ -41,8 +45,7 @@ async function call(method, path, body) {
 let decoded = new Uint32Array(0);  // reused while frames keep their size
 const shortest = 16;
 
-function decodeRuns(buffer, pixelCount) {
-  const words = new Uint32Array(buffer);
+function decodeRuns(words, pixelCount) {
   if (decoded.length !== pixelCount) decoded = new Uint32Array(pixelCount);
   const out = decoded;
   const end = words.length;
@@ -70,9 +73,43 @@ function decodeRuns(buffer, pixelCount) {
     }
   }
   if (o !== pixelCount || i !== end) {
-    throw new ApiError(0, 'a frame arrived incomplete; the connection to the studio broke');
+    throw incompleteFrame();
   }
   return new Uint8ClampedArray(out.buffer);
+}
+
+// A frame's body as 32-bit words, taken as soon as its last byte is in (its
+// length says when) rather than when the end of the stream is reported.
+async function bodyWords(response) {
+  const declared = response.headers.get('Content-Length');
+  const length = declared === null || !response.body ? null : Number(declared);
+  if (length === null) {
+    const whole = await response.arrayBuffer();
+    if (whole.byteLength % 4 !== 0) throw incompleteFrame();
+    return new Uint32Array(whole);
+  }
+  if (!Number.isInteger(length) || length % 4 !== 0) throw incompleteFrame();
+  const reader = response.body.getReader();
+  const chunks = [];
+  let received = 0;
+  while (received < length) {
+    const { value, done } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    received += value.length;
+  }
+  reader.releaseLock();
+  if (received !== length) throw incompleteFrame();
+  let bytes = chunks[0];
+  if (chunks.length !== 1 || bytes.byteOffset % 4 !== 0) {
+    bytes = new Uint8Array(length);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+  }
+  return new Uint32Array(bytes.buffer, bytes.byteOffset, length / 4);
 }
 
 // {name: ms} from a Server-Timing header.
@@ -117,7 +154,7 @@ export class Session {
     const height = Number(response.headers.get('X-Frame-Height'));
     const renderMs = Number(response.headers.get('X-Render-Ms'));
     const answered = performance.now();
-    const body = await response.arrayBuffer();
+    const body = await bodyWords(response).catch((e) => { throw e instanceof ApiError ? e : incompleteFrame(); });
     const received = performance.now();
     const pixels = decodeRuns(body, width * height);
     const server = serverTiming(response.headers.get('Server-Timing'));
