@@ -45,6 +45,10 @@ async function call(method, path, body) {
 let decoded = new Uint32Array(0);  // reused while frames keep their size
 const shortest = 16;
 
+// A frame's pixels as straight RGBA bytes, in a buffer the next call reuses:
+// frames are decoded as they are drawn, so one waiting to be shown keeps its own.
+export function framePixels(shown) { return decodeRuns(shown.runs, shown.width * shown.height); }
+
 function decodeRuns(words, pixelCount) {
   if (decoded.length !== pixelCount) decoded = new Uint32Array(pixelCount);
   const out = decoded;
@@ -139,8 +143,9 @@ export class Session {
   save(options) { return call('POST', `${this.base}/save`, options); }
   render() { return call('POST', `${this.base}/render`, {}); }
 
-  // The frame as straight RGBA bytes, with the host's render time, once the
-  // server has handled the first `after` changes this page sent.
+  // The frame, its runs as received and the host's render time, once the
+  // server has handled the first `after` changes this page sent. framePixels
+  // turns it into RGBA when it is shown.
   async frame(frame, after = 0) {
     const asked = performance.now();
     let response;
@@ -155,13 +160,9 @@ export class Session {
     const renderMs = Number(response.headers.get('X-Render-Ms'));
     const answered = performance.now();
     const body = await bodyWords(response).catch((e) => { throw e instanceof ApiError ? e : incompleteFrame(); });
-    const received = performance.now();
-    const pixels = decodeRuns(body, width * height);
     const server = serverTiming(response.headers.get('Server-Timing'));
-    const parts = {
-      ...server, answered: answered - asked, received: received - answered, decode: performance.now() - received,
-    };
-    return { frame, width, height, renderMs, pixels, parts };
+    const parts = { ...server, answered: answered - asked, received: performance.now() - answered };
+    return { frame, width, height, renderMs, runs: body, parts };
   }
 
   close() {

@@ -51,10 +51,8 @@ const frames = {
     const since = this.changedAt;
     try {
       const shown = await session.frame(frame, this.after);
-      const got = performance.now();
-      viewer.draw(shown, got - asked);
+      const parts = { ...shown.parts, ...viewer.draw(shown, performance.now() - asked) };
       const drawn = performance.now();
-      const parts = { ...shown.parts, draw: drawn - got };
       timings.frames.push({ frame, renderMs: shown.renderMs, totalMs: drawn - asked });
       if (since !== null && version === this.version) {
         timings.changes.push({

@@ -1,4 +1,5 @@
 // The viewer: the frame over a checkerboard, fitted to the window or at 100 %.
+import { framePixels } from './api.js';
 
 export class Viewer {
   constructor({ canvas, stage, fitButton, fullButton, sizeLabel, timeLabel }) {
@@ -23,14 +24,20 @@ export class Viewer {
     this.sizeLabel.textContent = `${scene.width} × ${scene.height} · ${scene.depth} bpc · ${scene.fps} fps`;
   }
 
-  // Draws a frame from the server; `sinceMs` is how long ago the page asked for it.
+  // Draws a frame from the server; `sinceMs` is how long ago the page asked for
+  // it. Returns how long its decoding and its drawing took.
   draw(shown, sinceMs) {
+    const start = performance.now();
+    const pixels = framePixels(shown);
+    const decoded = performance.now();
     if (this.canvas.width !== shown.width || this.canvas.height !== shown.height) {
       this.canvas.width = shown.width;
       this.canvas.height = shown.height;
     }
-    this.context.putImageData(new ImageData(shown.pixels, shown.width, shown.height), 0, 0);
-    const total = sinceMs === undefined ? '' : ` · shown in ${sinceMs.toFixed(0)} ms`;
+    this.context.putImageData(new ImageData(pixels, shown.width, shown.height), 0, 0);
+    const drawn = performance.now();
+    const total = sinceMs === undefined ? '' : ` · shown in ${(sinceMs + drawn - start).toFixed(0)} ms`;
     this.timeLabel.textContent = `render ${shown.renderMs.toFixed(1)} ms${total}`;
+    return { decode: decoded - start, draw: drawn - decoded };
   }
 }

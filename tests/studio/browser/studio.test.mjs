@@ -245,6 +245,17 @@ test('space plays and pauses, arrows step, Home and End jump', async () => {
     assert.equal(await frameNumber(), 0);
     await waitForFrame(page);
 
+    // Every picture drawn, with the frame number shown as it is drawn.
+    await page.evaluate(() => {
+      window.drawn = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function putAndNote(image, ...at) {
+        let h = 2166136261;
+        for (let i = 0; i < image.data.length; i += 101) h = Math.imul(h ^ image.data[i], 16777619);
+        window.drawn.push({ frame: Number(document.getElementById('frame-number').textContent), sum: h >>> 0 });
+        return put.call(this, image, ...at);
+      };
+    });
     await page.keyboard.press(' ');
     await new Promise((resolve) => { setTimeout(resolve, 2500); });
     await page.keyboard.press(' ');
@@ -255,6 +266,16 @@ test('space plays and pauses, arrows step, Home and End jump', async () => {
     const stoppedAt = await page.$eval('#frame-number', (e) => Number(e.textContent));
     await new Promise((resolve) => { setTimeout(resolve, 300); });
     assert.equal(await page.$eval('#frame-number', (e) => Number(e.textContent)), stoppedAt, 'paused');
+
+    // Frames played ahead wait for their time: each must show its own picture, as a step to it does.
+    const played = (await page.evaluate(() => window.drawn)).slice(0, playback.shown);
+    for (const { frame, sum } of played.slice(1, 6)) {
+      await page.keyboard.press('Home');
+      for (let i = 0; i < frame; i += 1) await page.keyboard.press('ArrowRight');
+      await waitForFrame(page);
+      const stepped = await page.evaluate(() => window.drawn[window.drawn.length - 1]);
+      assert.deepEqual(stepped, { frame, sum }, `frame ${frame} as played and as stepped to`);
+    }
 
     // Measured, not asserted: the machine decides.
     const started = process.hrtime.bigint();
