@@ -172,6 +172,8 @@ void ClipOutput::feed(Part& part) {
             return;
         }
     }
+    // Its last frame is in: this part finishes while the others take theirs.
+    part.encoder->closeInput();
 }
 
 std::string ClipOutput::failureMessage(const std::string& why) const {
@@ -205,7 +207,6 @@ void ClipOutput::finish() {
         if (!failure_.empty()) throw RenderFailure(failureMessage(failure_));
     }
     for (Part& part : parts_) {
-        part.encoder->closeInput();
         const int status = part.encoder->wait();
         if (status != 0) {
             failureTail_ = part.encoder->errorTail(5);
