@@ -1,4 +1,4 @@
-// The 8-bit straight-colour composite four pixels at a time in float lanes.
+// The 8-bit straight-colour composite four or eight pixels at a time in float lanes.
 // Every weight is a whole number below 2^24, so the weights and the output
 // alpha are exact; a colour quotient carries a float error far below `margin`,
 // and one that lands within `margin` of a rounding boundary is taken from the
@@ -7,14 +7,11 @@
 #include <cstring>
 
 #include "emulator/worlds/composite_rows.h"
-#include "emulator/worlds/pixel_lanes.h"
+#include "simd/lanes.h"
 
 namespace emulator {
 namespace {
 
-using lanes::F32;
-using lanes::I32;
-using lanes::U32;
 
 // Five roundings of at most 2^-24 on quotients below 256, and the half added:
 // under 2^-13 in all, so twice that is a safe distance from a boundary.
@@ -23,10 +20,33 @@ constexpr float margin = 1.0f / 4096;
 // PF_Pixel read as a word has alpha in its low byte, then red, green and blue.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as little-endian words");
 
-inline F32 toFloat(U32 v) { return lanes::convert<F32>(reinterpret_cast<I32>(v)); }
+// The lanes' 32-bit words as floats.
+template <typename L>
+[[gnu::always_inline]] inline typename L::F32 toFloat(typename L::U32 v) {
+    return lanes::convert<typename L::F32>(reinterpret_cast<typename L::I32>(v));
+}
 
-template <bool inFront>
-[[gnu::always_inline]] inline void compositeBlock(const PF_Pixel* src, PF_Pixel* dst, const CompositeRowMode& mode, bool opaqueReplaces) {
+// One colour channel of the general case, rounded half up, in place in the pixel word;
+// `atBoundary` marks the lanes whose quotient is within `margin` of a rounding boundary.
+template <typename L>
+[[gnu::always_inline]] inline typename L::U32 blendedChannel(typename L::U32 s, typename L::U32 d, int shift,
+                                                             typename L::F32 ws, typename L::F32 wd,
+                                                             typename L::F32 inverse, typename L::I32& atBoundary) {
+    using F32 = typename L::F32;
+    const F32 sc = toFloat<L>((s >> shift) & 0xFFu), dc = toFloat<L>((d >> shift) & 0xFFu);
+    const F32 t = (sc * ws + dc * wd) * inverse + 0.5f;
+    const typename L::I32 q = lanes::convert<typename L::I32>(t);
+    const F32 fraction = t - lanes::convert<F32>(q);
+    atBoundary |= (fraction < margin) | (fraction > 1.0f - margin);
+    return reinterpret_cast<typename L::U32>(q) << shift;
+}
+
+template <bool inFront, typename L>
+[[gnu::always_inline]] inline void compositeBlock(const PF_Pixel* src, PF_Pixel* dst, const CompositeRowMode& mode,
+                                                  bool opaqueReplaces) {
+    using U32 = typename L::U32;
+    using I32 = typename L::I32;
+    using F32 = typename L::F32;
     const U32 s = lanes::load<U32>(src), d = lanes::load<U32>(dst);
     const U32 S = s & 0xFFu, A = d & 0xFFu;
     const I32 hidden = S == 0, emptyDestination = A == 0;
@@ -38,7 +58,7 @@ template <bool inFront>
     }
 
     // Weights of source and destination colour, over the common denominator 255^3.
-    const F32 shown = toFloat(S) * static_cast<float>(mode.opacity), Af = toFloat(A);
+    const F32 shown = toFloat<L>(S) * static_cast<float>(mode.opacity), Af = toFloat<L>(A);
     const F32 ws = inFront ? shown * 255.0f : shown * (255.0f - Af);
     const F32 wd = inFront ? Af * (65025.0f - shown) : Af * 65025.0f;
     const F32 total = ws + wd;
@@ -50,15 +70,9 @@ template <bool inFront>
 
     const F32 inverse = 1.0f / total;
     I32 atBoundary = {};
-    auto colour = [&](int shift) {
-        const F32 sc = toFloat((s >> shift) & 0xFFu), dc = toFloat((d >> shift) & 0xFFu);
-        const F32 t = (sc * ws + dc * wd) * inverse + 0.5f;
-        const I32 q = lanes::convert<I32>(t);
-        const F32 fraction = t - lanes::convert<F32>(q);
-        atBoundary |= (fraction < margin) | (fraction > 1.0f - margin);
-        return reinterpret_cast<U32>(q) << shift;
-    };
-    U32 out = reinterpret_cast<U32>(alpha) | colour(8) | colour(16) | colour(24);
+    U32 out = reinterpret_cast<U32>(alpha) | blendedChannel<L>(s, d, 8, ws, wd, inverse, atBoundary) |
+              blendedChannel<L>(s, d, 16, ws, wd, inverse, atBoundary) |
+              blendedChannel<L>(s, d, 24, ws, wd, inverse, atBoundary);
 
     // The source alone, at its alpha scaled by the opacity: over an empty
     // destination, or opaque at full opacity in front.
@@ -73,7 +87,7 @@ template <bool inFront>
 
     atBoundary &= ~(hidden | alone);
     if (!lanes::any(atBoundary)) return;
-    for (int k = 0; k < lanes::count; ++k) {
+    for (int k = 0; k < L::count; ++k) {
         if (!atBoundary[k]) continue;
         const std::uint32_t before = d[k];
         std::memcpy(&dst[k], &before, sizeof before);
@@ -81,27 +95,46 @@ template <bool inFront>
     }
 }
 
-template <bool inFront>
-void compositeRow(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode) {
+template <bool inFront, typename L>
+[[gnu::always_inline]] inline void compositeRow(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode) {
     const bool replaces = opaqueSourceReplaces(inFront, PF_MAX_CHAN8);
     int x = 0;
-    for (; x + lanes::count <= count; x += lanes::count) compositeBlock<inFront>(src + x, dst + x, mode, replaces);
+    for (; x + L::count <= count; x += L::count) compositeBlock<inFront, L>(src + x, dst + x, mode, replaces);
     if (x == count) return;
     // The last, partial block through copies padded with empty pixels, which stay empty.
     const std::size_t rest = static_cast<std::size_t>(count - x);
-    PF_Pixel s[lanes::count] = {}, d[lanes::count] = {};
+    PF_Pixel s[L::count] = {}, d[L::count] = {};
     std::memcpy(s, src + x, rest * sizeof *s);
     std::memcpy(d, dst + x, rest * sizeof *d);
-    compositeBlock<inFront>(s, d, mode, replaces);
+    compositeBlock<inFront, L>(s, d, mode, replaces);
     std::memcpy(dst + x, d, rest * sizeof *d);
+}
+
+// Premultiplied sources, and the zero opacity that shows nothing, stay with the integer path.
+template <typename L>
+[[gnu::always_inline]] inline void compositeRowAt(const PF_Pixel* src, PF_Pixel* dst, int count,
+                                                  const CompositeRowMode& mode) {
+    if (mode.premultiplied || mode.opacity == 0)
+        compositeRowInteger(src, dst, count, mode);
+    else if (mode.inFront)
+        compositeRow<true, L>(src, dst, count, mode);
+    else
+        compositeRow<false, L>(src, dst, count, mode);
 }
 
 }  // namespace
 
+void compositeRowNarrowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode) {
+    compositeRowAt<lanes::Narrow>(src, dst, count, mode);
+}
+
+KNOTWISP_WIDE_LANES void compositeRowWideLanes(const PF_Pixel* src, PF_Pixel* dst, int count,
+                                               const CompositeRowMode& mode) {
+    compositeRowAt<lanes::Wide>(src, dst, count, mode);
+}
+
 void compositeRowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode) {
-    // Premultiplied sources, and the zero opacity that shows nothing, stay with the integer path.
-    if (mode.premultiplied || mode.opacity == 0) return compositeRowInteger(src, dst, count, mode);
-    (mode.inFront ? compositeRow<true> : compositeRow<false>)(src, dst, count, mode);
+    (lanes::wideLanesRun() ? compositeRowWideLanes : compositeRowNarrowLanes)(src, dst, count, mode);
 }
 
 }  // namespace emulator

@@ -4,13 +4,14 @@
 #include <algorithm>
 
 #include "emulator/worlds/composite_rows.h"
-#include "emulator/worlds/pixel_lanes.h"
+#include "simd/lanes.h"
 
 namespace emulator {
 namespace {
 
-using lanes::F32;
-using lanes::I32;
+using F32 = lanes::Narrow::F32;
+using I32 = lanes::Narrow::I32;
+constexpr int laneCount = lanes::Narrow::count;
 
 // Four pixels (alpha, red, green, blue each) to four channels of four pixels, and back.
 struct Channels {
@@ -65,12 +66,12 @@ template <bool inFront>
 }
 
 template <bool inFront>
-void compositeRow(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, float opacity) {
+[[gnu::always_inline]] inline void compositeRow(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, float opacity) {
     int x = 0;
-    for (; x + lanes::count <= count; x += lanes::count) compositeBlock<inFront>(src + x, dst + x, opacity);
+    for (; x + laneCount <= count; x += laneCount) compositeBlock<inFront>(src + x, dst + x, opacity);
     if (x == count) return;
     // The last, partial block through copies padded with transparent pixels, which stay so.
-    PF_PixelFloat s[lanes::count] = {}, d[lanes::count] = {};
+    PF_PixelFloat s[laneCount] = {}, d[laneCount] = {};
     const std::size_t rest = static_cast<std::size_t>(count - x);
     std::copy(src + x, src + count, s);
     std::copy(dst + x, dst + count, d);
@@ -83,7 +84,10 @@ void compositeRow(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, float
 void compositeRowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode) {
     if (mode.premultiplied) return compositeRowPlain(src, dst, count, mode);
     const float opacity = static_cast<float>(mode.opacity / 255.0);
-    (mode.inFront ? compositeRow<true> : compositeRow<false>)(src, dst, count, opacity);
+    if (mode.inFront)
+        compositeRow<true>(src, dst, count, opacity);
+    else
+        compositeRow<false>(src, dst, count, opacity);
 }
 
 }  // namespace emulator

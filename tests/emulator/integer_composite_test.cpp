@@ -12,6 +12,7 @@
 #include "emulator/worlds/composite_rows.h"
 #include "emulator/worlds/compositing.h"
 #include "emulator/worlds/owned_world.h"
+#include "simd/lanes.h"
 
 namespace emulator::testing {
 namespace {
@@ -80,18 +81,30 @@ TEST(IntegerComposite, MatchesPlainAtEveryAlphaAndOpacityIn8Bits) {
     expectMatchesPlain<PF_Pixel>(compositeRowInteger, everyAlpha8(), colour8);
 }
 
+// Each lane width the processor runs.
+class LaneComposite : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !lanes::wideLanesRun()) GTEST_SKIP() << "no wide lanes on this processor";
+    }
+    static RowFunction<PF_Pixel> row() { return GetParam() ? compositeRowWideLanes : compositeRowNarrowLanes; }
+};
+
 // Rows of 256 pixels leave no partial block; the pixel counts of the rows below do.
-TEST(LaneComposite, MatchesPlainAtEveryAlphaAndOpacityIn8Bits) {
-    expectMatchesPlain<PF_Pixel>(compositeRowLanes, everyAlpha8(), colour8);
+TEST_P(LaneComposite, MatchesPlainAtEveryAlphaAndOpacityIn8Bits) {
+    expectMatchesPlain<PF_Pixel>(row(), everyAlpha8(), colour8);
 }
 
-TEST(LaneComposite, MatchesPlainOnRowsEndingInPartialBlocks) {
-    std::vector<unsigned> alphas = {0, 1, 127, 128, 254, 255, 0};
+TEST_P(LaneComposite, MatchesPlainOnRowsEndingInPartialBlocks) {
+    std::vector<unsigned> alphas = {0, 1, 127, 128, 254, 255, 0, 3, 200};
     for (std::size_t n = alphas.size(); n > 0; --n) {
         alphas.resize(n);
-        expectMatchesPlain<PF_Pixel>(compositeRowLanes, alphas, colour8);
+        expectMatchesPlain<PF_Pixel>(row(), alphas, colour8);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, LaneComposite, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
 
 TEST(IntegerComposite, MatchesPlainOverDenseAlphasIn16Bits) {
     // Both ends, half and quarter white, values past white, and a spread between.

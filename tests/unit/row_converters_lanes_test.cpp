@@ -9,6 +9,7 @@
 #include "drawing_support.h"
 #include "raster/row_converters.h"
 #include "raster/row_converters_plain.h"
+#include "simd/lanes.h"
 
 namespace effect::testing {
 namespace {
@@ -28,7 +29,8 @@ struct ConverterPair {
 };
 
 const ConverterPair pairs[] = {
-    {"Depth8", cairoCopy8, cairoCopy8Plain, sizeof(PF_Pixel)},
+    {"Depth8Narrow", cairoCopy8Narrow, cairoCopy8Plain, sizeof(PF_Pixel)},
+    {"Depth8Wide", cairoCopy8Wide, cairoCopy8Plain, sizeof(PF_Pixel)},
     {"Depth16", cairoCopy16, cairoCopy16Plain, sizeof(PF_Pixel16)},
     {"Depth32", cairoCopy32, cairoCopy32Plain, sizeof(PF_PixelFloat)},
 };
@@ -75,7 +77,12 @@ void expectSameBytes(const ConverterPair& pair, const Frame& frame, uint32_t see
     EXPECT_TRUE(lanesBytes == plainBytes) << pair.name << ": bytes outside the pixels were written";
 }
 
-class LaneConverters : public ::testing::TestWithParam<ConverterPair> {};
+class LaneConverters : public ::testing::TestWithParam<ConverterPair> {
+protected:
+    void SetUp() override {
+        if (GetParam().lanes == cairoCopy8Wide && !lanes::wideLanesRun()) GTEST_SKIP() << "no wide lanes on this processor";
+    }
+};
 
 // Row A holds alpha A with every colour 0-255 in red, its reverse in green and
 // a scrambled one in blue: colours above alpha included, which cairo never makes.

@@ -1,0 +1,75 @@
+// Pixels or channels several at a time in the compiler's vector types (GCC
+// and Clang): SIMD on any target without one's intrinsics. Narrow lanes are
+// four 32-bit values, which every x86-64 and Arm processor has; wide lanes are
+// eight, built for AVX2 and run where the processor has it. Lanes move in and
+// out with memcpy, so rows need no particular alignment.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// Lanes wider than the target's registers pass only between inline helpers of
+// one file, so the calling convention the compiler warns about never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KNOTWISP_WIDE_LANES __attribute__((target("avx2")))
+#else
+#define KNOTWISP_WIDE_LANES
+#endif
+
+namespace lanes {
+
+template <int N>
+struct Lanes {
+    static constexpr int count = N;
+    typedef std::uint32_t U32 __attribute__((vector_size(4 * N)));
+    typedef std::int32_t I32 __attribute__((vector_size(4 * N)));
+    typedef float F32 __attribute__((vector_size(4 * N)));
+    typedef double F64 __attribute__((vector_size(8 * N)));
+};
+using Narrow = Lanes<4>;
+using Wide = Lanes<8>;
+
+// Whether this processor runs the functions built with KNOTWISP_WIDE_LANES.
+inline bool wideLanesRun() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+template <typename V, typename T>
+[[gnu::always_inline]] inline V load(const T* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T, typename V>
+[[gnu::always_inline]] inline void store(T* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether any lane is non-zero (comparison results are all ones or zero).
+template <typename V>
+[[gnu::always_inline]] inline bool any(V v) {
+    std::uint64_t words[sizeof v / 8];
+    std::memcpy(words, &v, sizeof v);
+    std::uint64_t any = 0;
+    for (std::uint64_t w : words) any |= w;
+    return any != 0;
+}
+template <typename V>
+[[gnu::always_inline]] inline bool all(V v) {
+    return !any(~v);
+}
+
+template <typename To, typename From>
+[[gnu::always_inline]] inline To convert(From v) {
+    return __builtin_convertvector(v, To);
+}
+
+}  // namespace lanes
