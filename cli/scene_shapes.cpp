@@ -53,7 +53,13 @@ emulator::PathShape readVertexMask(const Field& mask) {
         const Field vertex = vertices[i];
         vertex.requireArray(6, 6, "a vertex [x, y, in_x, in_y, out_x, out_y] (tangent points absolute)");
         double v[6];
-        for (std::size_t k = 0; k < 6; ++k) v[k] = vertex[k].numberIn(-maxCoordinate, maxCoordinate);
+        for (std::size_t k = 0; k < 6; ++k) {
+            // A number in range needs no Field of its own (a path and label per
+            // coordinate add up over thousands of vertices); the rest fail through one.
+            const Json& c = vertex.json()[k];
+            const double d = c.is_number() ? c.get<double>() : std::nan("");
+            v[k] = d >= -maxCoordinate && d <= maxCoordinate ? d : vertex[k].numberIn(-maxCoordinate, maxCoordinate);
+        }
         PF_PathVertex pv{};
         pv.x = v[0], pv.y = v[1], pv.tan_in_x = v[2], pv.tan_in_y = v[3], pv.tan_out_x = v[4], pv.tan_out_y = v[5];
         shape.vertices.push_back(pv);
