@@ -123,8 +123,10 @@ Word* encodeRowsDeep(const emulator::OwnedWorld& world, int first, int last, Wor
     return out;
 }
 
-constexpr int mostThreads = 4;  // a 1920 x 1080 frame takes about a millisecond so
-constexpr int bandRows = 32;    // small bands, taken in turn, keep the threads evenly busy
+// Four threads bring a 1920 x 1080 frame to about a millisecond; small bands,
+// taken in turn, keep them evenly busy.
+constexpr int mostThreads = 4;
+constexpr int bandRows = 32;
 
 // Bands of rows encoded side by side, each into its own share of room for the
 // worst case (two words a pixel). The room is left unwritten beyond what the
