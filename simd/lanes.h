@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-// Lanes wider than the target's registers pass only between inline helpers of
-// one file, so the calling convention the compiler warns about never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KNOTWISP_WIDE_LANES __attribute__((target("avx2")))
 #else

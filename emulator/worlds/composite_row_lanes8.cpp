@@ -99,7 +99,12 @@ template <bool inFront, typename L>
 [[gnu::always_inline]] inline void compositeRow(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode) {
     const bool replaces = opaqueSourceReplaces(inFront, PF_MAX_CHAN8);
     int x = 0;
-    for (; x + L::count <= count; x += L::count) compositeBlock<inFront, L>(src + x, dst + x, mode, replaces);
+    for (; x + L::count <= count; x += L::count) {
+        // Rows stream in from memory; asking for both a kilobyte ahead keeps the loads from waiting.
+        __builtin_prefetch(src + x + 256);
+        __builtin_prefetch(dst + x + 256, 1);
+        compositeBlock<inFront, L>(src + x, dst + x, mode, replaces);
+    }
     if (x == count) return;
     // The last, partial block through copies padded with empty pixels, which stay empty.
     const std::size_t rest = static_cast<std::size_t>(count - x);
@@ -134,7 +139,10 @@ KNOTWISP_WIDE_LANES void compositeRowWideLanes(const PF_Pixel* src, PF_Pixel* ds
 }
 
 void compositeRowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode) {
-    (lanes::wideLanesRun() ? compositeRowWideLanes : compositeRowNarrowLanes)(src, dst, count, mode);
+    if (lanes::wideLanesRun())
+        compositeRowWideLanes(src, dst, count, mode);
+    else
+        compositeRowNarrowLanes(src, dst, count, mode);
 }
 
 }  // namespace emulator

@@ -26,13 +26,15 @@ void compositeRowPlain(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, 
 
 void compositeRowInteger(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
 // Straight colour in lanes; premultiplied sources go to the integer or plain path.
-// The 8-bit one runs wide lanes where the processor has them (lanes::wideLanesRun),
+// Each runs wide lanes where the processor has them (lanes::wideLanesRun),
 // else narrow ones; each width is also callable itself, so tests hold both to
 // the plain path.
 void compositeRowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
 void compositeRowNarrowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
 void compositeRowWideLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
 void compositeRowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
+void compositeRowNarrowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
+void compositeRowWideLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
 void compositeRowInteger(const PF_Pixel16* src, PF_Pixel16* dst, int count, const CompositeRowMode& mode);
 
 }  // namespace emulator

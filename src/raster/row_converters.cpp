@@ -132,7 +132,12 @@ template <typename Pixel, int blockPixels, void (*convertBlock)(const uint32_t*,
     Pixel* dst = worldRow<Pixel>(info, y);
     const A_long width = info->world->width;
     A_long x = 0;
-    for (; x + blockPixels <= width; x += blockPixels) convertBlock(src + x, dst + x);
+    for (; x + blockPixels <= width; x += blockPixels) {
+        // Rows stream in from memory; asking for both a kilobyte ahead keeps the loads from waiting.
+        __builtin_prefetch(src + x + 256);
+        __builtin_prefetch(dst + x + 1024 / sizeof(Pixel), 1);
+        convertBlock(src + x, dst + x);
+    }
     if (x < width) {
         const size_t rest = static_cast<size_t>(width - x);
         uint32_t words[blockPixels] = {};

@@ -87,7 +87,9 @@ protected:
     void SetUp() override {
         if (GetParam() && !lanes::wideLanesRun()) GTEST_SKIP() << "no wide lanes on this processor";
     }
-    static RowFunction<PF_Pixel> row() { return GetParam() ? compositeRowWideLanes : compositeRowNarrowLanes; }
+    static RowFunction<PF_Pixel> row() {
+        return GetParam() ? RowFunction<PF_Pixel>{compositeRowWideLanes} : RowFunction<PF_Pixel>{compositeRowNarrowLanes};
+    }
 };
 
 // Rows of 256 pixels leave no partial block; the pixel counts of the rows below do.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emulator/worlds/composite_rows.h"
+#include "simd/lanes.h"
 
 namespace emulator::testing {
 namespace {
@@ -24,7 +25,17 @@ bool sameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-TEST(LaneCompositeFloat, MatchesPlainBitForBit) {
+// Each lane width the processor runs.
+class LaneCompositeFloat : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !lanes::wideLanesRun()) GTEST_SKIP() << "no wide lanes on this processor";
+    }
+};
+
+TEST_P(LaneCompositeFloat, MatchesPlainBitForBit) {
+    using Row = void (*)(const PF_PixelFloat*, PF_PixelFloat*, int, const CompositeRowMode&);
+    const Row fastRow = GetParam() ? Row{compositeRowWideLanes} : Row{compositeRowNarrowLanes};
     const int nAlpha = sizeof alphas / sizeof *alphas, nColour = sizeof colours / sizeof *colours;
     std::uint32_t hash = 0x9E3779B9u;
     auto next = [&hash] {
@@ -37,7 +48,7 @@ TEST(LaneCompositeFloat, MatchesPlainBitForBit) {
             const CompositeRowMode mode{inFront, false, static_cast<A_u_char>(opacity)};
             // Every source alpha over every destination alpha, in rows of every length up to it.
             for (int row = 0; row < nAlpha; ++row) {
-                const int n = nAlpha - row % 5;
+                const int n = nAlpha - row % 9;
                 std::vector<PF_PixelFloat> src(n), dst(n);
                 for (int x = 0; x < n; ++x) {
                     auto c = [&] { return colours[next() % nColour]; };
@@ -46,7 +57,7 @@ TEST(LaneCompositeFloat, MatchesPlainBitForBit) {
                 }
                 std::vector<PF_PixelFloat> plain = dst, fast = dst;
                 compositeRowPlain(src.data(), plain.data(), n, mode);
-                compositeRowLanes(src.data(), fast.data(), n, mode);
+                fastRow(src.data(), fast.data(), n, mode);
                 for (int x = 0; x < n; ++x) {
                     const PF_PixelFloat& p = plain[x];
                     const PF_PixelFloat& f = fast[x];
@@ -62,6 +73,9 @@ TEST(LaneCompositeFloat, MatchesPlainBitForBit) {
         }
     EXPECT_EQ(mismatches, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, LaneCompositeFloat, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
 
 }  // namespace
 }  // namespace emulator::testing
