@@ -1,6 +1,6 @@
 // One row of the host's straight-alpha "over", several ways: the plain path in
-// floating point; integer arithmetic for 8 and 16 bits, and vector lanes for 8
-// bits and float, that give exactly the plain path's results, faster.
+// floating point; integer arithmetic for 8 and 16 bits, and vector lanes for
+// every depth, that give exactly the plain path's results, faster.
 // transferRect chooses; tests compare them.
 #pragma once
 
@@ -33,6 +33,9 @@ void compositeRowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const Comp
 void compositeRowNarrowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
 void compositeRowWideLanes(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode);
 void compositeRowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
+// 16 bits only in wide lanes; without them the integer path runs.
+void compositeRowLanes(const PF_Pixel16* src, PF_Pixel16* dst, int count, const CompositeRowMode& mode);
+void compositeRowWideLanes(const PF_Pixel16* src, PF_Pixel16* dst, int count, const CompositeRowMode& mode);
 void compositeRowNarrowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
 void compositeRowWideLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
 void compositeRowInteger(const PF_Pixel16* src, PF_Pixel16* dst, int count, const CompositeRowMode& mode);

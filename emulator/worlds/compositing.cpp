@@ -47,17 +47,14 @@ struct RectJob {
     int bands;
 };
 
-// Rows [first, last) of the span, on the fastest exact path each depth has.
+// Rows [first, last) of the span, on the fastest exact path of their depth.
 template <typename Pixel>
 void compositeRows(const RectJob& job, int first, int last) {
     const Span& s = job.span;
     for (int y = first; y < last; ++y) {
         const Pixel* in = worldRow<Pixel>(*job.src, s.sy + y) + s.sx;
         Pixel* out = worldRow<Pixel>(*job.dst, s.dy + y) + s.dx;
-        if constexpr (std::is_same_v<Pixel, PF_Pixel16>)
-            compositeRowInteger(in, out, s.w, job.mode);
-        else
-            compositeRowLanes(in, out, s.w, job.mode);
+        compositeRowLanes(in, out, s.w, job.mode);
     }
 }
 

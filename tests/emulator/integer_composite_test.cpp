@@ -108,7 +108,7 @@ TEST_P(LaneComposite, MatchesPlainOnRowsEndingInPartialBlocks) {
 INSTANTIATE_TEST_SUITE_P(Widths, LaneComposite, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
 
-TEST(IntegerComposite, MatchesPlainOverDenseAlphasIn16Bits) {
+std::vector<unsigned> denseAlphas16() {
     // Both ends, half and quarter white, values past white, and a spread between.
     std::vector<unsigned> alphas;
     for (unsigned a = 0; a <= 16; ++a) alphas.push_back(a);
@@ -117,11 +117,24 @@ TEST(IntegerComposite, MatchesPlainOverDenseAlphasIn16Bits) {
     for (unsigned a : {32768u, 32769u, 40000u, 65535u}) alphas.push_back(a);
     Hash spread{0x9E3779B9u};
     while (alphas.size() < 160) alphas.push_back(1 + spread.next() % PF_MAX_CHAN16);
-    // Colours mostly in range; one in sixteen past white.
-    expectMatchesPlain<PF_Pixel16>(compositeRowInteger, alphas, [](Hash& h) {
-        const std::uint32_t v = h.next();
-        return (v >> 28) == 0 ? (v & 0xFFFFu) : v % (PF_MAX_CHAN16 + 1);
-    });
+    return alphas;
+}
+// Colours mostly in range; one in sixteen past white.
+unsigned colour16(Hash& h) {
+    const std::uint32_t v = h.next();
+    return (v >> 28) == 0 ? (v & 0xFFFFu) : v % (PF_MAX_CHAN16 + 1);
+}
+
+TEST(IntegerComposite, MatchesPlainOverDenseAlphasIn16Bits) {
+    expectMatchesPlain<PF_Pixel16>(compositeRowInteger, denseAlphas16(), colour16);
+}
+
+TEST(LaneComposite16, MatchesPlainOverDenseAlphas) {
+    if (!lanes::wideLanesRun()) GTEST_SKIP() << "no wide lanes on this processor";
+    expectMatchesPlain<PF_Pixel16>(compositeRowWideLanes, denseAlphas16(), colour16);
+    // Rows that end in partial blocks.
+    std::vector<unsigned> alphas = {0, 1, 16384, 32768, 40000, 3, 32767};
+    for (; !alphas.empty(); alphas.pop_back()) expectMatchesPlain<PF_Pixel16>(compositeRowWideLanes, alphas, colour16);
 }
 
 }  // namespace
