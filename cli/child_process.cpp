@@ -19,15 +19,6 @@ extern char** environ;
 
 namespace cli {
 
-namespace {
-
-void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-}  // namespace
-
 std::optional<std::string> findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     const std::string dirs = path ? path : "/usr/bin:/bin";

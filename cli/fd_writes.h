@@ -1,6 +1,9 @@
 // Whole writes to a file descriptor: write(2) may take part of a buffer or be
-// interrupted by a signal, and every caller wants all of it or an error.
+// interrupted by a signal, and every caller wants all of it or an error. And
+// closing a descriptor held in a variable exactly once.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstddef>
 
@@ -9,5 +12,11 @@ namespace cli {
 // Writes all `size` bytes, retrying after EINTR. False on failure, with errno
 // saying why (EIO where the system wrote nothing and said nothing).
 bool writeAll(int fd, const void* data, std::size_t size);
+
+// Closes `fd` if it is open and marks it closed (-1), so a second call does nothing.
+inline void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
 
 }  // namespace cli

@@ -23,11 +23,6 @@ namespace cli {
 
 namespace {
 
-void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
 // A worker that goes away must not take the command with it.
 struct IgnoreSigpipe {
     IgnoreSigpipe() {
