@@ -42,7 +42,7 @@ test-asan: deps
 # The tests that run work on several threads, with ThreadSanitizer.
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKNOTWISP_SANITIZE=thread -DKNOTWISP_BENCH=OFF
-	cmake --build build-tsan -j$(JOBS) --target unit_threads_tests module_threads_tests emulator_threads_tests
+	cmake --build build-tsan -j$(JOBS) --target unit_threads_tests module_threads_tests emulator_threads_tests cli_threads_tests
 	ctest --test-dir build-tsan -j$(JOBS) $(CTEST_FLAGS) -L threads
 
 # The parsers of outside input (SVG path data, SVG files, scene files) under libFuzzer.

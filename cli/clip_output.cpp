@@ -1,6 +1,7 @@
 #include "cli/clip_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "cli/clip_formats.h"
+#include "cli/fd_writes.h"
 #include "cli/input_error.h"
 #include "cli/render_job.h"
 #include "cli/temporary_name.h"
@@ -76,6 +77,7 @@ ClipOutput::~ClipOutput() {
     joiner_.reset();
     for (Part& part : parts_)
         if (part.feeder.joinable()) part.feeder.join();
+    remover_.drain();
     std::error_code ec;
     for (Part& part : parts_) {
         part.encoder.reset();
@@ -147,7 +149,6 @@ void ClipOutput::check() {
 void ClipOutput::feed(Part& part) {
     const std::size_t frameBytes =
         static_cast<std::size_t>(width_) * height_ * (frameType_ == FrameFileType::Raw16 ? 8 : 4);
-    std::vector<char> pixels(frameBytes);
     for (long frame : part.frames) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -155,16 +156,16 @@ void ClipOutput::feed(Part& part) {
             if (stopping_ && !done_.count(frame)) return;
         }
         const std::string file = (fs::path(framesDir_) / frameFileName(scene_.name, frame, frameType_)).string();
-        std::ifstream in(file, std::ios::binary);
-        in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
         std::string problem;
-        if (!in || in.gcount() != static_cast<std::streamsize>(frameBytes))
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        if (fd < 0 || ::fstat(fd, &status) != 0 || static_cast<std::size_t>(status.st_size) != frameBytes)
             problem = "cannot read the rendered frame " + file;
-        else if (!part.encoder->write(pixels.data(), pixels.size()))
-            problem = "ffmpeg stopped taking frames at frame " + std::to_string(frame);
-        in.close();
-        std::error_code ec;
-        fs::remove(file, ec);
+        else if (!copyFileToPipe(fd, part.encoder->inputFd(), frameBytes))
+            problem = errno == EPIPE ? "ffmpeg stopped taking frames at frame " + std::to_string(frame)
+                                     : "cannot read the rendered frame " + file + ": " + std::strerror(errno);
+        closeFd(fd);
+        remover_.remove(file);
         if (!problem.empty()) {
             const std::string tail = part.encoder->errorTail(5);
             std::lock_guard<std::mutex> lock(mutex_);

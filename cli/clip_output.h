@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/child_process.h"
+#include "cli/file_remover.h"
 #include "cli/image_writer.h"
 #include "cli/scene.h"
 
@@ -78,6 +79,7 @@ private:
     std::vector<Part> parts_;
     std::unique_ptr<ChildProcess> joiner_;  // ffmpeg's concat, for a clip in parts
     std::vector<long> renderOrder_;
+    FileRemover remover_;  // the frames, once fed
 
     std::mutex mutex_;
     std::condition_variable ready_;
