@@ -36,6 +36,11 @@ public:
     ClipOutput(const ClipOutput&) = delete;
     ClipOutput& operator=(const ClipOutput&) = delete;
 
+    // How many steps nicer than the command the workers run. The encoder
+    // takes the frames in order, one at a time: when it waits for the cores,
+    // the clip waits with it, while a worker that waits has rendered ahead.
+    static constexpr int kWorkerNiceness = 5;
+
     FrameFileType frameType() const { return frameType_; }
     const std::string& framesDir() const { return framesDir_; }
     const std::string& finalPath() const { return finalPath_; }

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -36,16 +38,16 @@ struct IgnoreSigpipe {
 
 }  // namespace
 
-WorkerPool::WorkerPool(const RenderJob& job, int count, const std::string& self)
+WorkerPool::WorkerPool(const RenderJob& job, int count, const std::string& self, int niceness)
     : jobLine_(job.toJson().dump() + "\n"), environment_(workerEnvironment(environ, count)), workers_(count) {
     for (std::string& entry : environment_) environmentPointers_.push_back(entry.data());
     environmentPointers_.push_back(nullptr);
-    for (Worker& w : workers_) start(w, self);
+    for (Worker& w : workers_) start(w, self, niceness);
 }
 
 WorkerPool::~WorkerPool() { stop(); }
 
-void WorkerPool::start(Worker& worker, const std::string& self) {
+void WorkerPool::start(Worker& worker, const std::string& self, int niceness) {
     int input[2], output[2];
     if (::pipe2(input, O_CLOEXEC) != 0) throw RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
     if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -55,6 +57,9 @@ void WorkerPool::start(Worker& worker, const std::string& self) {
     const std::string mode = workerCommandName;
     char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(mode.c_str()), nullptr};
     const pid_t parent = ::getpid();
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    const int nice = errno == 0 ? std::min(own + niceness, 19) : own;
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -64,6 +69,9 @@ void WorkerPool::start(Worker& worker, const std::string& self) {
         ::signal(SIGPIPE, SIG_DFL);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(1);
+        // Before exec, so that every thread the worker starts inherits it. A
+        // worker that cannot be made nicer renders all the same.
+        if (niceness > 0) ::setpriority(PRIO_PROCESS, 0, nice);
         ::dup2(input[0], STDIN_FILENO);
         ::dup2(output[1], STDOUT_FILENO);
         ::execve(self.c_str(), argv, environmentPointers_.data());

@@ -17,8 +17,9 @@ namespace cli {
 
 class WorkerPool {
 public:
-    // Starts `count` workers of the executable at `self`, each given `job`.
-    WorkerPool(const RenderJob& job, int count, const std::string& self);
+    // Starts `count` workers of the executable at `self`, each given `job`,
+    // `niceness` steps nicer than this command.
+    WorkerPool(const RenderJob& job, int count, const std::string& self, int niceness = 0);
     // Stops any worker still running.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -42,7 +43,7 @@ private:
         std::string pending;   // bytes received after the last complete line
         long frame = -1;       // the frame it is rendering, -1 when idle
     };
-    void start(Worker& worker, const std::string& self);
+    void start(Worker& worker, const std::string& self, int niceness);
     void send(Worker& worker, const std::string& line);
     // How a worker process ended.
     struct Exit {

@@ -3,14 +3,19 @@
 // same scene within the codec's tolerance; and the ways an encode can fail.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/child_process.h"
+#include "cli/clip_output.h"
 #include "cli/command_run.h"
 #include "support/image_reader.h"
 #include "cli/image_writer.h"
@@ -213,6 +218,56 @@ TEST_F(ClipFailure, AnInterruptedEncodeLeavesNoClip) {
     EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
     EXPECT_NE(r.err.find("interrupted: out/long.webm is not written"), std::string::npos) << r.err;
     EXPECT_EQ(run("ls -A '" + folder.file("out") + "'"), "") << "the output folder holds leftovers";
+}
+
+// The nice value (field 19 of /proc/PID/stat) of each worker `command` has started.
+std::vector<int> workerNiceness(pid_t command) {
+    std::vector<int> values;
+    for (int pid : childrenOf(command)) {
+        const std::string path = "/proc/" + std::to_string(pid);
+        if (readFile(path + "/cmdline").find("render-worker") == std::string::npos) continue;
+        const std::string stat = readFile(path + "/stat");
+        const std::size_t close = stat.rfind(')');
+        int nice = 0;
+        if (close != std::string::npos &&
+            std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %d",
+                        &nice) == 1)
+            values.push_back(nice);
+    }
+    return values;
+}
+
+TEST(ClipWorkers, StepBackForTheEncoderWhileFramesDoNot) {
+    const struct {
+        const char* format;
+        int step;  // above the command's own nice value
+    } cases[] = {{"png", 0}, {"mov", ClipOutput::kWorkerNiceness}};
+    errno = 0;
+    const int own = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        TempFolder folder, capture;
+        writeFile(folder.file("long.json"), R"({"name": "long", "width": 640, "height": 360, "frames": [0, 400],
+          "layer": {"type": "text", "text": {"string": "Nice", "size": 120, "position": [20, 200]}},
+          "effect": {"Original Path > Enable": true}})");
+        const pid_t pid = startCommand({"render", "long.json", "-o", "out", "--format", c.format, "--jobs", "2"},
+                                       folder.file(""), capture.file("n"));
+        // Both workers as they are once frames come out (the first PNG file,
+        // for frames), or as they should be; ten seconds at most.
+        const std::vector<int> want(2, std::min(own + c.step, 19));
+        const bool frames = c.step == 0;
+        std::vector<int> seen;
+        for (int i = 0; i < 400; ++i) {
+            usleep(25000);
+            if (frames && !std::filesystem::exists(folder.file("out/long_0000.png"))) continue;
+            seen = workerNiceness(pid);
+            if (frames || seen == want) break;
+        }
+        kill(pid, SIGINT);
+        finishCommand(pid, capture.file("n"));
+        EXPECT_EQ(seen, want);
+    }
 }
 
 }  // namespace
