@@ -43,6 +43,8 @@ void renderFrame(benchmark::State& state) {
     host.services().setIterationThreads(1);
     cli::applyScene(host, cli::parseScene(sceneJson(d, depth), "diagram", ".", "diagram"));
     for (auto _ : state) {
+        // As the command does between frames: the log holds one frame's calls, not every frame's.
+        host.services().callLog().clear();
         emulator::RenderResult r = host.render(0);
         if (r.err) state.SkipWithError("render failed");
         benchmark::DoNotOptimize(r.output.world().data);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "emulator/command_checks.h"
+#include "emulator/frame_memory.h"
 #include "emulator/host_call.h"
 #include "emulator/layers/layer.h"
 #include "emulator/layers/layer_geometry.h"
@@ -166,6 +167,7 @@ RenderResult Host::render(A_long frame, const OwnedWorld* given) {
     s.setCurrentOutputWorld(nullptr);
     RenderResult result{r.err, r.out, s.worlds().take(output)};
     s.worlds().clear();
+    keepFrameMemoryInProcess();
     return result;
 }
 

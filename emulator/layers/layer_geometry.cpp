@@ -79,6 +79,20 @@ OwnedWorld LayerGeometry::pixels(PF_PixelFormat format, PF_RationalScale x, PF_R
     return it->second.clone();
 }
 
+bool LayerGeometry::madeHere(const PathShape& shape) const {
+    auto within = [&shape](const std::vector<PathShape>& shapes) {
+        return !shapes.empty() && &shape >= shapes.data() && &shape < shapes.data() + shapes.size();
+    };
+    if (within(outlines_)) return true;
+    for (const auto& scaledMasks : masks_)
+        if (within(scaledMasks.second)) return true;
+    return false;
+}
+
+PF_FpLong LayerGeometry::segmentLength(const PathShape& shape, A_long segment, A_long frequency) {
+    return madeHere(shape) ? lengths_.of(shape, segment, frequency) : measureSegment(shape, segment, frequency);
+}
+
 OwnedWorld LayerGeometry::makePixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y) {
     const int width = downsampledSize(layer_->width, x);
     const int height = downsampledSize(layer_->height, y);

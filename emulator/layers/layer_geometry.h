@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulator/layers/layer.h"
+#include "emulator/layers/segment_lengths.h"
 #include "emulator/worlds/owned_world.h"
 
 namespace emulator {
@@ -26,6 +27,9 @@ public:
     const PathShape* mask(PF_PathID id, PF_RationalScale x, PF_RationalScale y);
     // A new world holding the layer's pixels at the reduced size.
     OwnedWorld pixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y);
+    // The host's measure of a segment: kept for the paths made here, which never
+    // change while this geometry lives; measured afresh for any other path.
+    PF_FpLong segmentLength(const PathShape& shape, A_long segment, A_long frequency);
 
 private:
     using Scale = std::pair<double, double>;
@@ -36,7 +40,9 @@ private:
     // Text and footage pixels cost a raster or a conversion to make and do not
     // change between frames: made once per format and scale.
     std::map<std::pair<PF_PixelFormat, Scale>, OwnedWorld> pixels_;
+    SegmentLengths lengths_;
     OwnedWorld makePixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y);
+    bool madeHere(const PathShape& shape) const;
 };
 
 }  // namespace emulator

@@ -21,6 +21,9 @@ struct PathShape {
         return closed ? n : n - 1;
     }
 
+    // Vertex j, where j may be the segment count: a closed shape's last segment ends at vertex 0.
+    const PF_PathVertex& vertexAt(int j) const { return vertices[closed ? j % static_cast<int>(vertices.size()) : j]; }
+
     // What the host reports as open: an open shape whose first and last
     // vertices differ (one whose ends meet counts as closed).
     bool reportedOpen() const {

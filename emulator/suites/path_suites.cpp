@@ -2,12 +2,11 @@
 // sets, and reading vertices and segment lengths.
 #include "emulator/suites/path_suites.h"
 
-#include <cmath>
-
 #include "emulator/host_call.h"
 #include "emulator/host_handles.h"
 #include "emulator/layers/layer.h"
 #include "emulator/layers/layer_geometry.h"
+#include "emulator/layers/segment_lengths.h"
 #include "emulator/ledger_keys.h"
 
 namespace emulator {
@@ -20,29 +19,10 @@ const PathShape* readablePath(const HostCall& call, PF_PathOutlinePtr path) {
     return shape;
 }
 
-PF_PathVertex vertexAt(const PathShape& shape, A_long j) {
-    const A_long n = static_cast<A_long>(shape.vertices.size());
-    return shape.vertices[shape.closed ? j % n : j];
-}
-
-PF_FpLong cubicPoint(double p0, double p1, double p2, double p3, double t) {
-    const double u = 1 - t;
-    return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
-}
-
-// The host measures a segment as the polyline through frequency + 1 even parameter steps.
-PF_FpLong segmentLength(const PathShape& shape, A_long segment, A_long frequency) {
-    const PF_PathVertex a = vertexAt(shape, segment);
-    const PF_PathVertex b = vertexAt(shape, segment + 1);
-    double length = 0, px = a.x, py = a.y;
-    for (A_long k = 1; k <= frequency; ++k) {
-        const double t = static_cast<double>(k) / frequency;
-        const double x = cubicPoint(a.x, a.tan_out_x, b.tan_in_x, b.x, t);
-        const double y = cubicPoint(a.y, a.tan_out_y, b.tan_in_y, b.y, t);
-        length += std::hypot(x - px, y - py);
-        px = x, py = y;
-    }
-    return length;
+// The host keeps what it measured of its layer's paths.
+PF_FpLong segmentLength(HostServices& host, const PathShape& shape, A_long segment, A_long frequency) {
+    return host.layer() ? host.geometry().segmentLength(shape, segment, frequency)
+                        : measureSegment(shape, segment, frequency);
 }
 
 bool validSegment(const HostCall& call, const PathShape& shape, A_long segment) {
@@ -192,7 +172,7 @@ struct PathVertexInfo {
                            std::to_string(shape->segmentCount()) + ")");
             return PF_Err_INVALID_INDEX;
         }
-        *vertex = vertexAt(*shape, which);
+        *vertex = shape->vertexAt(which);
         return PF_Err_NONE;
     }
 };
@@ -242,7 +222,7 @@ struct PathGetSegLength {
             call.violation("with a preparation made for another path or segment");
             return PF_Err_BAD_CALLBACK_PARAM;
         }
-        *length = segmentLength(*shape, segment, p->frequency);
+        *length = segmentLength(call.host, *shape, segment, p->frequency);
         return PF_Err_NONE;
     }
 };
