@@ -41,14 +41,14 @@ void FaultPlan::startCommand() {
     perFunction_.clear();
 }
 
-PF_Err FaultPlan::onCall(const std::string& function) {
+PF_Err FaultPlan::onCall(std::string_view function) {
     std::lock_guard<std::mutex> lock(mutex_);
     const int position = ++callsThisCommand_;
     int occurrence = 0;
     for (auto& [name, count] : perFunction_)
         if (name == function) occurrence = ++count;
     if (occurrence == 0) {
-        perFunction_.push_back({function, 1});
+        perFunction_.push_back({std::string(function), 1});
         occurrence = 1;
     }
     for (const Fault& f : faults_) {

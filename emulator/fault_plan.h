@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
 
     // Counts one host call of the current command and says how it must end;
     // throws where a test asked for an exception.
-    PF_Err onCall(const std::string& function);
+    PF_Err onCall(std::string_view function);
     void startCommand();
 
 private:

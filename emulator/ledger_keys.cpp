@@ -1,15 +1,24 @@
 #include "emulator/ledger_keys.h"
 
-#include <cstdio>
+#include <cstdint>
 
 namespace emulator::ledgerKey {
 
 namespace {
 
+// "<what> 0x<address in lower-case hex>", as printf's %p writes it; a key is made
+// for every handle issued and released, so without printf's formatting machinery.
 std::string at(const std::string& what, const void* address) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%p", address);
-    return what + " " + buffer;
+    auto value = reinterpret_cast<std::uintptr_t>(address);
+    if (value == 0) return what + " (nil)";
+    char digits[2 * sizeof value];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    for (; value; value >>= 4) *--first = "0123456789abcdef"[value & 0xF];
+    std::string key;
+    key.reserve(what.size() + 3 + static_cast<std::size_t>(end - first));
+    key.append(what).append(" 0x").append(first, end);
+    return key;
 }
 
 }  // namespace
