@@ -39,7 +39,7 @@ public:
     // How many steps nicer than the command the workers run. The encoder
     // takes the frames in order, one at a time: when it waits for the cores,
     // the clip waits with it, while a worker that waits has rendered ahead.
-    static constexpr int kWorkerNiceness = 5;
+    static constexpr int workerNiceness = 5;
 
     FrameFileType frameType() const { return frameType_; }
     const std::string& framesDir() const { return framesDir_; }

@@ -112,7 +112,7 @@ int render(const RenderOptions& options) {
         // can stop it in the middle of a frame.
         renderer.reset();
         if (watch.interrupted()) throw Interrupted{};
-        WorkerPool pool(job, workers, workerExecutable(), clip ? ClipOutput::kWorkerNiceness : 0);
+        WorkerPool pool(job, workers, workerExecutable(), clip ? ClipOutput::workerNiceness : 0);
         pool.render(
             clip ? clip->renderOrder() : frames,
             [&](long frame) {
