@@ -109,16 +109,29 @@ std::uint64_t layerBytes(const Scene& scene) {
            (scene.footage ? scene.footage->extraBytes() : 0);
 }
 
+// Pixels of a frame at the scene's reduced size.
+std::uint64_t framePixels(const Scene& scene) {
+    const PF_RationalScale x{1, static_cast<A_u_long>(scene.downsampleX)};
+    const PF_RationalScale y{1, static_cast<A_u_long>(scene.downsampleY)};
+    return static_cast<std::uint64_t>(emulator::downsampledSize(scene.width, x)) *
+           static_cast<std::uint64_t>(emulator::downsampledSize(scene.height, y));
+}
+
+std::uint64_t worldsPerFrame(const Scene& scene) {
+    return scene.effects.size() > 1 ? worldsForSeveral : worldsForOneEffect;
+}
+
 }  // namespace
 
 std::uint64_t bytesPerFrame(const Scene& scene) {
-    const PF_RationalScale x{1, static_cast<A_u_long>(scene.downsampleX)};
-    const PF_RationalScale y{1, static_cast<A_u_long>(scene.downsampleY)};
-    const std::uint64_t pixels = static_cast<std::uint64_t>(emulator::downsampledSize(scene.width, x)) *
-                                 static_cast<std::uint64_t>(emulator::downsampledSize(scene.height, y));
-    const std::uint64_t worlds = scene.effects.size() > 1 ? worldsForSeveral : worldsForOneEffect;
     return processBytes + layerBytes(scene) +
-           pixels * (worlds * worldPixelBytes(scene.depth) + surfacesPerFrame * surfacePixelBytes);
+           framePixels(scene) * (worldsPerFrame(scene) * worldPixelBytes(scene.depth) + surfacesPerFrame * surfacePixelBytes);
+}
+
+std::uint64_t frameBlockBytes(const Scene& scene, std::uint64_t largest) {
+    const std::uint64_t pixels = framePixels(scene), world = pixels * worldPixelBytes(scene.depth),
+                        surface = pixels * surfacePixelBytes;
+    return (world <= largest ? worldsPerFrame(scene) * world : 0) + (surface <= largest ? surfacesPerFrame * surface : 0);
 }
 
 std::uint64_t bytesForRender(const Scene& scene, int workers) {

@@ -20,6 +20,11 @@ namespace cli {
 // module and its libraries take.
 std::uint64_t bytesPerFrame(const Scene& scene);
 
+// The large blocks of one frame of `scene`, the worlds and the surfaces of
+// bytesPerFrame(), each of them no larger than `largest` bytes: those an
+// allocator that keeps blocks up to that size serves from its own heap.
+std::uint64_t frameBlockBytes(const Scene& scene, std::uint64_t largest);
+
 // The memory a render in `workers` worker processes needs at once: a frame
 // for each, and the command that hands out the frames (the module and the
 // scene, no worlds).

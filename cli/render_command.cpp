@@ -84,6 +84,15 @@ int render(const RenderOptions& options) {
                                          : defaultWorkers(scene, count, memory.available, cores);
     job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(cores) / workers);
 
+    // The workers start now and, but for a clip's (whose frames folder comes
+    // later), get their job: their start-up and loading overlap the checks
+    // below. They write nothing before they are handed a frame.
+    std::unique_ptr<WorkerPool> pool;
+    if (!frames.empty())
+        pool = std::make_unique<WorkerPool>(workers, workerExecutable(),
+                                            isClipFormat(options.format) ? ClipOutput::workerNiceness : 0);
+    if (pool && !isClipFormat(options.format)) pool->assign(job);
+
     // Everything about the input is checked before the first file is written:
     // applying the scene here checks its effect settings against the module.
     auto renderer = std::make_unique<FrameRenderer>(job, scene);
@@ -112,8 +121,8 @@ int render(const RenderOptions& options) {
         // can stop it in the middle of a frame.
         renderer.reset();
         if (watch.interrupted()) throw Interrupted{};
-        WorkerPool pool(job, workers, workerExecutable(), clip ? ClipOutput::workerNiceness : 0);
-        pool.render(
+        if (clip) pool->assign(job);
+        pool->render(
             clip ? clip->renderOrder() : frames,
             [&](long frame) {
                 progress.update(++done);

@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "cli/frame_renderer.h"
 #include "cli/command_errors.h"
+#include "cli/frame_memory.h"
+#include "cli/memory_budget.h"
 #include "cli/worker_protocol.h"
 
 namespace cli {
@@ -68,6 +72,13 @@ private:
     std::size_t scanned_ = 0;  // bytes of pending_ known to hold no newline
 };
 
+// Threads to fault in the first frame's memory: as many as the host iterates
+// with, which are idle until the frame starts.
+int helperThreads(const RenderJob& job) {
+    if (job.iterationThreads > 0) return job.iterationThreads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 // Reports the error being handled and returns the exit status it maps to.
 int failed(ReportChannel& channel) {
     WorkerReport report;
@@ -86,7 +97,11 @@ int runWorker() {
 
     std::unique_ptr<FrameRenderer> renderer;
     try {
-        renderer = std::make_unique<FrameRenderer>(RenderJob::fromJson(Json::parse(line)));
+        const RenderJob job = RenderJob::fromJson(Json::parse(line));
+        Scene scene = job.scene();
+        keepFrameBlocksInHeap();
+        FrameMemory memory(frameBlockBytes(scene, heapBlockLimit - (std::size_t(1) << 20)), helperThreads(job));
+        renderer = std::make_unique<FrameRenderer>(job, std::move(scene));
     } catch (...) {
         return failed(channel);
     }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <stdexcept>
 
 #include "cli/fd_writes.h"
 #include "cli/input_error.h"
@@ -24,6 +25,8 @@ extern char** environ;
 namespace cli {
 
 namespace {
+
+constexpr std::size_t maxPipeBytes = 1 << 20;  // the usual fs.pipe-max-size
 
 // A worker that goes away must not take the command with it.
 struct IgnoreSigpipe {
@@ -39,10 +42,29 @@ struct IgnoreSigpipe {
 }  // namespace
 
 WorkerPool::WorkerPool(const RenderJob& job, int count, const std::string& self, int niceness)
-    : jobLine_(job.toJson().dump() + "\n"), environment_(workerEnvironment(environ, count)), workers_(count) {
+    : WorkerPool(count, self, niceness) {
+    assign(job);
+}
+
+WorkerPool::WorkerPool(int count, const std::string& self, int niceness)
+    : environment_(workerEnvironment(environ, count)), workers_(count) {
     for (std::string& entry : environment_) environmentPointers_.push_back(entry.data());
     environmentPointers_.push_back(nullptr);
     for (Worker& w : workers_) start(w, self, niceness);
+}
+
+void WorkerPool::assign(const RenderJob& job) {
+    if (assigned_) throw std::logic_error("a worker pool is given its job once");
+    IgnoreSigpipe ignoreSigpipe;
+    const std::string line = job.toJson().dump() + "\n";
+    // A pipe that holds the whole line lets the command go on while the worker
+    // is still starting; the kernel caps the size, and a longer line just waits.
+    const int room = static_cast<int>(std::min<std::size_t>(line.size() + 64, maxPipeBytes));
+    for (Worker& w : workers_) {
+        ::fcntl(w.toWorker, F_SETPIPE_SZ, room);
+        send(w, line);
+    }
+    assigned_ = true;
 }
 
 WorkerPool::~WorkerPool() { stop(); }
@@ -131,10 +153,8 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
         queue.pop_front();
         send(w, std::to_string(w.frame) + "\n");
     };
-    for (Worker& w : workers_) {
-        send(w, jobLine_);
-        handOut(w);
-    }
+    if (!assigned_) throw std::logic_error("a worker pool renders only once it has its job");
+    for (Worker& w : workers_) handOut(w);
 
     std::size_t remaining = frames.size();
     while (remaining > 0) {

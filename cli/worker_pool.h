@@ -20,10 +20,17 @@ public:
     // Starts `count` workers of the executable at `self`, each given `job`,
     // `niceness` steps nicer than this command.
     WorkerPool(const RenderJob& job, int count, const std::string& self, int niceness = 0);
+    // Starts `count` workers that wait for their job: their start-up overlaps
+    // whatever the caller checks before it calls assign().
+    WorkerPool(int count, const std::string& self, int niceness = 0);
     // Stops any worker still running.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Sends every worker the job it renders frames of, once, before render();
+    // they load its scene and module while the caller goes on.
+    void assign(const RenderJob& job);
 
     // Renders `frames`, calling `done` as each is written and `tick` about ten
     // times a second. Throws Interrupted once `interrupted` says so,
@@ -57,7 +64,7 @@ private:
     // Waits for the worker to end.
     Exit reap(Worker& worker);
 
-    std::string jobLine_;
+    bool assigned_ = false;
     std::vector<std::string> environment_;   // the workers' (cli/worker_environment.h)
     std::vector<char*> environmentPointers_;  // into environment_, as execve takes it
     std::vector<Worker> workers_;
