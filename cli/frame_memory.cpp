@@ -30,6 +30,10 @@ void touchPages(unsigned char* begin, unsigned char* end, std::size_t page) {
 void keepFrameBlocksInHeap() {
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(heapBlockLimit));
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    // One heap for every thread: else each thread that compresses bands would
+    // keep its buffers in a heap of its own, adding to the peak, where they
+    // are few and short-lived and can share.
+    mallopt(M_ARENA_MAX, 1);
 }
 
 FrameMemory::FrameMemory(std::size_t bytes, int threads) {

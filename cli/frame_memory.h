@@ -15,7 +15,8 @@ namespace cli {
 // allocator takes no larger limit.
 constexpr std::size_t heapBlockLimit = std::size_t(32) << 20;
 
-// Keeps freed blocks up to heapBlockLimit in this process's heap from now on.
+// Keeps freed blocks up to heapBlockLimit in this process's heap from now on,
+// one heap for all its threads. Call it before the process starts threads.
 void keepFrameBlocksInHeap();
 
 class FrameMemory {

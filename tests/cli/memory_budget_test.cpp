@@ -63,6 +63,29 @@ TEST_P(FramePeak, StaysWithinTheEstimate) {
 INSTANTIATE_TEST_SUITE_P(Render, FramePeak, ::testing::ValuesIn(peakCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The worlds and surfaces a worker faults in ahead of its first frame: only
+// blocks small enough for its heap, the others being mapped on their own.
+TEST(MemoryBudget, FrameBlocksThatTheHeapKeeps) {
+    const std::uint64_t limit = 31ull << 20;
+    const std::uint64_t hd = 1920ull * 1080;
+    struct Case {
+        const char* scene;
+        std::uint64_t bytes;
+    } cases[] = {
+        {R"({"width": 1920, "height": 1080, "depth": 8, "layer": {"type": "shape", "masks": [{"path": "M 0 0 L 9 9"}]}})", hd * (4 * 4 + 3 * 4)},
+        {R"({"width": 1920, "height": 1080, "depth": 16, "layer": {"type": "shape", "masks": [{"path": "M 0 0 L 9 9"}]}})", hd * (4 * 8 + 3 * 4)},
+        {R"({"width": 1920, "height": 1080, "depth": 32, "layer": {"type": "shape", "masks": [{"path": "M 0 0 L 9 9"}]}})", hd * (3 * 4)},
+        {R"({"width": 3840, "height": 2160, "depth": 32, "downsample": [2, 2], "layer": {"type": "shape", "masks": [{"path": "M 0 0 L 9 9"}]}})",
+         hd * (3 * 4)},
+        {R"({"width": 3840, "height": 2160, "depth": 8, "layer": {"type": "shape", "masks": [{"path": "M 0 0 L 9 9"}]}})", 0},
+        {R"({"width": 1920, "height": 1080, "depth": 8, "layer": {"type": "shape", "masks": [{"path": "M 0 0 L 9 9"}]},
+             "effects": [{"Mask": 1}, {"Mask": 1}]})",
+         hd * (5 * 4 + 3 * 4)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frameBlockBytes(parseScene(c.scene, "scene.json", ".", "scene"), limit), c.bytes) << c.scene;
+}
+
 TEST(MemoryBudget, DefaultWorkersAreAsManyAsTheMemoryHolds) {
     TempFolder folder, capture;
     // About 55 MB a frame beside the command's 48 MB: 170 MB holds two workers.

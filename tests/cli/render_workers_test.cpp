@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -12,6 +13,8 @@
 
 #include "cli/command_run.h"
 #include "cli/demo_scene.h"
+#include "cli/frame_renderer.h"
+#include "cli/render_job.h"
 #include "support/image_reader.h"
 #include "cli/temp_folder.h"
 
@@ -49,6 +52,47 @@ TEST(RenderWorkers, FourWorkersWriteTheSameBytesAsOneProcess) {
     EXPECT_EQ(sortedEntries(folder.file("four")), names);
     for (const auto& name : names)
         EXPECT_EQ(readFile(folder.file("one/" + name)), readFile(folder.file("four/" + name))) << name;
+}
+
+// A worker takes its frames' memory from a heap faulted in ahead and reused
+// frame after frame; its frames are the bytes a plain renderer in this process
+// writes, at every depth a frame file keeps.
+TEST(RenderWorkers, WorkerWritesWhatAPlainRendererWrites) {
+    for (const int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        TempFolder folder, capture;
+        const auto r = runCommand({"render", demoPath, "--frames", "20-22", "--jobs", "1", "--depth",
+                                   std::to_string(depth), "-o", "worker"},
+                                  folder.file(""), capture.file("run"));
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        fs::create_directories(folder.file("plain"));
+        RenderJob job = jobForScene(demoPath, depth, folder.file("plain"), KNOTWISP_MODULE_PATH);
+        job.fileType = frameFileType(depth, "");
+        FrameRenderer plain(job);
+        for (long frame = 20; frame <= 22; ++frame) plain.render(frame);
+
+        const auto names = sortedEntries(folder.file("worker"));
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(sortedEntries(folder.file("plain")), names);
+        for (const auto& name : names)
+            EXPECT_EQ(readFile(folder.file("worker/" + name)), readFile(folder.file("plain/" + name))) << name;
+    }
+}
+
+// The workers start while the command still checks the scene: a scene it then
+// refuses stops them, and none outlives the command.
+TEST(RenderWorkers, RefusedSceneLeavesNoWorkerBehind) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"), R"({"width": 64, "height": 48, "frames": [0, 9],
+      "layer": {"type": "shape", "masks": [{"path": "M 4 4 C 20 0 40 0 60 4"}]}, "effect": {"Vertices > Size": 250}})");
+    const CommandResult r =
+        runCommand({"render", "scene.json", "--jobs", "3", "-o", "out"}, folder.file(""), capture.file("run"));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
+    EXPECT_FALSE(fs::exists(folder.file("out")));
+    EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << "workers outlived the command";
 }
 
 TEST(RenderWorkers, InterruptStopsWorkersAndKeepsOnlyCompleteFrames) {
