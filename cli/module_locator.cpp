@@ -26,6 +26,10 @@ std::string commandExecutable() {
 std::string workerExecutable() {
     const std::string self = commandExecutable();
     if (self.empty()) throw RenderFailure("cannot find this command's own executable to start workers");
+    // The worker built beside the command starts in half the time, without
+    // the studio's libraries; the command's own worker mode does the same work.
+    const std::filesystem::path worker = std::filesystem::path(self).parent_path() / KNOTWISP_WORKER_NAME;
+    if (::access(worker.c_str(), X_OK) == 0) return worker.string();
     return self;
 }
 

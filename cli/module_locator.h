@@ -18,8 +18,9 @@ void addPluginOption(CLI::App& command, std::string& plugin);
 // This command's own executable, absolute; empty when the system will not say.
 std::string commandExecutable();
 
-// The same for starting worker processes, which cannot go on without it:
-// throws RenderFailure when the system will not say.
+// The executable of worker processes: knotwisp-worker beside this command, or
+// else this command itself (in its worker mode). Throws RenderFailure when the
+// system will not say where this command is.
 std::string workerExecutable();
 
 }  // namespace cli

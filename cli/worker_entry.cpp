@@ -1,0 +1,3 @@
+#include "cli/worker_main.h"
+
+int main() { return cli::runWorker(); }
