@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -78,6 +79,25 @@ TEST(RenderWorkers, WorkerWritesWhatAPlainRendererWrites) {
         for (const auto& name : names)
             EXPECT_EQ(readFile(folder.file("worker/" + name)), readFile(folder.file("plain/" + name))) << name;
     }
+}
+
+// Without knotwisp-worker beside it, the command starts itself in its worker
+// mode instead, and writes the same frames.
+TEST(RenderWorkers, CommandAloneIsItsOwnWorker) {
+    TempFolder folder, capture;
+    fs::copy_file(KNOTWISP_COMMAND_PATH, folder.file("knotwisp"));
+    ASSERT_FALSE(fs::exists(folder.file("knotwisp-worker")));
+    const std::string alone = "cd '" + folder.file("") + "' && ./knotwisp render '" + demoPath +
+                              "' --frames 3-4 --jobs 2 -q -o alone --plugin '" + KNOTWISP_MODULE_PATH + "'";
+    ASSERT_EQ(std::system(alone.c_str()), 0);
+    const auto r = runCommand({"render", demoPath, "--frames", "3-4", "--jobs", "2", "-o", "beside"}, folder.file(""),
+                              capture.file("run"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto names = sortedEntries(folder.file("beside"));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(sortedEntries(folder.file("alone")), names);
+    for (const auto& name : names)
+        EXPECT_EQ(readFile(folder.file("alone/" + name)), readFile(folder.file("beside/" + name))) << name;
 }
 
 // The workers start while the command still checks the scene: a scene it then
