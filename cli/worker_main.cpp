@@ -11,7 +11,7 @@
 
 #include "cli/frame_renderer.h"
 #include "cli/command_errors.h"
-#include "cli/frame_memory.h"
+#include "cli/first_frame_memory.h"
 #include "cli/memory_budget.h"
 #include "cli/worker_protocol.h"
 
@@ -100,7 +100,7 @@ int runWorker() {
         const RenderJob job = RenderJob::fromJson(Json::parse(line));
         Scene scene = job.scene();
         keepFrameBlocksInHeap();
-        FrameMemory memory(frameBlockBytes(scene, heapBlockLimit - (std::size_t(1) << 20)), helperThreads(job));
+        FirstFrameMemory memory(frameBlockBytes(scene, heapBlockLimit - (std::size_t(1) << 20)), helperThreads(job));
         renderer = std::make_unique<FrameRenderer>(job, std::move(scene));
     } catch (...) {
         return failed(channel);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/frame_memory.h"
+#include "cli/first_frame_memory.h"
 
 namespace cli::testing {
 namespace {
@@ -22,13 +22,13 @@ long minorFaults() {
 
 constexpr std::size_t megabyte = std::size_t(1) << 20;
 
-TEST(FrameMemory, AFrameAfterItReusesItsPagesWithoutFaults) {
+TEST(FirstFrameMemory, AFrameAfterItReusesItsPagesWithoutFaults) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's allocator keeps its own heap";
 #endif
     keepFrameBlocksInHeap();
     const std::size_t taken = [] {
-        FrameMemory memory(96 * megabyte, 4);  // several blocks, more slices than threads
+        FirstFrameMemory memory(96 * megabyte, 4);  // several blocks, more slices than threads
         return memory.bytes();
     }();
     EXPECT_EQ(taken, 96 * megabyte);
@@ -49,8 +49,8 @@ TEST(FrameMemory, AFrameAfterItReusesItsPagesWithoutFaults) {
     for (void* block : frame) std::free(block);
 }
 
-TEST(FrameMemory, NothingAskedNothingTaken) {
-    FrameMemory memory(0, 8);
+TEST(FirstFrameMemory, NothingAskedNothingTaken) {
+    FirstFrameMemory memory(0, 8);
     EXPECT_EQ(memory.bytes(), 0u);
     memory.release();
     memory.release();  // and again, as the destructor does

@@ -1,4 +1,4 @@
-#include "cli/frame_memory.h"
+#include "cli/first_frame_memory.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@ void keepFrameBlocksInHeap() {
     mallopt(M_ARENA_MAX, 1);
 }
 
-FrameMemory::FrameMemory(std::size_t bytes, int threads) {
+FirstFrameMemory::FirstFrameMemory(std::size_t bytes, int threads) {
     for (std::size_t left = bytes; left > 0;) {
         const std::size_t size = std::min(left, blockBytes);
         void* block = std::malloc(size);
@@ -70,7 +70,7 @@ FrameMemory::FrameMemory(std::size_t bytes, int threads) {
     }
 }
 
-void FrameMemory::release() {
+void FirstFrameMemory::release() {
     for (std::thread& t : touching_) t.join();
     touching_.clear();
     // The last block taken first, so each joins the free heap above it.

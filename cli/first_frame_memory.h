@@ -1,8 +1,8 @@
-// A worker's allocator set up for frames: blocks up to the size of a frame's
-// worlds and surfaces stay in the heap when freed, so each frame after the
-// first reuses the pages of the one before instead of faulting in fresh ones;
-// and the heap the first frame needs is faulted in at start-up, by several
-// threads at once, while the worker loads its scene and module.
+// A worker's first frame, set up before it starts: blocks up to the size of a
+// frame's worlds and surfaces stay in the heap when freed (the host keeps them
+// so from its first frame on; this covers the first frame itself), and the heap
+// that frame needs is faulted in at start-up, by several threads at once, while
+// the worker loads its scene and module.
 #pragma once
 
 #include <cstddef>
@@ -19,17 +19,17 @@ constexpr std::size_t heapBlockLimit = std::size_t(32) << 20;
 // one heap for all its threads. Call it before the process starts threads.
 void keepFrameBlocksInHeap();
 
-class FrameMemory {
+class FirstFrameMemory {
 public:
     // Takes `bytes` of heap on this thread (as blocks under heapBlockLimit)
     // and starts `threads` threads that write to every page of it.
-    FrameMemory(std::size_t bytes, int threads);
+    FirstFrameMemory(std::size_t bytes, int threads);
     // Waits for the threads and gives the blocks back to the heap, every page
     // faulted in, for this thread's allocations to reuse.
     void release();
-    ~FrameMemory() { release(); }
-    FrameMemory(const FrameMemory&) = delete;
-    FrameMemory& operator=(const FrameMemory&) = delete;
+    ~FirstFrameMemory() { release(); }
+    FirstFrameMemory(const FirstFrameMemory&) = delete;
+    FirstFrameMemory& operator=(const FirstFrameMemory&) = delete;
 
     // The bytes taken (none where memory ran out).
     std::size_t bytes() const { return bytes_; }
