@@ -241,7 +241,7 @@ TEST(ClipWorkers, StepBackForTheEncoderWhileFramesDoNot) {
     const struct {
         const char* format;
         int step;  // above the command's own nice value
-    } cases[] = {{"png", 0}, {"mov", ClipOutput::kWorkerNiceness}};
+    } cases[] = {{"png", 0}, {"mov", ClipOutput::workerNiceness}};
     errno = 0;
     const int own = getpriority(PRIO_PROCESS, 0);
     ASSERT_EQ(errno, 0);
