@@ -5,6 +5,7 @@
 // stays below 2^-35, and a result within `margin` of a rounding boundary is taken from the
 // plain path. Elsewhere it is the exact value rounded to nearest, which is what
 // the plain path gives (see composite_row_integer.cpp).
+#include <cstdint>
 #include <cstring>
 
 #include "emulator/worlds/composite_rows.h"
@@ -101,10 +102,43 @@ template <bool inFront>
     }
 }
 
+// Four pixels as 64-bit words, alpha in the low 16 bits of each.
+typedef std::uint64_t PixelWords __attribute__((vector_size(32)));
+constexpr std::uint64_t alphaBits = 0xFFFFu;
+// Blocks of a group are tested together for an empty source.
+constexpr int groupBlocks = 4;
+
+// Whether no source pixel of the group at `src` shows; if so the group is done:
+// the destination stays, but an empty destination pixel clears to zero.
+[[gnu::always_inline]] inline bool hiddenGroup(const PF_Pixel16* src, PF_Pixel16* dst) {
+    PixelWords shown = {};
+    for (int k = 0; k < groupBlocks; ++k) shown |= lanes::load<PixelWords>(src + 4 * k);
+    if (lanes::any(shown & alphaBits)) return false;
+    PixelWords d[groupBlocks];
+    decltype(PixelWords{} == 0) stale = {};
+    for (int k = 0; k < groupBlocks; ++k) {
+        d[k] = lanes::load<PixelWords>(dst + 4 * k);
+        stale |= ((d[k] & alphaBits) == 0) & (d[k] != 0);
+    }
+    if (lanes::any(stale))
+        for (int k = 0; k < groupBlocks; ++k) lanes::store(dst + 4 * k, (d[k] & alphaBits) == 0 ? PixelWords{} : d[k]);
+    return true;
+}
+
 template <bool inFront>
 [[gnu::always_inline]] inline void compositeRow(const PF_Pixel16* src, PF_Pixel16* dst, int count,
                                                 const CompositeRowMode& mode) {
+    constexpr int groupPixels = 4 * groupBlocks;
     int x = 0;
+    // Mostly empty sources (a diagram's marks over a frame) cost a few loads and one test per group.
+    for (; x + groupPixels <= count; x += groupPixels) {
+        for (int line = 0; line < groupPixels; line += 64 / static_cast<int>(sizeof *src)) {
+            __builtin_prefetch(src + x + line + 128);
+            __builtin_prefetch(dst + x + line + 128, 1);
+        }
+        if (hiddenGroup(src + x, dst + x)) continue;
+        for (int k = 0; k < groupPixels; k += 4) compositeBlock<inFront>(src + x + k, dst + x + k, mode);
+    }
     for (; x + 4 <= count; x += 4) {
         // Rows stream in from memory; asking for both a kilobyte ahead keeps the loads from waiting.
         __builtin_prefetch(src + x + 128);

@@ -95,10 +95,42 @@ template <bool inFront, typename L>
     }
 }
 
+// Blocks of a group are tested together for an empty source.
+constexpr int groupBlocks = 4;
+
+// Whether no source pixel of the group at `src` shows; if so the group is done:
+// the destination stays, but an empty destination pixel clears to zero.
+template <typename L>
+[[gnu::always_inline]] inline bool hiddenGroup(const PF_Pixel* src, PF_Pixel* dst) {
+    using U32 = typename L::U32;
+    U32 shown = {};
+    for (int k = 0; k < groupBlocks; ++k) shown |= lanes::load<U32>(src + k * L::count);
+    if (lanes::any(shown & 0xFFu)) return false;
+    U32 d[groupBlocks];
+    typename L::I32 stale = {};
+    for (int k = 0; k < groupBlocks; ++k) {
+        d[k] = lanes::load<U32>(dst + k * L::count);
+        stale |= ((d[k] & 0xFFu) == 0) & (d[k] != 0);
+    }
+    if (lanes::any(stale))
+        for (int k = 0; k < groupBlocks; ++k) lanes::store(dst + k * L::count, (d[k] & 0xFFu) == 0 ? U32{} : d[k]);
+    return true;
+}
+
 template <bool inFront, typename L>
 [[gnu::always_inline]] inline void compositeRow(const PF_Pixel* src, PF_Pixel* dst, int count, const CompositeRowMode& mode) {
     const bool replaces = opaqueSourceReplaces(inFront, PF_MAX_CHAN8);
+    constexpr int groupPixels = groupBlocks * L::count;
     int x = 0;
+    // Mostly empty sources (a diagram's marks over a frame) cost a few loads and one test per group.
+    for (; x + groupPixels <= count; x += groupPixels) {
+        for (int line = 0; line < groupPixels; line += 64 / static_cast<int>(sizeof *src)) {
+            __builtin_prefetch(src + x + line + 256);
+            __builtin_prefetch(dst + x + line + 256, 1);
+        }
+        if (hiddenGroup<L>(src + x, dst + x)) continue;
+        for (int k = 0; k < groupPixels; k += L::count) compositeBlock<inFront, L>(src + x + k, dst + x + k, mode, replaces);
+    }
     for (; x + L::count <= count; x += L::count) {
         // Rows stream in from memory; asking for both a kilobyte ahead keeps the loads from waiting.
         __builtin_prefetch(src + x + 256);

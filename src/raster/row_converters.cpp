@@ -64,6 +64,27 @@ template <typename L>
     lanes::store(dst, out);
 }
 
+// Blocks of a group are tested together for an empty surface.
+constexpr int groupBlocks = 4;
+
+// Whether every surface pixel of the group at `src` is empty; if so the group is
+// done as convertBlock8 does it, only the alpha of the world pixels cleared.
+template <typename L>
+[[gnu::always_inline]] inline bool emptyGroup8(const uint32_t* src, PF_Pixel* dst) {
+    using U32 = typename L::U32;
+    U32 shown = {};
+    for (int k = 0; k < groupBlocks; ++k) shown |= lanes::load<U32>(src + k * L::count);
+    if (lanes::any(shown >> 24)) return false;
+    U32 d[groupBlocks], alpha = {};
+    for (int k = 0; k < groupBlocks; ++k) {
+        d[k] = lanes::load<U32>(dst + k * L::count);
+        alpha |= d[k] & 0xFFu;
+    }
+    if (lanes::any(alpha))
+        for (int k = 0; k < groupBlocks; ++k) lanes::store(dst + k * L::count, d[k] & ~0xFFu);
+    return true;
+}
+
 using U32 = Narrow::U32;
 using I32 = Narrow::I32;
 
@@ -124,14 +145,27 @@ constexpr FloatScales floatScales = makeFloatScales();
     }
 }
 
-// Whole blocks in place; the last, partial block through a copy padded with empty pixels.
-template <typename Pixel, int blockPixels, void (*convertBlock)(const uint32_t*, Pixel*)>
+// Whole blocks in place, in groups where `emptyGroup` can pass over a group of
+// empty pixels at once; the last, partial block through a copy padded with empty pixels.
+template <typename Pixel, int blockPixels, void (*convertBlock)(const uint32_t*, Pixel*),
+          bool (*emptyGroup)(const uint32_t*, Pixel*) = nullptr>
 [[gnu::always_inline]] inline A_Err convertRow(void* refcon, A_long y) {
     const cairoCopyInfo* info = static_cast<const cairoCopyInfo*>(refcon);
     const uint32_t* src = surfaceRow(info, y);
     Pixel* dst = worldRow<Pixel>(info, y);
     const A_long width = info->world->width;
     A_long x = 0;
+    if constexpr (emptyGroup != nullptr) {
+        constexpr int groupPixels = groupBlocks * blockPixels;
+        for (; x + groupPixels <= width; x += groupPixels) {
+            for (int line = 0; line < groupPixels; line += 16) {
+                __builtin_prefetch(src + x + line + 256);
+                __builtin_prefetch(dst + x + line + 1024 / sizeof(Pixel), 1);
+            }
+            if (emptyGroup(src + x, dst + x)) continue;
+            for (int k = 0; k < groupPixels; k += blockPixels) convertBlock(src + x + k, dst + x + k);
+        }
+    }
     for (; x + blockPixels <= width; x += blockPixels) {
         // Rows stream in from memory; asking for both a kilobyte ahead keeps the loads from waiting.
         __builtin_prefetch(src + x + 256);
@@ -153,11 +187,11 @@ template <typename Pixel, int blockPixels, void (*convertBlock)(const uint32_t*,
 }  // namespace
 
 A_Err cairoCopy8Narrow(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
-    return convertRow<PF_Pixel, Narrow::count, convertBlock8<Narrow>>(refcon, i);
+    return convertRow<PF_Pixel, Narrow::count, convertBlock8<Narrow>, emptyGroup8<Narrow>>(refcon, i);
 }
 
 KNOTWISP_WIDE_LANES A_Err cairoCopy8Wide(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
-    return convertRow<PF_Pixel, lanes::Wide::count, convertBlock8<lanes::Wide>>(refcon, i);
+    return convertRow<PF_Pixel, lanes::Wide::count, convertBlock8<lanes::Wide>, emptyGroup8<lanes::Wide>>(refcon, i);
 }
 
 A_Err cairoCopy8(void* refcon, A_long thread_index, A_long i, A_long iterations) {

@@ -1,7 +1,7 @@
 // The converters the host is given against the plain ones, byte for byte: every
 // (alpha, colour) pair including colours above their alpha, blocks that are
-// empty, opaque or mixed, widths that end in a partial block, and worlds that
-// held noise before.
+// empty, opaque or mixed, long empty runs, widths that end in a partial block,
+// and worlds that held noise before.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -107,6 +107,23 @@ TEST_P(LaneConverters, MatchPlainOverRunsAndPartialBlocks) {
                 auto c = [a](uint32_t v) { return a == 0 ? 0 : v % (a + 1); };
                 frame.words.push_back(a << 24 | c(r & 0xFFu) << 16 | c((r >> 8) & 0xFFu) << 8 | c((r >> 16) & 0xFFu));
             }
+        }
+        frame.words.resize(static_cast<size_t>(width) * frame.height);
+        expectSameBytes(GetParam(), frame, hash.next());
+    }
+}
+
+// Long empty runs, which the converters pass over a group of blocks at a time,
+// broken by single covered pixels at every offset within a group.
+TEST_P(LaneConverters, MatchPlainOverLongEmptyRuns) {
+    Xorshift hash{0xFACADEu};
+    for (int width : {31, 32, 33, 64, 100, 130}) {
+        Frame frame{width, 40, {}};
+        while (frame.words.size() < static_cast<size_t>(width) * frame.height) {
+            const uint32_t run = hash.next() % 80;
+            frame.words.insert(frame.words.end(), run, 0u);
+            const uint32_t r = hash.next(), a = 1 + (r >> 24) % 255;
+            frame.words.push_back(a << 24 | (r & 0xFFu) % (a + 1) << 16 | ((r >> 8) & 0xFFu) % (a + 1) << 8);
         }
         frame.words.resize(static_cast<size_t>(width) * frame.height);
         expectSameBytes(GetParam(), frame, hash.next());
