@@ -29,7 +29,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as lit
     const Real r = toReal(c);
     return r > M ? Real{} + M : r;
 }
-[[gnu::always_inline]] inline Channel mask(decltype(Real{} < Real{}) m) { return lanes::convert<Channel>(m); }
+using RealMask = decltype(Real{} < Real{});
+[[gnu::always_inline]] inline Channel mask(RealMask m) { return lanes::convert<Channel>(m); }
 
 // Channel `index` (0 alpha, 1 red, 2 green, 3 blue) of the four pixels.
 [[gnu::always_inline]] inline Channel channelOf(Words w, int index) {
@@ -38,12 +39,13 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as lit
                                                : __builtin_shufflevector(half, half, 1, 3, 5, 7));
 }
 
-// floor(v + 1/2), and whether v + 1/2 lies within `margin` of a whole number.
-[[gnu::always_inline]] inline Channel rounded(Real v, Channel& atBoundary) {
+// floor(v + 1/2), and whether v + 1/2 lies within `margin` of a whole number
+// (kept in the doubles' own mask, narrowed once per block).
+[[gnu::always_inline]] inline Channel rounded(Real v, RealMask& atBoundary) {
     const Real t = v + 0.5;
     const Channel q = lanes::convert<Channel>(t);
     const Real fraction = t - toReal(q);
-    atBoundary |= mask(fraction < margin) | mask(fraction > 1.0 - margin);
+    atBoundary |= (fraction < margin) | (fraction > 1.0 - margin);
     return q;
 }
 
@@ -67,12 +69,12 @@ template <bool inFront>
     const Real ws = inFront ? Sc * O * M : Sc * O * (M - Ac);
     const Real wd = inFront ? Ac * (255 * M - Sc * O) : 255 * M * Ac;
     const Real total = ws + wd;
-    Channel atBoundary = {};
-    const Channel alpha = rounded(total * (1 / (255 * M)), atBoundary);
+    RealMask nearBoundary = {};
+    const Channel alpha = rounded(total * (1 / (255 * M)), nearBoundary);
     const Real inverse = 1.0 / total;
-    Channel red = rounded((clamped(channelOf(s, 1)) * ws + clamped(channelOf(d, 1)) * wd) * inverse, atBoundary);
-    Channel green = rounded((clamped(channelOf(s, 2)) * ws + clamped(channelOf(d, 2)) * wd) * inverse, atBoundary);
-    Channel blue = rounded((clamped(channelOf(s, 3)) * ws + clamped(channelOf(d, 3)) * wd) * inverse, atBoundary);
+    Channel red = rounded((clamped(channelOf(s, 1)) * ws + clamped(channelOf(d, 1)) * wd) * inverse, nearBoundary);
+    Channel green = rounded((clamped(channelOf(s, 2)) * ws + clamped(channelOf(d, 2)) * wd) * inverse, nearBoundary);
+    Channel blue = rounded((clamped(channelOf(s, 3)) * ws + clamped(channelOf(d, 3)) * wd) * inverse, nearBoundary);
 
     // The source alone, at its alpha scaled by the opacity: over an empty
     // destination, or opaque at full opacity in front.
@@ -80,7 +82,7 @@ template <bool inFront>
     const Channel alone = (emptyDestination | replaced) & ~hidden;
     Channel outAlpha = alpha;
     if (lanes::any(alone)) {
-        Channel ignored = {};
+        RealMask ignored = {};
         const Channel aloneAlpha = replaced ? Channel{} + int{PF_MAX_CHAN16} : rounded(Sc * O / 255, ignored);
         outAlpha = alone ? aloneAlpha : alpha;
         red = alone ? lanes::convert<Channel>(clamped(channelOf(s, 1))) : red;
@@ -93,7 +95,7 @@ template <bool inFront>
     out = hiddenWords ? kept : out;
     lanes::store(dst, out);
 
-    atBoundary &= ~(hidden | alone);
+    const Channel atBoundary = mask(nearBoundary) & ~(hidden | alone);
     if (!lanes::any(atBoundary)) return;
     for (int k = 0; k < 4; ++k) {
         if (!atBoundary[k]) continue;
