@@ -198,8 +198,17 @@ A_Err cairoCopy8(void* refcon, A_long thread_index, A_long i, A_long iterations)
     return (lanes::wideLanesRun() ? cairoCopy8Wide : cairoCopy8Narrow)(refcon, thread_index, i, iterations);
 }
 
-A_Err cairoCopy16(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
+A_Err cairoCopy16Narrow(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
     return convertRow<PF_Pixel16, Narrow::count, convertBlock16>(refcon, i);
+}
+
+// The same four-pixel blocks; AVX2 holds their four doubles in one register instead of two.
+KNOTWISP_WIDE_LANES A_Err cairoCopy16Wide(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
+    return convertRow<PF_Pixel16, Narrow::count, convertBlock16>(refcon, i);
+}
+
+A_Err cairoCopy16(void* refcon, A_long thread_index, A_long i, A_long iterations) {
+    return (lanes::wideLanesRun() ? cairoCopy16Wide : cairoCopy16Narrow)(refcon, thread_index, i, iterations);
 }
 
 A_Err cairoCopy32(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {

@@ -31,7 +31,8 @@ struct ConverterPair {
 const ConverterPair pairs[] = {
     {"Depth8Narrow", cairoCopy8Narrow, cairoCopy8Plain, sizeof(PF_Pixel)},
     {"Depth8Wide", cairoCopy8Wide, cairoCopy8Plain, sizeof(PF_Pixel)},
-    {"Depth16", cairoCopy16, cairoCopy16Plain, sizeof(PF_Pixel16)},
+    {"Depth16Narrow", cairoCopy16Narrow, cairoCopy16Plain, sizeof(PF_Pixel16)},
+    {"Depth16Wide", cairoCopy16Wide, cairoCopy16Plain, sizeof(PF_Pixel16)},
     {"Depth32", cairoCopy32, cairoCopy32Plain, sizeof(PF_PixelFloat)},
 };
 
@@ -80,7 +81,7 @@ void expectSameBytes(const ConverterPair& pair, const Frame& frame, uint32_t see
 class LaneConverters : public ::testing::TestWithParam<ConverterPair> {
 protected:
     void SetUp() override {
-        if (GetParam().lanes == cairoCopy8Wide && !lanes::wideLanesRun()) GTEST_SKIP() << "no wide lanes on this processor";
+        if ((GetParam().lanes == cairoCopy8Wide || GetParam().lanes == cairoCopy16Wide) && !lanes::wideLanesRun()) GTEST_SKIP() << "no wide lanes on this processor";
     }
 };
 
