@@ -26,39 +26,52 @@ struct CallRecord {
 
 class CallLog {
 public:
-    // Returns the record's position, by which its result is set when the call returns.
-    std::size_t add(CallRecord record) {
+    // `function` is the call's name as the firewall has it, a string literal that
+    // outlives the log: it is kept as it is and copied out only when read, so a
+    // call costs no string of its own. Returns the record's position, by which its
+    // result is set when the call returns.
+    std::size_t add(const char* function, CallNote note, PF_Err result) {
         std::lock_guard<std::mutex> lock(mutex_);
-        records_.push_back(std::move(record));
-        return records_.size() - 1;
+        entries_.push_back({function, std::move(note), result});
+        return entries_.size() - 1;
     }
     void setResult(std::size_t position, PF_Err result) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (position < records_.size()) records_[position].result = result;
+        if (position < entries_.size()) entries_[position].result = result;
     }
     std::size_t size() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return records_.size();
+        return entries_.size();
     }
     std::vector<CallRecord> records() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return records_;
+        std::vector<CallRecord> out;
+        out.reserve(entries_.size());
+        for (const Entry& e : entries_) out.push_back(e.record());
+        return out;
     }
     std::vector<CallRecord> calls(const std::string& function) const {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<CallRecord> out;
-        for (const auto& r : records_)
-            if (r.function == function) out.push_back(r);
+        for (const Entry& e : entries_)
+            if (function == e.function) out.push_back(e.record());
         return out;
     }
     void clear() {
         std::lock_guard<std::mutex> lock(mutex_);
-        records_.clear();
+        entries_.clear();
     }
 
 private:
+    struct Entry {
+        const char* function;
+        CallNote note;
+        PF_Err result;
+        CallRecord record() const { return {function, note.detail, note.index, note.time, result}; }
+    };
+
     mutable std::mutex mutex_;
-    std::vector<CallRecord> records_;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace emulator

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "emulator/host_call.h"
-#include "emulator/ledger_keys.h"
 
 namespace emulator {
 
@@ -39,7 +38,7 @@ public:
         slot->state = State::Live;
         T* live = &*slot->value;
         index_[live] = slot;
-        ledger.acquire(ledgerKey::handle(kind_, live));
+        ledger.acquireIssued(kind_, live);
         return live;
     }
 
@@ -69,7 +68,7 @@ public:
             slot->state = State::Disposed;
             disposed_.push_back(slot);
         }
-        call.ledger().release(ledgerKey::handle(kind_, handle));
+        call.ledger().releaseIssued(kind_, handle);
         return true;
     }
 

@@ -113,7 +113,7 @@ HostServices::EnteredCall HostServices::enterCall(const char* function, CallNote
         violation(std::string(function) + " called by a render while another render was making host calls " +
                   "on another thread (the effect runs its renders one at a time)");
     }
-    const std::size_t record = callLog_.add({function, std::move(note.detail), note.index, note.time, fault});
+    const std::size_t record = callLog_.add(function, std::move(note), fault);
     return {fault, record};
 }
 

@@ -1,5 +1,9 @@
 #include "emulator/ledger.h"
 
+#include <algorithm>
+
+#include "emulator/ledger_keys.h"
+
 namespace emulator {
 
 void Ledger::acquire(const std::string& key) {
@@ -30,7 +34,23 @@ std::vector<std::string> Ledger::outstanding() const {
     std::vector<std::string> out;
     for (const auto& [key, count] : held_)
         for (int i = 0; i < count; ++i) out.push_back(key);
+    for (const auto& [issued, count] : issued_)
+        for (int i = 0; i < count; ++i) out.push_back(ledgerKey::handle(issued.second, issued.first));
+    std::sort(out.begin(), out.end());
     return out;
+}
+
+void Ledger::acquireIssued(const char* kind, const void* address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++issued_[{address, kind}];
+}
+
+bool Ledger::releaseIssued(const char* kind, const void* address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = issued_.find({address, kind});
+    if (it == issued_.end()) return false;
+    if (--it->second == 0) issued_.erase(it);
+    return true;
 }
 
 void Ledger::tolerate(const std::string& key) {
@@ -42,6 +62,7 @@ void Ledger::forgetAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     held_.clear();
     tolerated_.clear();
+    issued_.clear();
 }
 
 void Ledger::violation(const std::string& what) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace emulator {
@@ -20,7 +21,13 @@ public:
     // Lets one release of `key` pass without a hold (a check-in after a failed check-out).
     void tolerate(const std::string& key);
 
-    // Everything still held, one line per hold.
+    // A reference the host issued, held under its kind (a string literal) and
+    // address: counted without building its name, which is made only when it is
+    // reported, as ledgerKey::handle names it.
+    void acquireIssued(const char* kind, const void* address);
+    bool releaseIssued(const char* kind, const void* address);
+
+    // Everything still held, one line per hold, in the order of the names.
     std::vector<std::string> outstanding() const;
     void forgetAll();
 
@@ -32,6 +39,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, int> held_;
     std::map<std::string, int> tolerated_;
+    std::map<std::pair<const void*, const char*>, int> issued_;
     std::vector<std::string> violations_;
 };
 
