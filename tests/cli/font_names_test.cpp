@@ -53,7 +53,9 @@ TEST(FontNames, StyleWordsAndFilesNameTheSameFaceAsAPattern) {
         EXPECT_EQ(written.run.err, "");
         EXPECT_FALSE(written.frame.empty());
         EXPECT_TRUE(written.frame == pattern.frame);
-        if (c.pattern != R"("font": "DejaVu Sans")") EXPECT_FALSE(written.frame == regular.frame) << "another face";
+        if (c.pattern != R"("font": "DejaVu Sans")") {
+            EXPECT_FALSE(written.frame == regular.frame) << "another face";
+        }
     }
 }
 
