@@ -64,10 +64,15 @@ A_Err IterationPool::run(A_long iterations, void* refcon, AEGP_IterateGenericCal
     next_.store(0);
     firstError_ = 0;
     threadsUsed_ = 0;
-    busyWorkers_ = threadCount();
+    open_ = true;
     ++generation_;
+    lock.unlock();
     wake_.notify_all();
-    done_.wait(lock, [this] { return busyWorkers_ == 0; });
+    lock.lock();
+    // Done when every iteration is taken and none is still running: a worker
+    // the scheduler wakes late is not waited for.
+    done_.wait(lock, [this] { return activeWorkers_ == 0 && next_.load() >= iterations_; });
+    open_ = false;
     return firstError_;
 }
 
@@ -79,6 +84,8 @@ void IterationPool::workerLoop(int index) {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
         if (stopping_) return;
         seen = generation_;
+        if (!open_ || next_.load() >= iterations_) continue;
+        ++activeWorkers_;
         const A_long iterations = iterations_;
         void* refcon = refcon_;
         const AEGP_IterateGenericCallback callback = callback_;
@@ -99,7 +106,7 @@ void IterationPool::workerLoop(int index) {
         lock.lock();
         if (ran) ++threadsUsed_;
         if (err && !firstError_) firstError_ = err;
-        if (--busyWorkers_ == 0) done_.notify_all();
+        if (--activeWorkers_ == 0) done_.notify_all();
     }
 }
 

@@ -49,7 +49,10 @@ private:
     AEGP_IterateGenericCallback callback_ = nullptr;
     HostServices* host_ = nullptr;
     std::atomic<A_long> next_{0};
-    int busyWorkers_ = 0;
+    // Whether the run still takes workers, and how many are in it; a worker
+    // that wakes after the others have taken every iteration stays out.
+    bool open_ = false;
+    int activeWorkers_ = 0;
     A_Err firstError_ = 0;
     int threadsUsed_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,33 @@ TEST(IterationPoolThreads, EveryIterationRunsOnceAndTheFirstErrorIsReturned) {
         });
         EXPECT_EQ(err, 7);
         for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+    }
+}
+
+// Runs of a few iterations back to back, each with a job of its own that ends
+// with the run: a worker that wakes after its run is done must neither run
+// the next job's iterations with the old job nor touch the old one.
+TEST(IterationPoolThreads, ShortRunsBackToBackEachRunTheirOwnIterationsOnce) {
+    IterationPool pool(8);
+    struct Job {
+        int iterations;
+        std::atomic<int> hits[4];
+        std::atomic<int> strangers{0};
+    };
+    for (int run = 0; run < 2000; ++run) {
+        auto job = std::make_unique<Job>();
+        job->iterations = 1 + run % 4;
+        for (auto& h : job->hits) h = 0;
+        const A_Err err = pool.run(job->iterations, job.get(), [](void* refcon, A_long, A_long i, A_long iterations) -> A_Err {
+            auto* j = static_cast<Job*>(refcon);
+            if (iterations != j->iterations || i >= j->iterations) ++j->strangers;
+            else ++j->hits[i];
+            return 0;
+        });
+        ASSERT_EQ(err, 0);
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(job->hits[i].load(), i < job->iterations ? 1 : 0) << "run " << run;
+        ASSERT_EQ(job->strangers.load(), 0) << "run " << run;
+        ASSERT_GE(pool.threadsUsedLastRun(), 1);
     }
 }
 
