@@ -1,10 +1,13 @@
 // The 16-bit straight-colour composite four pixels at a time in double lanes,
-// on processors with wide lanes (elsewhere the integer path runs). Every weight
-// and every product of a weight and a channel is a whole number below 2^53, so
-// only the sum, the reciprocal, its product and the half added round: the error
-// stays below 2^-35, and a result within `margin` of a rounding boundary is taken from the
-// plain path. Elsewhere it is the exact value rounded to nearest, which is what
-// the plain path gives (see composite_row_integer.cpp).
+// on processors with wide lanes (elsewhere the integer path runs). Each colour
+// is taken as d + (s - d) ws / total, the same value as the plain path's
+// weighted mean, and all results are reckoned in units of 2^-15, so that
+// truncation gives the rounded channel in the high bits and the distance from
+// a rounding boundary in the low ones. Every weight is a whole number below
+// 2^53; the reciprocal, two products and a sum round, for an error below 2^-21
+// units, and a result within one unit of a boundary is taken from the plain
+// path. Elsewhere it is the exact value rounded to nearest, which is what the
+// plain path gives (see composite_row_integer.cpp).
 #include <cstdint>
 #include <cstring>
 
@@ -17,43 +20,45 @@ namespace {
 using Words = lanes::Wide::U32;    // four PF_Pixel16: alpha | red << 16, green | blue << 16
 using Channel = lanes::Narrow::I32;  // one channel of the four pixels
 using Real = lanes::Narrow::F64;
+typedef std::uint16_t Channels16 __attribute__((vector_size(32)));
 
-constexpr double margin = 1.0 / (1 << 20);
-constexpr double M = PF_MAX_CHAN16;
+constexpr int M = PF_MAX_CHAN16;
+// Results carry 15 bits below the point: M units to one step of a channel.
+constexpr int unitBits = 15;
+static_assert(M == 1 << unitBits, "a channel step is 2^15 units");
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as little-endian words");
 
 [[gnu::always_inline]] inline Real toReal(Channel c) { return lanes::convert<Real>(c); }
-// Channels past white read as white.
-[[gnu::always_inline]] inline Real clamped(Channel c) {
-    const Real r = toReal(c);
-    return r > M ? Real{} + M : r;
-}
-using RealMask = decltype(Real{} < Real{});
-[[gnu::always_inline]] inline Channel mask(RealMask m) { return lanes::convert<Channel>(m); }
 
-// Channel `index` (0 alpha, 1 red, 2 green, 3 blue) of the four pixels.
-[[gnu::always_inline]] inline Channel channelOf(Words w, int index) {
-    const Words half = index % 2 ? w >> 16 : w & 0xFFFFu;
-    return reinterpret_cast<Channel>(index < 2 ? __builtin_shufflevector(half, half, 0, 2, 4, 6)
-                                               : __builtin_shufflevector(half, half, 1, 3, 5, 7));
+// The four pixels' channels, those past white read as white, one channel a vector.
+struct Split {
+    Channel alpha, red, green, blue;
+};
+[[gnu::always_inline]] inline Split split(Words w) {
+    Channels16 c = reinterpret_cast<Channels16>(w);
+    c = c > M ? Channels16{} + M : c;
+    const Words byPixel = reinterpret_cast<Words>(c);
+    const Words grouped = __builtin_shufflevector(byPixel, byPixel, 0, 2, 4, 6, 1, 3, 5, 7);
+    const lanes::Narrow::U32 alphaRed = __builtin_shufflevector(grouped, grouped, 0, 1, 2, 3);
+    const lanes::Narrow::U32 greenBlue = __builtin_shufflevector(grouped, grouped, 4, 5, 6, 7);
+    auto channel = [](lanes::Narrow::U32 v) { return reinterpret_cast<Channel>(v); };
+    return Split{channel(alphaRed & 0xFFFFu), channel(alphaRed >> 16), channel(greenBlue & 0xFFFFu), channel(greenBlue >> 16)};
 }
 
-// floor(v + 1/2), and whether v + 1/2 lies within `margin` of a whole number
-// (kept in the doubles' own mask, narrowed once per block).
-[[gnu::always_inline]] inline Channel rounded(Real v, RealMask& atBoundary) {
-    const Real t = v + 0.5;
-    const Channel q = lanes::convert<Channel>(t);
-    const Real fraction = t - toReal(q);
-    atBoundary |= (fraction < margin) | (fraction > 1.0 - margin);
-    return q;
+// The channel of a result in units, truncated; `atBoundary` marks the lanes
+// within one unit of a rounding boundary.
+[[gnu::always_inline]] inline Channel roundedUnits(Real units, Channel& atBoundary) {
+    const Channel t = lanes::convert<Channel>(units);
+    atBoundary |= ((t + 1) & (M - 2)) == 0;
+    return t >> unitBits;
 }
 
 template <bool inFront>
 [[gnu::always_inline]] inline void compositeBlock(const PF_Pixel16* src, PF_Pixel16* dst, const CompositeRowMode& mode) {
     const Words s = lanes::load<Words>(src), d = lanes::load<Words>(dst);
-    const Channel S = channelOf(s, 0), A = channelOf(d, 0);
-    const Channel hidden = S == 0, emptyDestination = A == 0;
+    const Split sc = split(s), dc = split(d);
+    const Channel hidden = sc.alpha == 0, emptyDestination = dc.alpha == 0;
     const lanes::Wide::I32 hiddenWords = __builtin_shufflevector(hidden, hidden, 0, 0, 1, 1, 2, 2, 3, 3);
     const lanes::Wide::I32 emptyWords = __builtin_shufflevector(emptyDestination, emptyDestination, 0, 0, 1, 1, 2, 2, 3, 3);
     // Nothing of the source shows: the destination stays, or clears if it too is empty.
@@ -65,29 +70,33 @@ template <bool inFront>
 
     // Weights of source and destination colour, over the common denominator 255 M^2.
     const double O = mode.opacity;
-    const Real Sc = clamped(S), Ac = clamped(A);
-    const Real ws = inFront ? Sc * O * M : Sc * O * (M - Ac);
-    const Real wd = inFront ? Ac * (255 * M - Sc * O) : 255 * M * Ac;
+    const Real S = toReal(sc.alpha), A = toReal(dc.alpha);
+    const Real ws = inFront ? S * (O * M) : S * O * (M - A);
+    const Real wd = inFront ? A * (255.0 * M - S * O) : (255.0 * M) * A;
     const Real total = ws + wd;
-    RealMask nearBoundary = {};
-    const Channel alpha = rounded(total * (1 / (255 * M)), nearBoundary);
-    const Real inverse = 1.0 / total;
-    Channel red = rounded((clamped(channelOf(s, 1)) * ws + clamped(channelOf(d, 1)) * wd) * inverse, nearBoundary);
-    Channel green = rounded((clamped(channelOf(s, 2)) * ws + clamped(channelOf(d, 2)) * wd) * inverse, nearBoundary);
-    Channel blue = rounded((clamped(channelOf(s, 3)) * ws + clamped(channelOf(d, 3)) * wd) * inverse, nearBoundary);
+    Channel atBoundary = {};
+    // total / (255 M) in units of 1/M, and half a step added.
+    const Channel alpha = roundedUnits(total * (1.0 / 255) + M / 2, atBoundary);
+    // The source's share of the colour, in units.
+    const Real share = ws * (double{M} / total);
+    auto colour = [&](Channel source, Channel destination) {
+        const Real base = toReal(destination << unitBits | M / 2);
+        return roundedUnits(toReal(source - destination) * share + base, atBoundary);
+    };
+    Channel red = colour(sc.red, dc.red), green = colour(sc.green, dc.green), blue = colour(sc.blue, dc.blue);
 
     // The source alone, at its alpha scaled by the opacity: over an empty
     // destination, or opaque at full opacity in front.
-    const Channel replaced = inFront && mode.opacity == 255 ? mask(Sc == M) : Channel{};
+    const Channel replaced = inFront && mode.opacity == 255 ? sc.alpha == M : Channel{};
     const Channel alone = (emptyDestination | replaced) & ~hidden;
     Channel outAlpha = alpha;
     if (lanes::any(alone)) {
-        RealMask ignored = {};
-        const Channel aloneAlpha = replaced ? Channel{} + int{PF_MAX_CHAN16} : rounded(Sc * O / 255, ignored);
+        // S O / 255 + 1/2 is never within 1/510 of a whole number: no boundary to mind.
+        const Channel aloneAlpha = replaced ? Channel{} + M : lanes::convert<Channel>(S * O / 255 + 0.5);
         outAlpha = alone ? aloneAlpha : alpha;
-        red = alone ? lanes::convert<Channel>(clamped(channelOf(s, 1))) : red;
-        green = alone ? lanes::convert<Channel>(clamped(channelOf(s, 2))) : green;
-        blue = alone ? lanes::convert<Channel>(clamped(channelOf(s, 3))) : blue;
+        red = alone ? sc.red : red;
+        green = alone ? sc.green : green;
+        blue = alone ? sc.blue : blue;
     }
     const auto alphaRed = reinterpret_cast<lanes::Narrow::U32>(outAlpha | red << 16);
     const auto greenBlue = reinterpret_cast<lanes::Narrow::U32>(green | blue << 16);
@@ -95,7 +104,7 @@ template <bool inFront>
     out = hiddenWords ? kept : out;
     lanes::store(dst, out);
 
-    const Channel atBoundary = mask(nearBoundary) & ~(hidden | alone);
+    atBoundary &= ~(hidden | alone);
     if (!lanes::any(atBoundary)) return;
     for (int k = 0; k < 4; ++k) {
         if (!atBoundary[k]) continue;
