@@ -9,6 +9,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #define KNOTWISP_WIDE_LANES __attribute__((target("avx2")))
 #else
 #define KNOTWISP_WIDE_LANES
@@ -66,6 +67,17 @@ template <typename V>
 template <typename To, typename From>
 [[gnu::always_inline]] inline To convert(From v) {
     return __builtin_convertvector(v, To);
+}
+
+// Four 32-bit integers as four doubles, in functions built with
+// KNOTWISP_WIDE_LANES: one instruction, where the compiler's own conversion
+// takes each half apart.
+[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline Lanes<4>::F64 wideToDoubles(Lanes<4>::I32 v) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    return reinterpret_cast<Lanes<4>::F64>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
+#else
+    return __builtin_convertvector(v, Lanes<4>::F64);
+#endif
 }
 
 }  // namespace lanes

@@ -1,5 +1,5 @@
 // The 16-bit straight-colour composite four pixels at a time in double lanes,
-// on processors with wide lanes (elsewhere the integer path runs). Each colour
+// built for and run on processors with wide lanes (elsewhere the integer path runs). Each colour
 // is taken as d + (s - d) ws / total, the same value as the plain path's
 // weighted mean, and all results are reckoned in units of 2^-15, so that
 // truncation gives the rounded channel in the high bits and the distance from
@@ -29,13 +29,13 @@ static_assert(M == 1 << unitBits, "a channel step is 2^15 units");
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as little-endian words");
 
-[[gnu::always_inline]] inline Real toReal(Channel c) { return lanes::convert<Real>(c); }
+[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline Real toReal(Channel c) { return lanes::wideToDoubles(c); }
 
 // The four pixels' channels, those past white read as white, one channel a vector.
 struct Split {
     Channel alpha, red, green, blue;
 };
-[[gnu::always_inline]] inline Split split(Words w) {
+[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline Split split(Words w) {
     Channels16 c = reinterpret_cast<Channels16>(w);
     c = c > M ? Channels16{} + M : c;
     const Words byPixel = reinterpret_cast<Words>(c);
@@ -48,14 +48,22 @@ struct Split {
 
 // The channel of a result in units, truncated; `atBoundary` marks the lanes
 // within one unit of a rounding boundary.
-[[gnu::always_inline]] inline Channel roundedUnits(Real units, Channel& atBoundary) {
+[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline Channel roundedUnits(Real units, Channel& atBoundary) {
     const Channel t = lanes::convert<Channel>(units);
     atBoundary |= ((t + 1) & (M - 2)) == 0;
     return t >> unitBits;
 }
 
+// One colour channel of the general case in units: the destination's colour and half a step, plus the
+// source's share of the difference.
+[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline Channel blended(Channel source, Channel destination, Real share,
+                                                                  Channel& atBoundary) {
+    const Real base = toReal(destination << unitBits | M / 2);
+    return roundedUnits(toReal(source - destination) * share + base, atBoundary);
+}
+
 template <bool inFront>
-[[gnu::always_inline]] inline void compositeBlock(const PF_Pixel16* src, PF_Pixel16* dst, const CompositeRowMode& mode) {
+[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline void compositeBlock(const PF_Pixel16* src, PF_Pixel16* dst, const CompositeRowMode& mode) {
     const Words s = lanes::load<Words>(src), d = lanes::load<Words>(dst);
     const Split sc = split(s), dc = split(d);
     const Channel hidden = sc.alpha == 0, emptyDestination = dc.alpha == 0;
@@ -79,11 +87,8 @@ template <bool inFront>
     const Channel alpha = roundedUnits(total * (1.0 / 255) + M / 2, atBoundary);
     // The source's share of the colour, in units.
     const Real share = ws * (double{M} / total);
-    auto colour = [&](Channel source, Channel destination) {
-        const Real base = toReal(destination << unitBits | M / 2);
-        return roundedUnits(toReal(source - destination) * share + base, atBoundary);
-    };
-    Channel red = colour(sc.red, dc.red), green = colour(sc.green, dc.green), blue = colour(sc.blue, dc.blue);
+    Channel red = blended(sc.red, dc.red, share, atBoundary), green = blended(sc.green, dc.green, share, atBoundary),
+            blue = blended(sc.blue, dc.blue, share, atBoundary);
 
     // The source alone, at its alpha scaled by the opacity: over an empty
     // destination, or opaque at full opacity in front.
@@ -121,7 +126,7 @@ constexpr int groupBlocks = 4;
 
 // Whether no source pixel of the group at `src` shows; if so the group is done:
 // the destination stays, but an empty destination pixel clears to zero.
-[[gnu::always_inline]] inline bool hiddenGroup(const PF_Pixel16* src, PF_Pixel16* dst) {
+[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline bool hiddenGroup(const PF_Pixel16* src, PF_Pixel16* dst) {
     PixelWords shown = {};
     for (int k = 0; k < groupBlocks; ++k) shown |= lanes::load<PixelWords>(src + 4 * k);
     if (lanes::any(shown & alphaBits)) return false;
@@ -137,7 +142,7 @@ constexpr int groupBlocks = 4;
 }
 
 template <bool inFront>
-[[gnu::always_inline]] inline void compositeRow(const PF_Pixel16* src, PF_Pixel16* dst, int count,
+[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline void compositeRow(const PF_Pixel16* src, PF_Pixel16* dst, int count,
                                                 const CompositeRowMode& mode) {
     constexpr int groupPixels = 4 * groupBlocks;
     int x = 0;
