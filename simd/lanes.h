@@ -69,10 +69,10 @@ template <typename To, typename From>
     return __builtin_convertvector(v, To);
 }
 
-// Four 32-bit integers as four doubles, in functions built with
-// KNOTWISP_WIDE_LANES: one instruction, where the compiler's own conversion
-// takes each half apart.
-[[gnu::always_inline]] KNOTWISP_WIDE_LANES inline Lanes<4>::F64 wideToDoubles(Lanes<4>::I32 v) {
+// Four 32-bit integers as four doubles in wide lanes: one instruction, where
+// the compiler's own conversion takes each half apart. Inlined into functions
+// built with KNOTWISP_WIDE_LANES (or flattened into one).
+KNOTWISP_WIDE_LANES inline Lanes<4>::F64 wideToDoubles(Lanes<4>::I32 v) {
 #if defined(__x86_64__) && defined(__GNUC__)
     return reinterpret_cast<Lanes<4>::F64>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
 #else

@@ -88,21 +88,27 @@ template <typename L>
 using U32 = Narrow::U32;
 using I32 = Narrow::I32;
 
+using ToDoubles = Narrow::F64 (*)(I32);
+[[gnu::always_inline]] inline Narrow::F64 toDoubles(I32 v) { return lanes::convert<Narrow::F64>(v); }
+
 // trunc(v x 128.50196) in doubles, as the plain converter; v x 128.5 < 2^31.
-inline U32 scaledTo16(I32 v) {
-    return reinterpret_cast<U32>(lanes::convert<I32>(lanes::convert<Narrow::F64>(v) * scale16)) & 0xFFFFu;
+template <ToDoubles widen>
+[[gnu::always_inline]] inline U32 scaledTo16(I32 v) {
+    return reinterpret_cast<U32>(lanes::convert<I32>(widen(v) * scale16)) & 0xFFFFu;
 }
 
 // Two 32-bit lanes per PF_Pixel16: alpha and red, then green and blue.
+template <ToDoubles widen>
 [[gnu::always_inline]] inline void convertBlock16(const uint32_t* src, PF_Pixel16* dst) {
     const U32 w = lanes::load<U32>(src);
     const U32 a = w >> 24;
     const I32 empty = a == 0;
     if (lanes::all(empty)) return;
     const Narrow::F32 divisor = divisorOf<Narrow>(a);
-    auto colour = [&](U32 c) { return scaledTo16(quotient255<Narrow>(c, divisor)); };
-    const U32 alphaRed = scaledTo16(reinterpret_cast<I32>(a)) | colour((w >> 16) & 0xFFu) << 16;
-    const U32 greenBlue = colour((w >> 8) & 0xFFu) | colour(w & 0xFFu) << 16;
+    const U32 alphaRed = scaledTo16<widen>(reinterpret_cast<I32>(a)) |
+                         scaledTo16<widen>(quotient255<Narrow>((w >> 16) & 0xFFu, divisor)) << 16;
+    const U32 greenBlue = scaledTo16<widen>(quotient255<Narrow>((w >> 8) & 0xFFu, divisor)) |
+                          scaledTo16<widen>(quotient255<Narrow>(w & 0xFFu, divisor)) << 16;
     U32 first = __builtin_shufflevector(alphaRed, greenBlue, 0, 4, 1, 5);
     U32 second = __builtin_shufflevector(alphaRed, greenBlue, 2, 6, 3, 7);
     if (lanes::any(empty)) {
@@ -199,12 +205,15 @@ A_Err cairoCopy8(void* refcon, A_long thread_index, A_long i, A_long iterations)
 }
 
 A_Err cairoCopy16Narrow(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
-    return convertRow<PF_Pixel16, Narrow::count, convertBlock16>(refcon, i);
+    return convertRow<PF_Pixel16, Narrow::count, convertBlock16<toDoubles>>(refcon, i);
 }
 
-// The same four-pixel blocks; AVX2 holds their four doubles in one register instead of two.
-KNOTWISP_WIDE_LANES A_Err cairoCopy16Wide(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
-    return convertRow<PF_Pixel16, Narrow::count, convertBlock16>(refcon, i);
+// The same four-pixel blocks; AVX2 holds their four doubles in one register
+// instead of two, and widens their integers in one step. Flattened, so that
+// the wide conversion is inlined through the row loop.
+KNOTWISP_WIDE_LANES [[gnu::flatten]] A_Err cairoCopy16Wide(void* refcon, A_long /*thread_index*/, A_long i,
+                                                         A_long /*iterations*/) {
+    return convertRow<PF_Pixel16, Narrow::count, convertBlock16<lanes::wideToDoubles>>(refcon, i);
 }
 
 A_Err cairoCopy16(void* refcon, A_long thread_index, A_long i, A_long iterations) {
