@@ -12,10 +12,11 @@
 #include "cli/new_command.h"
 #include "cli/panel_command.h"
 #include "cli/render_command.h"
+#include "cli/serve_options.h"
+#include "cli/studio_launch.h"
 #include "cli/timing_command.h"
 #include "cli/worker_main.h"
 #include "emulator/host.h"
-#include "studio/serve_command.h"
 
 namespace cli {
 
@@ -48,8 +49,8 @@ int run(int argc, char** argv) {
     CLI::App* starter = addNewCommand(app, newOptions);
     TimingOptions timingOptions;
     CLI::App* timing = addTimingCommand(app, timingOptions);
-    studio::ServeOptions serveOptions;
-    CLI::App* serve = studio::addServeCommand(app, serveOptions);
+    ServeOptions serveOptions;  // checked here, used by the studio's own executable
+    CLI::App* serve = addServeCommand(app, serveOptions);
     // One process of a parallel render; started by `render` itself, not listed.
     CLI::App* worker = app.add_subcommand(workerCommandName, "")->group("");
 
@@ -66,7 +67,7 @@ int run(int argc, char** argv) {
     if (*farm.slurm || *farm.status) return runFarm(farm, farmOptions);
     if (*timing) return runTiming(timingOptions);
     if (*starter) return runNew(newOptions);
-    if (*serve) return studio::runServe(serveOptions);
+    if (*serve) return startStudio(argv);
     if (*worker) return runWorker();
 
     if (*info) return reportingErrors([&] { return printInfo(*loadHost(plugin), std::cout); });

@@ -35,7 +35,7 @@ void openBrowser(const std::string& address) {
     if (pid < 0) std::cerr << "knotwisp: cannot start a browser; open " << address << " yourself\n";
 }
 
-int serve(const ServeOptions& options) {
+int serve(const cli::ServeOptions& options) {
     if (options.port < 0 || options.port > 65535)
         throw cli::InputError("--port " + std::to_string(options.port) + " is not a port; expected 0 to 65535");
     if (!options.scenePath.empty()) cli::readSceneText(options.scenePath);  // a missing file is named first
@@ -78,23 +78,22 @@ int serve(const ServeOptions& options) {
 
 }  // namespace
 
-CLI::App* addServeCommand(CLI::App& app, ServeOptions& o) {
-    CLI::App* cmd = app.add_subcommand(
-        "serve", "Work on a scene (or the built-in demo) in a browser: the effect's panel, a viewer and a timeline");
-    cmd->add_option("scene", o.scenePath, "The scene file (JSON); without one, the built-in demo");
-    cmd->add_option("--port", o.port, "The port to listen on; 0 picks a free one")->capture_default_str();
-    cmd->add_option("--host", o.host,
-                    "The address to listen on (default: this machine only); the studio answers only requests "
-                    "addressed to it")
-        ->capture_default_str();
-    cmd->add_flag("--open", o.open, "Open the studio in the desktop's browser");
-    cli::addPluginOption(*cmd, o.plugin);
-    cmd->add_flag("--until-input-closes", o.untilInputCloses, "")->group("");
-    return cmd;
+int runServe(const cli::ServeOptions& options) {
+    return cli::reportingErrors([&] { return serve(options); });
 }
 
-int runServe(const ServeOptions& options) {
-    return cli::reportingErrors([&] { return serve(options); });
+int runStudio(int argc, char** argv) {
+    CLI::App app{"knotwisp serve: the studio"};
+    app.require_subcommand(1);
+    cli::ServeOptions options;
+    cli::addServeCommand(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e);
+        return status == 0 ? 0 : cli::exitBadInput;
+    }
+    return runServe(options);
 }
 
 }  // namespace studio
