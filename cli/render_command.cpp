@@ -67,6 +67,12 @@ int render(const RenderOptions& options) {
     }
     const MemoryLimit memory = memoryLimit(options.memory);
 
+    // The first worker starts before the scene is read: a render of one frame
+    // needs no other, and its start-up overlaps the reading and checking of the
+    // scene. A clip's workers start nicer, once the scene says how many.
+    std::unique_ptr<WorkerPool> pool;
+    if (!isClipFormat(options.format)) pool = std::make_unique<WorkerPool>(1, workerExecutable());
+
     RenderJob job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
     Scene scene = job.scene();
     if (!options.quiet) printWarnings(scene, std::cerr);
@@ -84,13 +90,15 @@ int render(const RenderOptions& options) {
                                          : defaultWorkers(scene, count, memory.available, cores);
     job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(cores) / workers);
 
-    // The workers start now and, but for a clip's (whose frames folder comes
-    // later), get their job: their start-up and loading overlap the checks
-    // below. They write nothing before they are handed a frame.
-    std::unique_ptr<WorkerPool> pool;
-    if (!frames.empty())
-        pool = std::make_unique<WorkerPool>(workers, workerExecutable(),
-                                            isClipFormat(options.format) ? ClipOutput::workerNiceness : 0);
+    // The other workers start now and, but for a clip's (whose frames folder
+    // comes later), get their job: their start-up and loading overlap the
+    // checks below. They write nothing before they are handed a frame.
+    if (frames.empty())
+        pool.reset();
+    else if (pool)
+        pool->resize(workers);
+    else
+        pool = std::make_unique<WorkerPool>(workers, workerExecutable(), ClipOutput::workerNiceness);
     if (pool && !isClipFormat(options.format)) pool->assign(job);
 
     // Everything about the input is checked before the first file is written:

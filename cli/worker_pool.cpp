@@ -47,10 +47,39 @@ WorkerPool::WorkerPool(const RenderJob& job, int count, const std::string& self,
 }
 
 WorkerPool::WorkerPool(int count, const std::string& self, int niceness)
-    : environment_(workerEnvironment(environ, count)), workers_(count) {
+    : self_(self), niceness_(niceness), workers_(count) {
+    setEnvironment(count);
+    for (Worker& w : workers_) start(w);
+}
+
+void WorkerPool::setEnvironment(int count) {
+    environment_ = workerEnvironment(environ, count);
+    environmentPointers_.clear();
     for (std::string& entry : environment_) environmentPointers_.push_back(entry.data());
     environmentPointers_.push_back(nullptr);
-    for (Worker& w : workers_) start(w, self, niceness);
+}
+
+void WorkerPool::resize(int count) {
+    if (assigned_) throw std::logic_error("a worker pool is resized before it is given its job");
+    if (workerEnvironment(environ, count) != environment_) {
+        stop();
+        workers_.clear();
+        setEnvironment(count);
+    }
+    while (workers_.size() > static_cast<std::size_t>(count)) {
+        end(workers_.back());
+        workers_.pop_back();
+    }
+    while (workers_.size() < static_cast<std::size_t>(count)) {
+        workers_.emplace_back();
+        start(workers_.back());
+    }
+}
+
+std::vector<pid_t> WorkerPool::pids() const {
+    std::vector<pid_t> out;
+    for (const Worker& w : workers_) out.push_back(w.pid);
+    return out;
 }
 
 void WorkerPool::assign(const RenderJob& job) {
@@ -69,7 +98,7 @@ void WorkerPool::assign(const RenderJob& job) {
 
 WorkerPool::~WorkerPool() { stop(); }
 
-void WorkerPool::start(Worker& worker, const std::string& self, int niceness) {
+void WorkerPool::start(Worker& worker) {
     int input[2], output[2];
     if (::pipe2(input, O_CLOEXEC) != 0) throw RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
     if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -77,11 +106,11 @@ void WorkerPool::start(Worker& worker, const std::string& self, int niceness) {
         throw RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
     }
     const std::string mode = workerCommandName;
-    char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(mode.c_str()), nullptr};
+    char* const argv[] = {const_cast<char*>(self_.c_str()), const_cast<char*>(mode.c_str()), nullptr};
     const pid_t parent = ::getpid();
     errno = 0;
     const int own = ::getpriority(PRIO_PROCESS, 0);
-    const int nice = errno == 0 ? std::min(own + niceness, 19) : own;
+    const int nice = errno == 0 ? std::min(own + niceness_, 19) : own;
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -93,10 +122,10 @@ void WorkerPool::start(Worker& worker, const std::string& self, int niceness) {
         if (::getppid() != parent) ::_exit(1);
         // Before exec, so that every thread the worker starts inherits it. A
         // worker that cannot be made nicer renders all the same.
-        if (niceness > 0) ::setpriority(PRIO_PROCESS, 0, nice);
+        if (niceness_ > 0) ::setpriority(PRIO_PROCESS, 0, nice);
         ::dup2(input[0], STDIN_FILENO);
         ::dup2(output[1], STDOUT_FILENO);
-        ::execve(self.c_str(), argv, environmentPointers_.data());
+        ::execve(self_.c_str(), argv, environmentPointers_.data());
         ::_exit(127);
     }
     ::close(input[0]);
@@ -204,18 +233,24 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
     }
 }
 
+void WorkerPool::end(Worker& worker) {
+    closeInput(worker);
+    if (worker.pid > 0) {
+        ::kill(worker.pid, SIGTERM);
+        while (::waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    worker.pid = -1;
+    closeFd(worker.fromWorker);
+}
+
 void WorkerPool::stop() {
+    // Every worker is told first, so that they end side by side.
     for (Worker& w : workers_) {
         closeInput(w);
         if (w.pid > 0) ::kill(w.pid, SIGTERM);
     }
-    for (Worker& w : workers_) {
-        if (w.pid > 0)
-            while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        w.pid = -1;
-        closeFd(w.fromWorker);
-    }
+    for (Worker& w : workers_) end(w);
 }
 
 }  // namespace cli

@@ -28,6 +28,15 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Makes the pool `count` workers, before assign(): starts the missing ones
+    // and ends any over. A worker alone starts in another environment than
+    // one of several (cli/worker_environment.h), so workers started for the
+    // other case are replaced.
+    void resize(int count);
+
+    // The workers' process ids, in order.
+    std::vector<pid_t> pids() const;
+
     // Sends every worker the job it renders frames of, once, before render();
     // they load its scene and module while the caller goes on.
     void assign(const RenderJob& job);
@@ -50,7 +59,10 @@ private:
         std::string pending;   // bytes received after the last complete line
         long frame = -1;       // the frame it is rendering, -1 when idle
     };
-    void start(Worker& worker, const std::string& self, int niceness);
+    void start(Worker& worker);
+    // Ends a worker that has no frame: its input closed, terminated, waited for.
+    void end(Worker& worker);
+    void setEnvironment(int count);
     void send(Worker& worker, const std::string& line);
     // How a worker process ended.
     struct Exit {
@@ -64,6 +76,8 @@ private:
     // Waits for the worker to end.
     Exit reap(Worker& worker);
 
+    std::string self_;
+    int niceness_ = 0;
     bool assigned_ = false;
     std::vector<std::string> environment_;   // the workers' (cli/worker_environment.h)
     std::vector<char*> environmentPointers_;  // into environment_, as execve takes it

@@ -115,6 +115,29 @@ TEST(RenderWorkers, RefusedSceneLeavesNoWorkerBehind) {
     EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << "workers outlived the command";
 }
 
+// The first worker starts before the scene is even read: a scene that cannot
+// be read, or that leaves no frame to render, ends it too.
+TEST(RenderWorkers, FirstWorkerEndsWithARenderThatNeverNeedsIt) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Case {
+        const char* scene;  // written to scene.json unless null
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {nullptr, {"render", "missing.json", "-o", "out"}, 2},
+        {"{\"width\": 64,", {"render", "scene.json", "-o", "out"}, 2},
+        {R"({"width": 64, "height": 48, "frames": [0, 1], "layer": {"type": "shape", "masks": [{"path": "M 4 4 L 60 40"}]}})",
+         {"render", "scene.json", "--shard", "5/6", "-q", "-o", "out"}, 0},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder, capture;
+        if (c.scene) writeFile(folder.file("scene.json"), c.scene);
+        const CommandResult r = runCommand(c.args, folder.file(""), capture.file("run"));
+        EXPECT_EQ(r.status, c.status) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << c.args[1] << ": a worker outlived the command";
+    }
+}
+
 TEST(RenderWorkers, InterruptStopsWorkersAndKeepsOnlyCompleteFrames) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     TempFolder folder, capture;
