@@ -74,6 +74,8 @@ int render(const RenderOptions& options) {
     if (!isClipFormat(options.format)) pool = std::make_unique<WorkerPool>(1, workerExecutable());
 
     RenderJob job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
+    // The first worker reads the scene while this command does.
+    if (pool) pool->sendScene(job);
     Scene scene = job.scene();
     if (!options.quiet) printWarnings(scene, std::cerr);
     job.fileType = frameFileType(scene.depth, options.format);

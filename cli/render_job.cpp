@@ -15,15 +15,23 @@ Scene RenderJob::scene() const {
     return s;
 }
 
-Json RenderJob::toJson() const {
-    return Json{{"sceneText", sceneText},   {"sceneLabel", sceneLabel},
-                {"baseDir", baseDir},       {"defaultName", defaultName},
-                {"depth", depth},           {"fileType", static_cast<int>(fileType)},
-                {"outDir", outDir},         {"modulePath", modulePath},
-                {"iterationThreads", iterationThreads}, {"exrEncoding", exrEncodingName(exrEncoding)}};
+Json RenderJob::sceneJson() const {
+    return Json{{"sceneText", sceneText},
+                {"sceneLabel", sceneLabel},
+                {"baseDir", baseDir},
+                {"defaultName", defaultName},
+                {"depth", depth}};
 }
 
-RenderJob RenderJob::fromJson(const Json& json) {
+Json RenderJob::settingsJson() const {
+    return Json{{"fileType", static_cast<int>(fileType)},
+                {"outDir", outDir},
+                {"modulePath", modulePath},
+                {"iterationThreads", iterationThreads},
+                {"exrEncoding", exrEncodingName(exrEncoding)}};
+}
+
+RenderJob RenderJob::fromSceneJson(const Json& json) {
     try {
         RenderJob job;
         job.sceneText = json.at("sceneText").get<std::string>();
@@ -31,14 +39,21 @@ RenderJob RenderJob::fromJson(const Json& json) {
         job.baseDir = json.at("baseDir").get<std::string>();
         job.defaultName = json.at("defaultName").get<std::string>();
         job.depth = json.at("depth").get<int>();
-        job.fileType = static_cast<FrameFileType>(json.at("fileType").get<int>());
-        job.outDir = json.at("outDir").get<std::string>();
-        job.modulePath = json.at("modulePath").get<std::string>();
-        job.iterationThreads = json.at("iterationThreads").get<int>();
-        job.exrEncoding = parseExrEncoding(json.at("exrEncoding").get<std::string>(), "exrEncoding");
         return job;
     } catch (const Json::exception& e) {
-        throw InputError(std::string("not a render job: ") + e.what());
+        throw InputError(std::string("not a render job's scene: ") + e.what());
+    }
+}
+
+void RenderJob::takeSettings(const Json& json) {
+    try {
+        fileType = static_cast<FrameFileType>(json.at("fileType").get<int>());
+        outDir = json.at("outDir").get<std::string>();
+        modulePath = json.at("modulePath").get<std::string>();
+        iterationThreads = json.at("iterationThreads").get<int>();
+        exrEncoding = parseExrEncoding(json.at("exrEncoding").get<std::string>(), "exrEncoding");
+    } catch (const Json::exception& e) {
+        throw InputError(std::string("not a render job's settings: ") + e.what());
     }
 }
 

@@ -1,6 +1,7 @@
 // Everything a process needs to render frames of one scene: the scene's text
 // (so every worker reads the same scene), the command-line overrides and where
-// the frames go. Workers receive it as one line of JSON.
+// the frames go. Workers receive it as two lines of JSON: the scene first, which
+// they read while the command still checks it, then how its frames are made.
 #pragma once
 
 #include <string>
@@ -25,9 +26,13 @@ struct RenderJob {
     // The scene with the overrides applied. Throws InputError.
     Scene scene() const;
 
-    Json toJson() const;
-    // Throws InputError for a job that is not one.
-    static RenderJob fromJson(const Json& json);
+    // The scene and its overrides: all that scene() needs.
+    Json sceneJson() const;
+    // The rest: how frames are rendered and where they go.
+    Json settingsJson() const;
+    // Throws InputError for lines that are not a job's.
+    static RenderJob fromSceneJson(const Json& json);
+    void takeSettings(const Json& json);
 };
 
 // The job for a scene file, or for the built-in demo when `scenePath` is

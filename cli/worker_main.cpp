@@ -97,8 +97,11 @@ int runWorker() {
 
     std::unique_ptr<FrameRenderer> renderer;
     try {
-        const RenderJob job = RenderJob::fromJson(Json::parse(line));
+        // The scene comes first, read here while the command still checks it.
+        RenderJob job = RenderJob::fromSceneJson(Json::parse(line));
         Scene scene = job.scene();
+        if (!input.next(line)) return 0;  // the command ended without a render
+        job.takeSettings(Json::parse(line));
         keepFrameBlocksInHeap();
         FirstFrameMemory memory(frameBlockBytes(scene, heapBlockLimit - (std::size_t(1) << 20)), helperThreads(job));
         renderer = std::make_unique<FrameRenderer>(job, std::move(scene));

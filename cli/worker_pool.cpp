@@ -82,17 +82,28 @@ std::vector<pid_t> WorkerPool::pids() const {
     return out;
 }
 
-void WorkerPool::assign(const RenderJob& job) {
-    if (assigned_) throw std::logic_error("a worker pool is given its job once");
+void WorkerPool::sendScene(const RenderJob& job) {
+    if (assigned_) throw std::logic_error("a worker pool is sent its scene before its job");
     IgnoreSigpipe ignoreSigpipe;
-    const std::string line = job.toJson().dump() + "\n";
-    // A pipe that holds the whole line lets the command go on while the worker
-    // is still starting; the kernel caps the size, and a longer line just waits.
-    const int room = static_cast<int>(std::min<std::size_t>(line.size() + 64, maxPipeBytes));
+    const std::string line = job.sceneJson().dump() + "\n";
+    // A pipe that holds the scene and the settings after it lets the command go
+    // on while the worker is still starting; the kernel caps the size, and a
+    // longer line just waits.
+    const int room = static_cast<int>(std::min<std::size_t>(line.size() + 4096, maxPipeBytes));
     for (Worker& w : workers_) {
+        if (w.hasScene) continue;
         ::fcntl(w.toWorker, F_SETPIPE_SZ, room);
         send(w, line);
+        w.hasScene = true;
     }
+}
+
+void WorkerPool::assign(const RenderJob& job) {
+    if (assigned_) throw std::logic_error("a worker pool is given its job once");
+    sendScene(job);
+    IgnoreSigpipe ignoreSigpipe;
+    const std::string line = job.settingsJson().dump() + "\n";
+    for (Worker& w : workers_) send(w, line);
     assigned_ = true;
 }
 

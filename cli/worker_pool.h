@@ -37,6 +37,11 @@ public:
     // The workers' process ids, in order.
     std::vector<pid_t> pids() const;
 
+    // Sends the workers the job's scene ahead of the rest, so that they read
+    // it while the caller still checks it; assign() sends it to those that
+    // have not had it.
+    void sendScene(const RenderJob& job);
+
     // Sends every worker the job it renders frames of, once, before render();
     // they load its scene and module while the caller goes on.
     void assign(const RenderJob& job);
@@ -58,6 +63,7 @@ private:
         int fromWorker = -1;
         std::string pending;   // bytes received after the last complete line
         long frame = -1;       // the frame it is rendering, -1 when idle
+        bool hasScene = false;  // sent the job's scene
     };
     void start(Worker& worker);
     // Ends a worker that has no frame: its input closed, terminated, waited for.

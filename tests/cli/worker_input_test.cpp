@@ -1,6 +1,6 @@
 // The worker mode reads its job and frame numbers as the command sends them:
-// a job line far longer than one read brings the whole scene, and a last line
-// without its newline still counts.
+// a scene line far longer than one read brings the whole scene, the settings
+// follow it, and a last line without its newline still counts.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -36,10 +36,10 @@ TEST(WorkerInput, TakesALongJobLineAndALastFrameWithoutItsNewline) {
     writeFile(folder.file("scene.json"), longScene(5000));
     RenderJob job = jobForScene(folder.file("scene.json"), 0, folder.file("out"), KNOTWISP_MODULE_PATH);
     job.iterationThreads = 1;
-    const std::string jobLine = job.toJson().dump();
-    ASSERT_GT(jobLine.size(), 200'000u);
+    const std::string sceneLine = job.sceneJson().dump();
+    ASSERT_GT(sceneLine.size(), 200'000u);
     fs::create_directories(folder.file("out"));
-    writeFile(capture.file("input"), jobLine + "\n0\n2");
+    writeFile(capture.file("input"), sceneLine + "\n" + job.settingsJson().dump() + "\n0\n2");
 
     const std::string input = capture.file("input");
     const pid_t pid = startCommand({"render-worker"}, folder.file(""), capture.file("run"), [&input] {
@@ -52,6 +52,38 @@ TEST(WorkerInput, TakesALongJobLineAndALastFrameWithoutItsNewline) {
     EXPECT_TRUE(fs::exists(folder.file("out/scene_0000.png")));
     EXPECT_TRUE(fs::exists(folder.file("out/scene_0002.png")));
     EXPECT_FALSE(fs::exists(folder.file("out/scene_0001.png")));
+}
+
+// The scene comes ahead of the settings: a worker whose command ends between
+// the two goes quietly, and settings that are not settings are refused.
+TEST(WorkerInput, TheSceneLineAloneRendersNothing) {
+    struct Case {
+        const char* after;  // what follows the scene line
+        int status;
+        const char* out;  // what its report starts with
+    } cases[] = {
+        {"", 0, ""},
+        {"{\"outDir\": 3}\n0\n", 2, "{\"failed\":{\"status\":2,\"message\":\"not a render job's settings"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder, capture;
+        writeFile(folder.file("scene.json"), longScene(10));
+        RenderJob job = jobForScene(folder.file("scene.json"), 0, folder.file("out"), KNOTWISP_MODULE_PATH);
+        fs::create_directories(folder.file("out"));
+        writeFile(capture.file("input"), job.sceneJson().dump() + "\n" + c.after);
+        const std::string input = capture.file("input");
+        const pid_t pid = startCommand({"render-worker"}, folder.file(""), capture.file("run"), [&input] {
+            const int fd = ::open(input.c_str(), O_RDONLY);
+            if (fd >= 0) ::dup2(fd, STDIN_FILENO);
+        });
+        const CommandResult r = finishCommand(pid, capture.file("run"));
+        EXPECT_EQ(r.status, c.status) << c.after << r.err;
+        EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out) << c.after;
+        if (!*c.out) {
+            EXPECT_EQ(r.out, "") << c.after;
+        }
+        EXPECT_TRUE(fs::is_empty(folder.file("out"))) << c.after;
+    }
 }
 
 }  // namespace
