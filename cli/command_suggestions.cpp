@@ -1,5 +1,7 @@
 #include "cli/command_suggestions.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <filesystem>
 

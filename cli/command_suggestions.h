@@ -5,7 +5,9 @@
 #include <optional>
 #include <ostream>
 
-#include <CLI/CLI.hpp>
+namespace CLI {
+class App;
+}
 
 namespace cli {
 

@@ -1,5 +1,7 @@
 #include "cli/panel_command.h"
 
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 
 #include "cli/command_errors.h"

@@ -1,11 +1,14 @@
 #include "cli/timing_command.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <iostream>
 
 #include "cli/command_errors.h"
 #include "cli/module_locator.h"
 #include "cli/param_describe.h"
+#include "cli/reveal_timing.h"
 #include "cli/scene_effect.h"
 #include "cli/scene_warnings.h"
 #include "cli/setting_notes.h"

@@ -2,12 +2,11 @@
 // and the frame at which the whole diagram is complete.
 #pragma once
 
-#include <ostream>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
-#include "cli/reveal_timing.h"
+namespace CLI {
+class App;
+}
 
 namespace cli {
 
