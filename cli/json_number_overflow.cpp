@@ -1,5 +1,7 @@
 #include "cli/json_number_overflow.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cli/scene_json.h"
 
 namespace cli {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/css_color_names.h"
 
 namespace cli {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/input_error.h"
 #include "cli/json_number_overflow.h"
 #include "cli/nearest_names.h"
@@ -198,6 +200,8 @@ void Field::requireObject(std::initializer_list<const char*> allowed) const {
 }
 
 bool Field::has(const std::string& key) const { return value_->is_object() && value_->contains(key); }
+
+std::size_t Field::size() const { return value_->size(); }
 
 Field Field::operator[](const std::string& key) const {
     if (!has(key)) fail("\"" + key + "\" is missing");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace cli {
 
@@ -58,7 +58,7 @@ public:
     bool has(const std::string& key) const;
     Field operator[](const std::string& key) const;  // throws when missing
     void requireArray(std::size_t minSize, std::size_t maxSize, const std::string& expectation) const;
-    std::size_t size() const { return value_->size(); }
+    std::size_t size() const;
     Field operator[](std::size_t i) const;
 
 private:

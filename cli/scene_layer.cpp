@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/frame_range.h"
 #include "cli/nearest_names.h"
 #include "cli/scene_color.h"

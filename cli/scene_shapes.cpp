@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/input_error.h"
 #include "cli/svg/reader.h"
 #include "cli/svg/values.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/input_error.h"
 #include "cli/scene_layer.h"
 #include "emulator/layers/text_outlines.h"

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/input_error.h"
 #include "cli/starter_scene.h"
 #include "cli/svg/reader.h"

@@ -1,5 +1,7 @@
 #include "cli/worker_protocol.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cli/input_error.h"
 #include "cli/scene_json.h"
 

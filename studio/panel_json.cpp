@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/param_describe.h"
 #include "cli/param_paths.h"
 #include "emulator/layers/layer.h"

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace studio {
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/command_run.h"
 #include "cli/scene_json.h"
 #include "cli/temp_folder.h"

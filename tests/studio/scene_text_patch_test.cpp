@@ -1,6 +1,8 @@
 // Saving rewrites only the settings that changed, in the file's own layout.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "studio/scene_text_patch.h"
 
 namespace studio::testing {
