@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <vector>
 
 #include "cli/input_error.h"
+#include "cli/slurm_fields.h"
 
 extern char** environ;
 
@@ -86,12 +86,10 @@ std::string submitToSlurm(const std::string& script, const std::string& array) {
         throw RenderFailure("sbatch refused " + script + " (exit status " + std::to_string(done.status) +
                             "): " + oneLine(done.output));
     // With --parsable the job id comes alone on its line, the cluster's name after a ';'.
-    static const std::regex idLine("([0-9]+)(;.*)?");
     std::istringstream lines(done.output);
     std::string line, id;
-    std::smatch match;
     while (std::getline(lines, line))
-        if (std::regex_match(line, match, idLine)) id = match[1];
+        if (const std::optional<std::string> lineId = parsableJobId(line)) id = *lineId;
     if (id.empty()) throw RenderFailure("sbatch gave no job id for " + script + ": " + oneLine(done.output));
     return id;
 }
@@ -105,10 +103,9 @@ std::vector<std::string> activeTasks(const std::vector<std::string>& jobs) {
     const std::optional<Finished> ran =
         runCapturing({"squeue", "--noheader", "--array", "--format=%i", "--jobs=" + list});
     if (!ran || ran->status != 0) return tasks;
-    static const std::regex taskLine("[0-9]+(_[0-9]+)?");
     std::istringstream lines(ran->output);
     for (std::string line; std::getline(lines, line);)
-        if (std::regex_match(line, taskLine)) tasks.push_back(line);
+        if (isTaskId(line)) tasks.push_back(line);
     return tasks;
 }
 

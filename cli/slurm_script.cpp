@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "cli/input_error.h"
 #include "cli/shell_word.h"
+#include "cli/slurm_fields.h"
 
 namespace cli {
 
@@ -61,14 +61,12 @@ std::string slurmScript(const SlurmJob& job) {
 }
 
 void checkPartition(const std::string& value) {
-    static const std::regex name("[A-Za-z0-9_.-]+(,[A-Za-z0-9_.-]+)*");
-    if (!std::regex_match(value, name))
+    if (!isPartitionList(value))
         throw InputError("--partition " + value + ": not a partition name (letters, digits, _ . - and commas)");
 }
 
 void checkTimeLimit(const std::string& value) {
-    static const std::regex limit("[0-9]+(:[0-9]+){0,2}|[0-9]+-[0-9]+(:[0-9]+){0,2}");
-    if (!std::regex_match(value, limit))
+    if (!isTimeLimit(value))
         throw InputError("--time " + value +
                          ": not a time limit; expected minutes, MM:SS, HH:MM:SS, D-HH, D-HH:MM or D-HH:MM:SS, "
                          "e.g. 2:00:00");

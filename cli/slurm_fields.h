@@ -1,0 +1,26 @@
+// The small grammars of Slurm's words: the values a job script may carry
+// (partition names, time limits) and the lines its client commands print
+// (`sbatch --parsable`'s job id, squeue's task ids).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// "render" or "render,gpu": names of letters, digits, '_', '.' and '-', joined by commas.
+bool isPartitionList(std::string_view value);
+
+// Minutes, MM:SS, HH:MM:SS, D-HH, D-HH:MM or D-HH:MM:SS: one to three groups
+// of digits joined by ':', after an optional day count and '-'.
+bool isTimeLimit(std::string_view value);
+
+// The job id of a line of `sbatch --parsable`: "4242", or "4242;cluster" with
+// the cluster's name after the ';'. Nothing for any other line.
+std::optional<std::string> parsableJobId(std::string_view line);
+
+// A task id as squeue prints one: "42" for a job, "42_3" for a task of an array.
+bool isTaskId(std::string_view line);
+
+}  // namespace cli
