@@ -67,11 +67,15 @@ int render(const RenderOptions& options) {
     }
     const MemoryLimit memory = memoryLimit(options.memory);
 
-    // The first worker starts before the scene is read: a render of one frame
-    // needs no other, and its start-up overlaps the reading and checking of the
-    // scene. A clip's workers start nicer, once the scene says how many.
+    // The first workers start before the scene is read, so that their start-up
+    // overlaps the reading and checking of it: as many as --jobs asks for (up
+    // to the cores), or else one, all that a render of one frame needs. A
+    // clip's workers start nicer, once the scene says how many.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::unique_ptr<WorkerPool> pool;
-    if (!isClipFormat(options.format)) pool = std::make_unique<WorkerPool>(1, workerExecutable());
+    if (!isClipFormat(options.format))
+        pool = std::make_unique<WorkerPool>(options.jobs > 0 ? std::min(options.jobs, static_cast<int>(cores)) : 1,
+                                            workerExecutable());
 
     RenderJob job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
     // The first worker reads the scene while this command does.
@@ -86,7 +90,6 @@ int render(const RenderOptions& options) {
 
     requireRoomForFrame(scene, memory);
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const long count = static_cast<long>(frames.size());
     const int workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
                                          : defaultWorkers(scene, count, memory.available, cores);

@@ -115,9 +115,10 @@ TEST(RenderWorkers, RefusedSceneLeavesNoWorkerBehind) {
     EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << "workers outlived the command";
 }
 
-// The first worker starts before the scene is even read: a scene that cannot
-// be read, or that leaves no frame to render, ends it too.
-TEST(RenderWorkers, FirstWorkerEndsWithARenderThatNeverNeedsIt) {
+// The first workers start before the scene is even read: a scene that cannot
+// be read, or that leaves no frame to render, ends them too, and those beyond
+// the frames end before the render.
+TEST(RenderWorkers, FirstWorkersEndWithARenderThatNeverNeedsThem) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     struct Case {
         const char* scene;  // written to scene.json unless null
@@ -126,8 +127,11 @@ TEST(RenderWorkers, FirstWorkerEndsWithARenderThatNeverNeedsIt) {
     } cases[] = {
         {nullptr, {"render", "missing.json", "-o", "out"}, 2},
         {"{\"width\": 64,", {"render", "scene.json", "-o", "out"}, 2},
+        {"{\"width\": 64,", {"render", "scene.json", "--jobs", "3", "-o", "out"}, 2},
         {R"({"width": 64, "height": 48, "frames": [0, 1], "layer": {"type": "shape", "masks": [{"path": "M 4 4 L 60 40"}]}})",
          {"render", "scene.json", "--shard", "5/6", "-q", "-o", "out"}, 0},
+        {R"({"width": 64, "height": 48, "frames": [0, 1], "layer": {"type": "shape", "masks": [{"path": "M 4 4 L 60 40"}]}})",
+         {"render", "scene.json", "--jobs", "4", "-q", "-o", "out"}, 0},
     };
     for (const Case& c : cases) {
         TempFolder folder, capture;
@@ -135,6 +139,9 @@ TEST(RenderWorkers, FirstWorkerEndsWithARenderThatNeverNeedsIt) {
         const CommandResult r = runCommand(c.args, folder.file(""), capture.file("run"));
         EXPECT_EQ(r.status, c.status) << c.args[1] << ": " << r.err;
         EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << c.args[1] << ": a worker outlived the command";
+        if (c.status == 0 && std::find(c.args.begin(), c.args.end(), "--jobs") != c.args.end()) {
+            EXPECT_EQ(sortedEntries(folder.file("out")), (std::vector<std::string>{"scene_0000.png", "scene_0001.png"}));
+        }
     }
 }
 
