@@ -8,6 +8,7 @@
 #include "emulator/iteration_pool.h"
 #include "emulator/worlds/composite_rows.h"
 #include "emulator/worlds/owned_world.h"
+#include "emulator/worlds/streaming_stores.h"
 
 namespace emulator {
 namespace {
@@ -88,10 +89,14 @@ void fillRect(PF_EffectWorld& world, const PF_Pixel& colour, const PF_Rect& r) {
     const Pixel value = scaledColour<Pixel>(colour);
     // Transparent black, the usual fill, is all zero bytes.
     const bool zero = colour.alpha == 0 && colour.red == 0 && colour.green == 0 && colour.blue == 0;
+    const std::size_t rowBytes = sizeof(Pixel) * static_cast<std::size_t>(r.right - r.left);
+    const bool stream = worthStreaming(rowBytes * static_cast<std::size_t>(r.bottom - r.top));
     for (int y = r.top; y < r.bottom; ++y) {
         Pixel* row = worldRow<Pixel>(world, y);
-        if (zero)
-            std::memset(static_cast<void*>(row + r.left), 0, sizeof(Pixel) * static_cast<std::size_t>(r.right - r.left));
+        if (zero && stream)
+            streamZero(row + r.left, rowBytes);
+        else if (zero)
+            std::memset(static_cast<void*>(row + r.left), 0, rowBytes);
         else
             std::fill(row + r.left, row + r.right, value);
     }

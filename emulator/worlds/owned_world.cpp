@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/worlds/streaming_stores.h"
+
 namespace emulator {
 namespace {
 
@@ -67,9 +69,15 @@ void fillNoise(OwnedWorld& owned, unsigned char* storage, std::size_t bytes) {
                                               : owned.format() == PF_PixelFormat_ARGB128 ? templates[2]
                                                                                          : templates[0];
     std::size_t shift = (static_cast<std::size_t>(owned.width()) * 7919 + owned.height()) * 16;
+    // A frame of noise is only read when the effect reads what it never wrote.
+    const bool stream = worthStreaming(bytes);
     for (std::size_t at = 0; at < bytes; at += block) {
         shift = (shift + 16 * 2713) % block;  // a multiple of 16: every channel stays aligned
-        std::memcpy(storage + at, noise.data() + shift, std::min(block, bytes - at));
+        const std::size_t n = std::min(block, bytes - at);
+        if (stream)
+            streamCopy(storage + at, noise.data() + shift, n);
+        else
+            std::memcpy(storage + at, noise.data() + shift, n);
     }
 }
 
@@ -223,7 +231,11 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
         return owned;
     }
     // A cleared world still has noise past each row, where no pixel may be written.
-    std::memset(raw, 0, words * sizeof(std::uint64_t));
+    const std::size_t bytes = words * sizeof(std::uint64_t);
+    if (worthStreaming(bytes))
+        streamZero(raw, bytes);
+    else
+        std::memset(raw, 0, bytes);
     std::uint32_t state = 0x2545F491u ^ static_cast<std::uint32_t>(width * 31 + height);
     for (int y = 0; y < std::max(height, 1); ++y)
         for (std::size_t i = tight; i < rowbytes; ++i) {
