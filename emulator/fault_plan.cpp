@@ -41,16 +41,22 @@ void FaultPlan::startCommand() {
     perFunction_.clear();
 }
 
-PF_Err FaultPlan::onCall(std::string_view function) {
+PF_Err FaultPlan::onCall(const char* function) {
     std::lock_guard<std::mutex> lock(mutex_);
     const int position = ++callsThisCommand_;
-    int occurrence = 0;
-    for (auto& [name, count] : perFunction_)
-        if (name == function) occurrence = ++count;
-    if (occurrence == 0) {
-        perFunction_.push_back({std::string(function), 1});
-        occurrence = 1;
+    Counted* counted = nullptr;
+    for (Counted& c : perFunction_)
+        for (const char* literal : c.literals)
+            if (literal == function) counted = &c;
+    if (!counted) {
+        for (Counted& c : perFunction_)
+            if (c.name == function) counted = &c;
+        if (counted)
+            counted->literals.push_back(function);
+        else
+            counted = &perFunction_.emplace_back(Counted{function, {function}, 0});
     }
+    const int occurrence = ++counted->count;
     for (const Fault& f : faults_) {
         if (f.function.empty() ? f.occurrence == position
                                : f.function == function && f.occurrence == occurrence) {

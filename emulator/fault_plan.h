@@ -6,7 +6,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,8 +28,11 @@ public:
     bool withholds(const std::string& name, int32_t version) const;
 
     // Counts one host call of the current command and says how it must end;
-    // throws where a test asked for an exception.
-    PF_Err onCall(std::string_view function);
+    // throws where a test asked for an exception. `function` is the call's name
+    // as the firewall has it, a string literal that outlives the plan: a call is
+    // counted under its name by the literal's address, and by its text only the
+    // first time that address comes.
+    PF_Err onCall(const char* function);
     void startCommand();
 
 private:
@@ -45,7 +47,12 @@ private:
     std::vector<Fault> faults_;
     std::set<std::pair<std::string, int32_t>> withheld_;
     int callsThisCommand_ = 0;
-    std::vector<std::pair<std::string, int>> perFunction_;
+    struct Counted {
+        std::string name;
+        std::vector<const char*> literals;  // the addresses the name has come by
+        int count;
+    };
+    std::vector<Counted> perFunction_;
 };
 
 }  // namespace emulator
