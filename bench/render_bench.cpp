@@ -1,6 +1,7 @@
 // The whole render through the emulator, one thread, no file, beside the cairo
 // floor: the bare cairo calls of the same marks and path on one surface.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "bench/bench_support.h"
 #include "bench/diagram.h"
@@ -10,6 +11,12 @@
 
 namespace bench {
 namespace {
+
+long minorFaults() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 enum Kind { kMask1k, kMask10k, kText };
 
@@ -42,6 +49,7 @@ void renderFrame(benchmark::State& state) {
     emulator::Host host(KNOTWISP_MODULE_PATH);
     host.services().setIterationThreads(1);
     cli::applyScene(host, cli::parseScene(sceneJson(d, depth), "diagram", ".", "diagram"));
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         // As the command does between frames: the log holds one frame's calls, not every frame's.
         host.services().callLog().clear();
@@ -49,6 +57,9 @@ void renderFrame(benchmark::State& state) {
         if (r.err) state.SkipWithError("render failed");
         benchmark::DoNotOptimize(r.output.world().data);
     }
+    // Pages the frames fault in: a frame that reuses its memory faults in none.
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(renderFrame)
     ->ArgsProduct({{kMask1k, kMask10k, kText}, {1080, 2160}, {8, 16, 32}})
