@@ -49,6 +49,9 @@ void renderFrame(benchmark::State& state) {
     emulator::Host host(KNOTWISP_MODULE_PATH);
     host.services().setIterationThreads(1);
     cli::applyScene(host, cli::parseScene(sceneJson(d, depth), "diagram", ".", "diagram"));
+    // A frame of a sequence, not a host's first: the first measures the layer's paths
+    // for every later frame, and its memory is what the later frames reuse.
+    if (host.render(0).err) state.SkipWithError("render failed");
     const long faultsBefore = minorFaults();
     for (auto _ : state) {
         // As the command does between frames: the log holds one frame's calls, not every frame's.
