@@ -69,6 +69,35 @@ template <typename To, typename From>
     return __builtin_convertvector(v, To);
 }
 
+// Whether any lane of a 16- or 32-byte vector is non-zero, in one test rather
+// than its words taken out and joined. Inlined into functions built with
+// KNOTWISP_WIDE_LANES (or flattened into one).
+template <typename V>
+KNOTWISP_WIDE_LANES inline bool wideAny(V v) {
+    static_assert(sizeof v == 16 || sizeof v == 32, "a vector of lanes");
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (sizeof v == 32) {
+        const __m256i bits = reinterpret_cast<__m256i>(v);
+        return !_mm256_testz_si256(bits, bits);
+    } else {
+        const __m128i bits = reinterpret_cast<__m128i>(v);
+        return !_mm_testz_si128(bits, bits);
+    }
+#else
+    return any(v);
+#endif
+}
+
+// Whether any lane of L's vector is set, in the way that suits L: one test in
+// wide lanes (the caller built with KNOTWISP_WIDE_LANES or flattened into one).
+template <typename L, typename V>
+[[gnu::always_inline]] inline bool anyIn(V v) {
+    if constexpr (L::count == Wide::count)
+        return wideAny(v);
+    else
+        return any(v);
+}
+
 // Four 32-bit integers as four doubles in wide lanes: one instruction, where
 // the compiler's own conversion takes each half apart. Inlined into functions
 // built with KNOTWISP_WIDE_LANES (or flattened into one).

@@ -71,8 +71,8 @@ template <bool inFront>
     const lanes::Wide::I32 emptyWords = __builtin_shufflevector(emptyDestination, emptyDestination, 0, 0, 1, 1, 2, 2, 3, 3);
     // Nothing of the source shows: the destination stays, or clears if it too is empty.
     const Words kept = emptyWords ? Words{} : d;
-    if (lanes::all(hidden)) {
-        if (lanes::any(emptyDestination)) lanes::store(dst, kept);
+    if (!lanes::wideAny(~hidden)) {
+        if (lanes::wideAny(emptyDestination)) lanes::store(dst, kept);
         return;
     }
 
@@ -95,7 +95,7 @@ template <bool inFront>
     const Channel replaced = inFront && mode.opacity == 255 ? sc.alpha == M : Channel{};
     const Channel alone = (emptyDestination | replaced) & ~hidden;
     Channel outAlpha = alpha;
-    if (lanes::any(alone)) {
+    if (lanes::wideAny(alone)) {
         // S O / 255 + 1/2 is never within 1/510 of a whole number: no boundary to mind.
         const Channel aloneAlpha = replaced ? Channel{} + M : lanes::convert<Channel>(S * O / 255 + 0.5);
         outAlpha = alone ? aloneAlpha : alpha;
@@ -110,7 +110,7 @@ template <bool inFront>
     lanes::store(dst, out);
 
     atBoundary &= ~(hidden | alone);
-    if (!lanes::any(atBoundary)) return;
+    if (!lanes::wideAny(atBoundary)) return;
     for (int k = 0; k < 4; ++k) {
         if (!atBoundary[k]) continue;
         std::memcpy(&dst[k], reinterpret_cast<const char*>(&d) + k * sizeof(PF_Pixel16), sizeof(PF_Pixel16));
@@ -129,14 +129,14 @@ constexpr int groupBlocks = 4;
 [[gnu::always_inline]] KNOTWISP_WIDE_LANES inline bool hiddenGroup(const PF_Pixel16* src, PF_Pixel16* dst) {
     PixelWords shown = {};
     for (int k = 0; k < groupBlocks; ++k) shown |= lanes::load<PixelWords>(src + 4 * k);
-    if (lanes::any(shown & alphaBits)) return false;
+    if (lanes::wideAny(shown & alphaBits)) return false;
     PixelWords d[groupBlocks];
     decltype(PixelWords{} == 0) stale = {};
     for (int k = 0; k < groupBlocks; ++k) {
         d[k] = lanes::load<PixelWords>(dst + 4 * k);
         stale |= ((d[k] & alphaBits) == 0) & (d[k] != 0);
     }
-    if (lanes::any(stale))
+    if (lanes::wideAny(stale))
         for (int k = 0; k < groupBlocks; ++k) lanes::store(dst + 4 * k, (d[k] & alphaBits) == 0 ? PixelWords{} : d[k]);
     return true;
 }

@@ -52,8 +52,8 @@ template <bool inFront, typename L>
     const I32 hidden = S == 0, emptyDestination = A == 0;
     // Nothing of the source shows: the destination stays, or clears if it too is empty.
     const U32 kept = emptyDestination ? U32{} : d;
-    if (lanes::all(hidden)) {
-        if (lanes::any(emptyDestination & (d != 0))) lanes::store(dst, kept);
+    if (!lanes::anyIn<L>(~hidden)) {
+        if (lanes::anyIn<L>(emptyDestination & (d != 0))) lanes::store(dst, kept);
         return;
     }
 
@@ -78,7 +78,7 @@ template <bool inFront, typename L>
     // destination, or opaque at full opacity in front.
     const I32 replaced = opaqueReplaces && mode.opacity == 255 ? S == 255 : I32{};
     const I32 alone = (emptyDestination | replaced) & ~hidden;
-    if (lanes::any(alone)) {
+    if (lanes::anyIn<L>(alone)) {
         const U32 aloneAlpha = replaced ? U32{} + 255u : reinterpret_cast<U32>(lanes::convert<I32>(shown * (1.0f / 255) + 0.5f));
         out = alone ? aloneAlpha | (s & ~0xFFu) : out;
     }
@@ -86,7 +86,7 @@ template <bool inFront, typename L>
     lanes::store(dst, out);
 
     atBoundary &= ~(hidden | alone);
-    if (!lanes::any(atBoundary)) return;
+    if (!lanes::anyIn<L>(atBoundary)) return;
     for (int k = 0; k < L::count; ++k) {
         if (!atBoundary[k]) continue;
         const std::uint32_t before = d[k];
@@ -105,14 +105,14 @@ template <typename L>
     using U32 = typename L::U32;
     U32 shown = {};
     for (int k = 0; k < groupBlocks; ++k) shown |= lanes::load<U32>(src + k * L::count);
-    if (lanes::any(shown & 0xFFu)) return false;
+    if (lanes::anyIn<L>(shown & 0xFFu)) return false;
     U32 d[groupBlocks];
     typename L::I32 stale = {};
     for (int k = 0; k < groupBlocks; ++k) {
         d[k] = lanes::load<U32>(dst + k * L::count);
         stale |= ((d[k] & 0xFFu) == 0) & (d[k] != 0);
     }
-    if (lanes::any(stale))
+    if (lanes::anyIn<L>(stale))
         for (int k = 0; k < groupBlocks; ++k) lanes::store(dst + k * L::count, (d[k] & 0xFFu) == 0 ? U32{} : d[k]);
     return true;
 }
@@ -165,8 +165,9 @@ void compositeRowNarrowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, cons
     compositeRowAt<lanes::Narrow>(src, dst, count, mode);
 }
 
-KNOTWISP_WIDE_LANES void compositeRowWideLanes(const PF_Pixel* src, PF_Pixel* dst, int count,
-                                               const CompositeRowMode& mode) {
+// Flattened, so that the wide lanes' tests are inlined through the row loop.
+KNOTWISP_WIDE_LANES [[gnu::flatten]] void compositeRowWideLanes(const PF_Pixel* src, PF_Pixel* dst, int count,
+                                                              const CompositeRowMode& mode) {
     compositeRowAt<lanes::Wide>(src, dst, count, mode);
 }
 

@@ -94,17 +94,36 @@ template <typename F32, typename I32>
     return hidden ? (emptyDestination ? F32{} : before) : shown;
 }
 
+// Whether the block is left as it is because no source pixel shows (every
+// source alpha all zero bits) and no destination pixel is empty, read from
+// the pixels as loaded, before they are split into channels.
+template <typename L>
+[[gnu::always_inline]] inline bool untouched(const PF_PixelFloat* src, const PF_PixelFloat* dst) {
+    using U32 = typename L::U32;
+    constexpr int step = L::count / 4;
+    U32 alphaLanes;
+    for (int i = 0; i < L::count; ++i) alphaLanes[i] = i % 4 == 0 ? ~0u : 0u;
+    U32 shown = {};
+    for (int k = 0; k < 4; ++k) shown |= lanes::load<U32>(src + k * step);
+    if (lanes::anyIn<L>(shown & alphaLanes)) return false;
+    typename L::I32 empty = {};
+    for (int k = 0; k < 4; ++k) empty |= lanes::load<typename L::F32>(dst + k * step) <= 0.0f;
+    return !lanes::anyIn<L>(empty & reinterpret_cast<typename L::I32>(alphaLanes));
+}
+
 template <bool inFront, typename L>
 [[gnu::always_inline]] inline void compositeBlock(const PF_PixelFloat* src, PF_PixelFloat* dst, float opacity) {
     using F32 = typename L::F32;
     using I32 = typename L::I32;
+    // Mostly empty sources (a diagram's marks over a frame) cost a few loads and tests per block.
+    if (untouched<L>(src, dst)) return;
     const Channels<F32> s = loadPixels<L>(src);
     const F32 as = alphaFraction(s.alpha) * opacity;
     const I32 hidden = as <= 0.0f;
     const Channels<F32> d = loadPixels<L>(dst);
     const F32 ad = alphaFraction(d.alpha);
     const I32 emptyDestination = ad <= 0.0f;
-    if (lanes::all(hidden) && !lanes::any(emptyDestination)) return;
+    if (!lanes::anyIn<L>(~hidden) && !lanes::anyIn<L>(emptyDestination)) return;
 
     // The source alone where the destination is empty, or opaque in front.
     const I32 alone = emptyDestination | (inFront ? as >= 1.0f : I32{});
@@ -160,8 +179,9 @@ void compositeRowNarrowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int c
     compositeRowAt<lanes::Narrow>(src, dst, count, mode);
 }
 
-KNOTWISP_WIDE_LANES void compositeRowWideLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count,
-                                               const CompositeRowMode& mode) {
+// Flattened, so that the wide lanes' tests are inlined through the row loop.
+KNOTWISP_WIDE_LANES [[gnu::flatten]] void compositeRowWideLanes(const PF_PixelFloat* src, PF_PixelFloat* dst,
+                                                              int count, const CompositeRowMode& mode) {
     compositeRowAt<lanes::Wide>(src, dst, count, mode);
 }
 

@@ -45,21 +45,21 @@ template <typename L>
     const U32 w = lanes::load<U32>(src);
     const U32 a = w >> 24;
     const I32 empty = a == 0;
-    if (lanes::all(empty)) {
+    if (!lanes::anyIn<L>(~empty)) {
         // Only alpha is written; a world already cleared is not written at all.
         const U32 d = lanes::load<U32>(dst);
-        if (lanes::any(d & 0xFFu)) lanes::store(dst, d & ~0xFFu);
+        if (lanes::anyIn<L>(d & 0xFFu)) lanes::store(dst, d & ~0xFFu);
         return;
     }
     U32 out;
-    if (lanes::all(a == 255)) {
+    if (!lanes::anyIn<L>(a != 255)) {
         // Opaque: every quotient is the colour itself, so the bytes only swap.
         out = a | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
     } else {
         const typename L::F32 divisor = divisorOf<L>(a);
         out = a | unpremultiplied8<L>((w >> 16) & 0xFFu, divisor) << 8 |
               unpremultiplied8<L>((w >> 8) & 0xFFu, divisor) << 16 | unpremultiplied8<L>(w & 0xFFu, divisor) << 24;
-        if (lanes::any(empty)) out = empty ? lanes::load<U32>(dst) & ~0xFFu : out;
+        if (lanes::anyIn<L>(empty)) out = empty ? lanes::load<U32>(dst) & ~0xFFu : out;
     }
     lanes::store(dst, out);
 }
@@ -74,13 +74,13 @@ template <typename L>
     using U32 = typename L::U32;
     U32 shown = {};
     for (int k = 0; k < groupBlocks; ++k) shown |= lanes::load<U32>(src + k * L::count);
-    if (lanes::any(shown >> 24)) return false;
+    if (lanes::anyIn<L>(shown >> 24)) return false;
     U32 d[groupBlocks], alpha = {};
     for (int k = 0; k < groupBlocks; ++k) {
         d[k] = lanes::load<U32>(dst + k * L::count);
         alpha |= d[k] & 0xFFu;
     }
-    if (lanes::any(alpha))
+    if (lanes::anyIn<L>(alpha))
         for (int k = 0; k < groupBlocks; ++k) lanes::store(dst + k * L::count, d[k] & ~0xFFu);
     return true;
 }
@@ -196,7 +196,9 @@ A_Err cairoCopy8Narrow(void* refcon, A_long /*thread_index*/, A_long i, A_long /
     return convertRow<PF_Pixel, Narrow::count, convertBlock8<Narrow>, emptyGroup8<Narrow>>(refcon, i);
 }
 
-KNOTWISP_WIDE_LANES A_Err cairoCopy8Wide(void* refcon, A_long /*thread_index*/, A_long i, A_long /*iterations*/) {
+// Flattened, so that the wide lanes' tests are inlined through the row loop.
+KNOTWISP_WIDE_LANES [[gnu::flatten]] A_Err cairoCopy8Wide(void* refcon, A_long /*thread_index*/, A_long i,
+                                                        A_long /*iterations*/) {
     return convertRow<PF_Pixel, lanes::Wide::count, convertBlock8<lanes::Wide>, emptyGroup8<lanes::Wide>>(refcon, i);
 }
 
