@@ -108,6 +108,9 @@ int runWorker() {
     } catch (...) {
         return failed(channel);
     }
+    WorkerReport ready;
+    ready.ready = true;
+    if (!channel.send(reportLine(ready))) return exitFailed;
 
     while (input.next(line)) {
         WorkerReport report;

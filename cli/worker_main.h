@@ -1,7 +1,7 @@
 // The hidden worker mode of the command: one process of a render.
 // Reads a render job and then frame numbers, one a line, on standard input;
-// answers each on standard output with a report (cli/worker_protocol.h),
-// stopping after a failure.
+// says on standard output when the job is loaded and answers each frame with
+// a report (cli/worker_protocol.h), stopping after a failure.
 #pragma once
 
 namespace cli {

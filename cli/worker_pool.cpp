@@ -194,7 +194,6 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
         send(w, std::to_string(w.frame) + "\n");
     };
     if (!assigned_) throw std::logic_error("a worker pool renders only once it has its job");
-    for (Worker& w : workers_) handOut(w);
 
     std::size_t remaining = frames.size();
     while (remaining > 0) {
@@ -216,6 +215,7 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 closeFd(w.fromWorker);
+                if (!w.ready) throw RenderFailure(reap(w).describe("while loading the scene", workers_.size()));
                 if (w.frame < 0) continue;
                 const std::string when = "while rendering frame " + std::to_string(w.frame);
                 throw RenderFailure(reap(w).describe(when, workers_.size()));
@@ -226,6 +226,12 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
                 w.pending.erase(0, end + 1);
                 const WorkerReport report = parseReport(line);
                 if (report.failed) throw ReportedFailure(*report.failed);
+                if (report.ready) {
+                    if (w.ready) throw RenderFailure("a worker process said twice that it was ready");
+                    w.ready = true;
+                    handOut(w);
+                    continue;
+                }
                 if (report.done != w.frame)
                     throw RenderFailure("a worker process reported frame " + std::to_string(report.done) +
                                         " while rendering frame " + std::to_string(w.frame));
@@ -236,11 +242,16 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
         }
     }
 
-    for (Worker& w : workers_) closeInput(w);
+    for (Worker& w : workers_) {
+        closeInput(w);
+        // One still loading its job would only load it for nothing.
+        if (!w.ready && w.pid > 0) ::kill(w.pid, SIGTERM);
+    }
     for (Worker& w : workers_) {
         if (w.pid < 0) continue;
+        const bool stopped = !w.ready;
         const Exit exit = reap(w);
-        if (!exit.clean()) throw RenderFailure(exit.describe("after its last frame", workers_.size()));
+        if (!stopped && !exit.clean()) throw RenderFailure(exit.describe("after its last frame", workers_.size()));
     }
 }
 

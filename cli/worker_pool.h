@@ -47,7 +47,9 @@ public:
     void assign(const RenderJob& job);
 
     // Renders `frames`, calling `done` as each is written and `tick` about ten
-    // times a second. Throws Interrupted once `interrupted` says so,
+    // times a second. A worker gets its first frame once it has loaded its
+    // job, so that the first frames go to the workers ready first: a worker
+    // slow to start holds up no frame that others could render meanwhile. Throws Interrupted once `interrupted` says so,
     // ReportedFailure with the first failure a worker reports, RenderFailure
     // when a worker ends without one.
     void render(const std::vector<long>& frames, const std::function<void(long)>& done,
@@ -62,6 +64,7 @@ private:
         int toWorker = -1;
         int fromWorker = -1;
         std::string pending;   // bytes received after the last complete line
+        bool ready = false;    // has loaded its job and takes frames
         long frame = -1;       // the frame it is rendering, -1 when idle
         bool hasScene = false;  // sent the job's scene
     };

@@ -8,8 +8,9 @@
 namespace cli {
 
 std::string reportLine(const WorkerReport& report) {
-    const Json json = report.failed ? Json{{"failed", {{"status", report.failed->status}, {"message", report.failed->message}}}}
-                                    : Json{{"done", report.done}};
+    const Json json = report.failed  ? Json{{"failed", {{"status", report.failed->status}, {"message", report.failed->message}}}}
+                      : report.ready ? Json{{"ready", true}}
+                                     : Json{{"done", report.done}};
     return json.dump() + "\n";
 }
 
@@ -23,6 +24,9 @@ WorkerReport parseReport(const std::string& line) {
             if (report.failed->status <= exitDone || report.failed->status > 125)
                 throw RenderFailure("a worker process reported a failure with exit status " +
                                     std::to_string(report.failed->status) + ": " + report.failed->message);
+        } else if (json.contains("ready")) {
+            report.ready = json.at("ready").get<bool>();
+            if (!report.ready) throw RenderFailure("a worker process sent what is not a report: " + line);
         } else {
             report.done = json.at("done").get<long>();
         }

@@ -1,6 +1,7 @@
 // What a worker process tells the command, one line of JSON per report:
-// {"done": F} once frame F is written, or {"failed": {"status": S, "message": M}}
-// with the exit status and message of its error, after which it stops.
+// {"ready": true} once it has loaded its job and waits for frames, {"done": F}
+// once frame F is written, or {"failed": {"status": S, "message": M}} with the
+// exit status and message of its error, after which it stops.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 namespace cli {
 
 struct WorkerReport {
+    bool ready = false;             // loaded its job: it takes frames from now on
     long done = -1;                 // the frame written, when it did not fail
     std::optional<Failure> failed;
 };

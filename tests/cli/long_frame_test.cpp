@@ -75,9 +75,9 @@ bool hasLoadedTheSlowModule(pid_t pid) {
     return false;
 }
 
-// The worker rendering for the command `command`, once it has its frame: a
-// worker loads the module only after its job, and its frame is handed out with
-// the job, so a worker that has loaded it is rendering.
+// The worker rendering for the command `command`, once it has its frame or is
+// about to: a worker loads the module with its job, and takes its first frame
+// as soon as it has.
 int workerOf(pid_t command) {
     int worker = 0;
     waitFor([&] {
@@ -166,7 +166,8 @@ TEST(LongFrame, AWorkerKilledByTheSystemIsSaidToHaveRunOutOfMemory) {
         const CommandResult r = command.finish();
 
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_NE(r.err.find("was killed (SIGKILL) while rendering frame 10"), std::string::npos) << r.err;
+        // Killed as it renders its frame or just before it takes it.
+        EXPECT_NE(r.err.find("a worker process was killed (SIGKILL) while "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
         EXPECT_EQ(entries(folder.file("out")), std::vector<std::string>{});

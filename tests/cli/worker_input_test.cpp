@@ -48,7 +48,7 @@ TEST(WorkerInput, TakesALongJobLineAndALastFrameWithoutItsNewline) {
     });
     const CommandResult r = finishCommand(pid, capture.file("run"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"done\":0}\n{\"done\":2}\n");
+    EXPECT_EQ(r.out, "{\"ready\":true}\n{\"done\":0}\n{\"done\":2}\n");
     EXPECT_TRUE(fs::exists(folder.file("out/scene_0000.png")));
     EXPECT_TRUE(fs::exists(folder.file("out/scene_0002.png")));
     EXPECT_FALSE(fs::exists(folder.file("out/scene_0001.png")));
