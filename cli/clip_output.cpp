@@ -43,7 +43,7 @@ bool isClipFormat(const std::string& format) {
 }
 
 ClipOutput::ClipOutput(const std::string& format, const Scene& scene, const std::string& outDir, std::ostream* notes)
-    : format_(format), scene_(scene), frameType_(scene.depth == 8 ? FrameFileType::Raw8 : FrameFileType::Raw16) {
+    : format_(format), scene_(scene), outDir_(outDir), notes_(notes), frameType_(scene.depth == 8 ? FrameFileType::Raw8 : FrameFileType::Raw16) {
     const auto ffmpeg = findProgram("ffmpeg");
     if (!ffmpeg)
         throw RenderFailure("--format " + format + ": clips are encoded by ffmpeg, which is not on the PATH; "
@@ -58,12 +58,16 @@ ClipOutput::ClipOutput(const std::string& format, const Scene& scene, const std:
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previousSigpipe_);
+}
+
+void ClipOutput::openFramesFolder() {
     std::error_code ec;
     fs::create_directory(framesDir_, ec);
-    if (ec) throw InputError("output folder " + outDir + ": cannot make a folder for the frames: " + ec.message());
-    if (notes && format == "mp4" && scene.background.alpha < 255)
-        *notes << "note: mp4 has no alpha, so the frames are put over black; give the scene a \"background\" "
-                  "to choose the colour\n";
+    if (ec)
+        throw InputError("output folder " + outDir_ + ": cannot make a folder for the frames: " + ec.message());
+    if (notes_ && format_ == "mp4" && scene_.background.alpha < 255)
+        *notes_ << "note: mp4 has no alpha, so the frames are put over black; give the scene a \"background\" "
+                   "to choose the colour\n";
 }
 
 ClipOutput::~ClipOutput() {

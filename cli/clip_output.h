@@ -1,7 +1,10 @@
 // Clips: the frames of a render fed in order, as raw RGBA on a pipe, to
 // ffmpeg, while the workers render ahead. The clip is written under a hidden
 // name and renamed into place only when ffmpeg succeeds, so an interrupted or
-// failed encode leaves nothing under the final name.
+// failed encode leaves nothing under the final name. ffmpeg takes longer to
+// start than anything else of a render, so it is started first, before the
+// scene is checked and the output folder made: it writes nothing before its
+// first frame, and is killed unread if the render stops before that.
 #pragma once
 
 #include <signal.h>
@@ -27,9 +30,9 @@ bool isClipFormat(const std::string& format);
 
 class ClipOutput {
 public:
-    // Checks that ffmpeg is installed (RenderFailure otherwise) and makes a
-    // hidden folder in `outDir` for the frames on their way to it. Notes go to
-    // `notes` unless it is null.
+    // Checks that ffmpeg is installed (RenderFailure otherwise) and names a
+    // hidden folder in `outDir` for the frames on their way to it; nothing is
+    // written yet. Notes go to `notes` unless it is null.
     ClipOutput(const std::string& format, const Scene& scene, const std::string& outDir, std::ostream* notes);
     // Stops the encoder if it still runs and removes whatever is unfinished.
     ~ClipOutput();
@@ -53,6 +56,9 @@ public:
     // The order to render the frames in: the parts' frames in turn, to keep
     // every encoder busy.
     const std::vector<long>& renderOrder() const { return renderOrder_; }
+    // Makes the frames folder, once `outDir` exists and before the first
+    // frame is written there, and gives the format's notes. Throws InputError.
+    void openFramesFolder();
     // A frame's file is complete in framesDir().
     void frameDone(long frame);
     // Throws RenderFailure once an encoder has failed.
@@ -75,6 +81,8 @@ private:
 
     std::string format_;
     const Scene& scene_;
+    std::string outDir_;
+    std::ostream* notes_;
     std::string ffmpeg_;
     FrameFileType frameType_;
     std::string framesDir_;

@@ -95,16 +95,23 @@ int render(const RenderOptions& options) {
                                          : defaultWorkers(scene, count, memory.available, cores);
     job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(cores) / workers);
 
-    // The other workers start now and, but for a clip's (whose frames folder
-    // comes later), get their job: their start-up and loading overlap the
-    // checks below. They write nothing before they are handed a frame.
+    // A clip's encoder starts first, as the slowest to start; it writes
+    // nothing before its first frame. The other workers start now and get
+    // their job: their start-up and loading overlap the checks below. They
+    // write nothing before they are handed a frame.
+    std::unique_ptr<ClipOutput> clip;
+    if (!frames.empty() && isClipFormat(options.format)) {
+        clip = std::make_unique<ClipOutput>(options.format, scene, options.outDir, options.quiet ? nullptr : &std::cerr);
+        job.outDir = clip->framesDir();
+        clip->start(frames);
+    }
     if (frames.empty())
         pool.reset();
     else if (pool)
         pool->resize(workers);
     else
         pool = std::make_unique<WorkerPool>(workers, workerExecutable(), ClipOutput::workerNiceness);
-    if (pool && !isClipFormat(options.format)) pool->assign(job);
+    if (pool) pool->assign(job);
 
     // Everything about the input is checked before the first file is written:
     // applying the scene here checks its effect settings against the module.
@@ -117,12 +124,7 @@ int render(const RenderOptions& options) {
         if (!options.quiet) std::cout << emptyShardLine(*shard, range) << std::endl;
         return 0;
     }
-    std::unique_ptr<ClipOutput> clip;
-    if (isClipFormat(options.format)) {
-        clip = std::make_unique<ClipOutput>(options.format, scene, options.outDir, options.quiet ? nullptr : &std::cerr);
-        job.outDir = clip->framesDir();
-        clip->start(frames);
-    }
+    if (clip) clip->openFramesFolder();
 
     std::vector<std::string> names;
     for (long f : frames) names.push_back(frameFileName(scene.name, f, job.fileType));
@@ -134,7 +136,6 @@ int render(const RenderOptions& options) {
         // can stop it in the middle of a frame.
         renderer.reset();
         if (watch.interrupted()) throw Interrupted{};
-        if (clip) pool->assign(job);
         pool->render(
             clip ? clip->renderOrder() : frames,
             [&](long frame) {

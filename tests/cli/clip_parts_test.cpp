@@ -47,6 +47,7 @@ protected:
         const Scene scene = parseScene(partsScene, "parts.json", folder.file(""), "parts");
         ClipOutput clip("mov", scene, folder.file("out"), nullptr);
         clip.start({0, 1, 2, 3, 4, 5, 6, 7, 8}, parts);
+        clip.openFramesFolder();
         for (long f : clip.renderOrder()) {
             const std::vector<unsigned char> rgba = flatColour(f);
             const std::filesystem::path file = std::filesystem::path(clip.framesDir()) /
