@@ -72,6 +72,9 @@ int render(const RenderOptions& options) {
     // to the cores), or else one, all that a render of one frame needs. A
     // clip's workers start nicer, once the scene says how many.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Declared first so that it goes last: the workers stop before a clip
+    // removes the folder they write its frames in.
+    std::unique_ptr<ClipOutput> clip;
     std::unique_ptr<WorkerPool> pool;
     if (!isClipFormat(options.format))
         pool = std::make_unique<WorkerPool>(options.jobs > 0 ? std::min(options.jobs, static_cast<int>(cores)) : 1,
@@ -99,7 +102,6 @@ int render(const RenderOptions& options) {
     // nothing before its first frame. The other workers start now and get
     // their job: their start-up and loading overlap the checks below. They
     // write nothing before they are handed a frame.
-    std::unique_ptr<ClipOutput> clip;
     if (!frames.empty() && isClipFormat(options.format)) {
         clip = std::make_unique<ClipOutput>(options.format, scene, options.outDir, options.quiet ? nullptr : &std::cerr);
         job.outDir = clip->framesDir();
