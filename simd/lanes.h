@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// Wide lanes are built by GCC for x86-64. Clang holds every call that passes a
+// wide vector, an inlined helper's too, to one calling convention, which the
+// helpers shared by both widths do not keep; built by Clang, rows run narrow.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KNOTWISP_WIDE_LANES_BUILT 1
 #include <immintrin.h>
 #define KNOTWISP_WIDE_LANES __attribute__((target("avx2")))
 #else
+#define KNOTWISP_WIDE_LANES_BUILT 0
 #define KNOTWISP_WIDE_LANES
 #endif
 
@@ -30,7 +35,7 @@ using Wide = Lanes<8>;
 
 // Whether this processor runs the functions built with KNOTWISP_WIDE_LANES.
 inline bool wideLanesRun() {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if KNOTWISP_WIDE_LANES_BUILT
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 #else
@@ -75,7 +80,7 @@ template <typename To, typename From>
 template <typename V>
 KNOTWISP_WIDE_LANES inline bool wideAny(V v) {
     static_assert(sizeof v == 16 || sizeof v == 32, "a vector of lanes");
-#if defined(__x86_64__) && defined(__GNUC__)
+#if KNOTWISP_WIDE_LANES_BUILT
     if constexpr (sizeof v == 32) {
         const __m256i bits = reinterpret_cast<__m256i>(v);
         return !_mm256_testz_si256(bits, bits);
@@ -102,7 +107,7 @@ template <typename L, typename V>
 // the compiler's own conversion takes each half apart. Inlined into functions
 // built with KNOTWISP_WIDE_LANES (or flattened into one).
 KNOTWISP_WIDE_LANES inline Lanes<4>::F64 wideToDoubles(Lanes<4>::I32 v) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if KNOTWISP_WIDE_LANES_BUILT
     return reinterpret_cast<Lanes<4>::F64>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
 #else
     return __builtin_convertvector(v, Lanes<4>::F64);

@@ -166,7 +166,7 @@ void compositeRowNarrowLanes(const PF_Pixel* src, PF_Pixel* dst, int count, cons
 }
 
 // Flattened, so that the wide lanes' tests are inlined through the row loop.
-KNOTWISP_WIDE_LANES [[gnu::flatten]] void compositeRowWideLanes(const PF_Pixel* src, PF_Pixel* dst, int count,
+[[gnu::flatten]] KNOTWISP_WIDE_LANES void compositeRowWideLanes(const PF_Pixel* src, PF_Pixel* dst, int count,
                                                               const CompositeRowMode& mode) {
     compositeRowAt<lanes::Wide>(src, dst, count, mode);
 }

@@ -180,7 +180,7 @@ void compositeRowNarrowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int c
 }
 
 // Flattened, so that the wide lanes' tests are inlined through the row loop.
-KNOTWISP_WIDE_LANES [[gnu::flatten]] void compositeRowWideLanes(const PF_PixelFloat* src, PF_PixelFloat* dst,
+[[gnu::flatten]] KNOTWISP_WIDE_LANES void compositeRowWideLanes(const PF_PixelFloat* src, PF_PixelFloat* dst,
                                                               int count, const CompositeRowMode& mode) {
     compositeRowAt<lanes::Wide>(src, dst, count, mode);
 }

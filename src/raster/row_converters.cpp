@@ -197,7 +197,7 @@ A_Err cairoCopy8Narrow(void* refcon, A_long /*thread_index*/, A_long i, A_long /
 }
 
 // Flattened, so that the wide lanes' tests are inlined through the row loop.
-KNOTWISP_WIDE_LANES [[gnu::flatten]] A_Err cairoCopy8Wide(void* refcon, A_long /*thread_index*/, A_long i,
+[[gnu::flatten]] KNOTWISP_WIDE_LANES A_Err cairoCopy8Wide(void* refcon, A_long /*thread_index*/, A_long i,
                                                         A_long /*iterations*/) {
     return convertRow<PF_Pixel, lanes::Wide::count, convertBlock8<lanes::Wide>, emptyGroup8<lanes::Wide>>(refcon, i);
 }
@@ -213,7 +213,7 @@ A_Err cairoCopy16Narrow(void* refcon, A_long /*thread_index*/, A_long i, A_long 
 // The same four-pixel blocks; AVX2 holds their four doubles in one register
 // instead of two, and widens their integers in one step. Flattened, so that
 // the wide conversion is inlined through the row loop.
-KNOTWISP_WIDE_LANES [[gnu::flatten]] A_Err cairoCopy16Wide(void* refcon, A_long /*thread_index*/, A_long i,
+[[gnu::flatten]] KNOTWISP_WIDE_LANES A_Err cairoCopy16Wide(void* refcon, A_long /*thread_index*/, A_long i,
                                                          A_long /*iterations*/) {
     return convertRow<PF_Pixel16, Narrow::count, convertBlock16<lanes::wideToDoubles>>(refcon, i);
 }
