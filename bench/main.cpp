@@ -45,9 +45,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<char*> args(argv, argv + argc);
+    // Repetitions of all benchmarks interleaved in random order, so that a ratio's two
+    // sides are sampled over the same stretch of a shared machine's changing load.
     std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true",
-                minTime = "--benchmark_min_time=0.2";
-    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), minTime.data()});
+                minTime = "--benchmark_min_time=0.2", interleaved = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), minTime.data(), interleaved.data()});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
