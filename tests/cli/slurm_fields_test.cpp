@@ -17,20 +17,26 @@ struct WordCase {
     bool valid;
 };
 
+// Each word is what `is` says of it, and `check` refuses exactly the words that are not.
+template <std::size_t N, typename Is, typename Check>
+void expectWords(const WordCase (&cases)[N], Is is, Check check) {
+    for (const WordCase& c : cases) {
+        SCOPED_TRACE("\"" + c.word + "\"");
+        EXPECT_EQ(is(c.word), c.valid);
+        if (c.valid)
+            EXPECT_NO_THROW(check(c.word));
+        else
+            EXPECT_THROW(check(c.word), InputError);
+    }
+}
+
 TEST(SlurmFields, PartitionLists) {
     const WordCase cases[] = {
         {"render", true}, {"gpu-a100_2.x", true}, {"render,gpu", true}, {"a,b,c,d", true}, {"7", true},
         {"", false}, {"a b", false}, {",render", false}, {"render,", false}, {"render,,gpu", false},
         {"render;gpu", false}, {"rénder", false}, {"render\n", false}, {std::string("re\0nder", 7), false},
     };
-    for (const WordCase& c : cases) {
-        SCOPED_TRACE("\"" + c.word + "\"");
-        EXPECT_EQ(isPartitionList(c.word), c.valid);
-        if (c.valid)
-            EXPECT_NO_THROW(checkPartition(c.word));
-        else
-            EXPECT_THROW(checkPartition(c.word), InputError);
-    }
+    expectWords(cases, isPartitionList, checkPartition);
 }
 
 TEST(SlurmFields, TimeLimits) {
@@ -41,14 +47,7 @@ TEST(SlurmFields, TimeLimits) {
         {"1::2", false}, {"1-", false}, {"-12", false}, {"1-2-3", false}, {"1:2-3", false}, {" 30", false},
         {"30 ", false}, {"+30", false}, {"1.5", false}, {"30\n", false},
     };
-    for (const WordCase& c : cases) {
-        SCOPED_TRACE("\"" + c.word + "\"");
-        EXPECT_EQ(isTimeLimit(c.word), c.valid);
-        if (c.valid)
-            EXPECT_NO_THROW(checkTimeLimit(c.word));
-        else
-            EXPECT_THROW(checkTimeLimit(c.word), InputError);
-    }
+    expectWords(cases, isTimeLimit, checkTimeLimit);
 }
 
 TEST(SlurmFields, ParsableJobIds) {
