@@ -106,7 +106,10 @@ std::string scratchFolder(const std::string& name) {
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-bool runProgram(const std::vector<std::string>& args, long* peakBytes) {
+namespace {
+
+// Forks and runs `args` to its end; `usage` gets what the kernel says of it.
+bool runAndWait(const std::vector<std::string>& args, struct rusage& usage) {
     const pid_t pid = ::fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -119,10 +122,28 @@ bool runProgram(const std::vector<std::string>& args, long* peakBytes) {
         ::_exit(127);
     }
     int status = 0;
-    struct rusage usage {};
     if (::wait4(pid, &status, 0, &usage) != pid) return false;
-    if (peakBytes) *peakBytes = usage.ru_maxrss * 1024L;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool runProgram(const std::vector<std::string>& args, long* peakBytes) {
+    struct rusage usage {};
+    if (!peakBytes) return runAndWait(args, usage);
+    // A child's peak counts the resident size of the process it was forked
+    // from, and this one holds every other benchmark's frames; so the program
+    // is started by `time`, a small fresh process, which reports its own child.
+    const std::string report = scratchFolder("peak") + "/kilobytes";
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
+    timed.insert(timed.end(), args.begin(), args.end());
+    const bool ran = runAndWait(timed, usage);
+    std::ifstream in(report);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    *peakBytes = std::atol(last.c_str()) * 1024L;
+    return ran && *peakBytes > 0;
 }
 
 bool onPath(const std::string& program) { return runProgram({"sh", "-c", "command -v " + program}); }
