@@ -6,9 +6,9 @@
 
 #include "bench/bench_support.h"
 #include "bench/diagram.h"
-#include "cli/image_writer.h"
-#include "cli/scene.h"
-#include "cli/scene_effect.h"
+#include "frames/image_writer.h"
+#include "scene/scene.h"
+#include "scene/scene_effect.h"
 #include "emulator/host.h"
 
 namespace bench {
@@ -18,15 +18,15 @@ enum Frame { kDiagram, kFootage };
 enum Writer { kLibpngDefaults, kOneThread, kAllCores };
 
 const emulator::OwnedWorld& frameOf(Frame frame) {
-    auto render = [](const cli::Scene& scene, long frameNumber) {
+    auto render = [](const scene::Scene& scene, long frameNumber) {
         emulator::Host host(KNOTWISP_MODULE_PATH);
-        cli::applyScene(host, scene);
+        scene::applyScene(host, scene);
         return std::move(host.render(static_cast<A_long>(frameNumber)).output);
     };
     static const emulator::OwnedWorld diagram = render(
-        cli::parseScene(sceneJson(maskDiagram(1000, kFrameWidth, kFrameHeight), 8), "diagram", ".", "diagram"), 0);
+        scene::parseScene(sceneJson(maskDiagram(1000, kFrameWidth, kFrameHeight), 8), "diagram", ".", "diagram"), 0);
     static const emulator::OwnedWorld footage =
-        render(cli::loadScene(std::string(KNOTWISP_SOURCE_DIR) + "/examples/image-layer.json"), 8);
+        render(scene::loadScene(std::string(KNOTWISP_SOURCE_DIR) + "/examples/image-layer.json"), 8);
     return frame == kDiagram ? diagram : footage;
 }
 
@@ -34,8 +34,8 @@ void writePng(benchmark::State& state) {
     const emulator::OwnedWorld& world = frameOf(static_cast<Frame>(state.range(0)));
     const std::string path = scratchFolder("png") + "/frame.png";
     const Writer writer = static_cast<Writer>(state.range(1));
-    const cli::PngOptions options{writer == kAllCores ? cores() : 1, writer == kLibpngDefaults};
-    for (auto _ : state) cli::writePng8(world.world(), path, options);
+    const frames::PngOptions options{writer == kAllCores ? cores() : 1, writer == kLibpngDefaults};
+    for (auto _ : state) frames::writePng8(world.world(), path, options);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(writePng)

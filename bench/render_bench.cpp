@@ -5,8 +5,8 @@
 
 #include "bench/bench_support.h"
 #include "bench/diagram.h"
-#include "cli/scene.h"
-#include "cli/scene_effect.h"
+#include "scene/scene.h"
+#include "scene/scene_effect.h"
 #include "emulator/host.h"
 
 namespace bench {
@@ -48,7 +48,7 @@ void renderFrame(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(2));
     emulator::Host host(KNOTWISP_MODULE_PATH);
     host.services().setIterationThreads(1);
-    cli::applyScene(host, cli::parseScene(sceneJson(d, depth), "diagram", ".", "diagram"));
+    scene::applyScene(host, scene::parseScene(sceneJson(d, depth), "diagram", ".", "diagram"));
     // A frame of a sequence, not a host's first: the first measures the layer's paths
     // for every later frame, and its memory is what the later frames reuse.
     if (host.render(0).err) state.SkipWithError("render failed");

@@ -4,18 +4,18 @@
 
 #include <iostream>
 
-#include "cli/command_errors.h"
+#include "platform/command_errors.h"
 #include "cli/command_suggestions.h"
-#include "cli/farm_command.h"
+#include "cli/farm/farm_command.h"
 #include "cli/info_command.h"
-#include "cli/module_locator.h"
+#include "frames/module_locator.h"
 #include "cli/new_command.h"
 #include "cli/panel_command.h"
 #include "cli/render_command.h"
-#include "cli/serve_options.h"
+#include "studio/serve_options.h"
 #include "cli/studio_launch.h"
 #include "cli/timing_command.h"
-#include "cli/worker_main.h"
+#include "frames/worker_main.h"
 #include "emulator/host.h"
 
 namespace cli {
@@ -23,7 +23,7 @@ namespace cli {
 namespace {
 
 std::unique_ptr<emulator::Host> loadHost(const std::string& plugin) {
-    return std::make_unique<emulator::Host>(locateModule(plugin));
+    return std::make_unique<emulator::Host>(frames::locateModule(plugin));
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ int run(int argc, char** argv) {
 
     std::string plugin;
     CLI::App* info = app.add_subcommand("info", "Print the effect's plug-in record, version, flags and about text");
-    addPluginOption(*info, plugin);
+    frames::addPluginOption(*info, plugin);
 
     PanelOptions panelOptions;
     CLI::App* panel = addPanelCommand(app, panelOptions);
@@ -49,10 +49,10 @@ int run(int argc, char** argv) {
     CLI::App* starter = addNewCommand(app, newOptions);
     TimingOptions timingOptions;
     CLI::App* timing = addTimingCommand(app, timingOptions);
-    ServeOptions serveOptions;  // checked here, used by the studio's own executable
-    CLI::App* serve = addServeCommand(app, serveOptions);
+    studio::ServeOptions serveOptions;  // checked here, used by the studio's own executable
+    CLI::App* serve = studio::addServeCommand(app, serveOptions);
     // One process of a parallel render; started by `render` itself, not listed.
-    CLI::App* worker = app.add_subcommand(workerCommandName, "")->group("");
+    CLI::App* worker = app.add_subcommand(frames::workerCommandName, "")->group("");
 
     if (const auto status = reportUnknownCommand(app, argc, argv, std::cerr)) return *status;
     try {
@@ -68,9 +68,9 @@ int run(int argc, char** argv) {
     if (*timing) return runTiming(timingOptions);
     if (*starter) return runNew(newOptions);
     if (*serve) return startStudio(argv);
-    if (*worker) return runWorker();
+    if (*worker) return frames::runWorker();
 
-    if (*info) return reportingErrors([&] { return printInfo(*loadHost(plugin), std::cout); });
+    if (*info) return platform::reportingErrors([&] { return printInfo(*loadHost(plugin), std::cout); });
     return 0;
 }
 

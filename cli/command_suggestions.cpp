@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cli/nearest_names.h"
+#include "scene/nearest_names.h"
 
 namespace cli {
 
@@ -31,11 +31,11 @@ std::optional<int> reportUnknownCommand(CLI::App& app, int argc, char** argv, st
             << given << "\n";
         return 2;
     }
-    const std::vector<std::string> near = nearestNames(given, listed, 1);
-    if (!near.empty() && editDistance(given, near.front()) <= static_cast<int>(std::max<std::size_t>(given.size(), 2) / 2))
+    const std::vector<std::string> near = scene::nearestNames(given, listed, 1);
+    if (!near.empty() && scene::editDistance(given, near.front()) <= static_cast<int>(std::max<std::size_t>(given.size(), 2) / 2))
         err << "knotwisp: unknown command \"" << given << "\"; did you mean \"" << near.front() << "\"?\n";
     else
-        err << "knotwisp: unknown command \"" << given << "\"; the commands are " << quotedAlternatives(listed) << "\n";
+        err << "knotwisp: unknown command \"" << given << "\"; the commands are " << scene::quotedAlternatives(listed) << "\n";
     return 2;
 }
 

@@ -11,16 +11,16 @@
 #include <fstream>
 #include <iostream>
 
-#include "cli/command_errors.h"
-#include "cli/input_error.h"
-#include "cli/module_locator.h"
-#include "cli/param_describe.h"
-#include "cli/reveal_planner.h"
-#include "cli/scene.h"
-#include "cli/scene_warnings.h"
-#include "cli/starter_scene.h"
-#include "cli/starter_svg.h"
-#include "cli/temporary_name.h"
+#include "platform/command_errors.h"
+#include "platform/input_error.h"
+#include "frames/module_locator.h"
+#include "scene/param_describe.h"
+#include "scene/reveal_planner.h"
+#include "scene/scene.h"
+#include "scene/scene_warnings.h"
+#include "scene/starter_scene.h"
+#include "scene/starter_svg.h"
+#include "platform/temporary_name.h"
 
 namespace cli {
 
@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 void writeSceneFile(const std::string& path, const std::string& text, bool force) {
     std::error_code ec;
     if (!force && fs::exists(path, ec))
-        throw InputError(path + ": exists already; give --force to replace it, or -o another file");
-    const std::string temp = temporaryPath(path);
+        throw platform::InputError(path + ": exists already; give --force to replace it, or -o another file");
+    const std::string temp = platform::temporaryPath(path);
     {
         std::ofstream out(temp, std::ios::binary);
         out << text;
@@ -41,37 +41,37 @@ void writeSceneFile(const std::string& path, const std::string& text, bool force
         if (!out) {
             const std::string reason = std::strerror(errno);
             fs::remove(temp, ec);
-            throw InputError(path + ": cannot write the scene: " + reason);
+            throw platform::InputError(path + ": cannot write the scene: " + reason);
         }
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         fs::remove(temp, ec);
-        throw InputError(path + ": cannot write the scene: " + reason);
+        throw platform::InputError(path + ": cannot write the scene: " + reason);
     }
 }
 
 int writeTextScene(const NewOptions& options) {
-    Json scene = starterTextScene(options.text, options.font);
+    scene::Json scene = scene::starterTextScene(options.text, options.font);
     const std::string path = options.output.empty() ? scene["name"].get<std::string>() + ".json" : options.output;
     const fs::path baseDir = fs::absolute(fs::path(path)).parent_path();
-    const RevealPlan plan = planReveal(scene, path, baseDir, locateModule(options.plugin), options.duration);
-    scene["frames"] = Json::array({0, plan.complete});
-    writeSceneFile(path, sceneFileText(scene), options.force);
+    const scene::RevealPlan plan = scene::planReveal(scene, path, baseDir, frames::locateModule(options.plugin), options.duration);
+    scene["frames"] = scene::Json::array({0, plan.complete});
+    writeSceneFile(path, scene::sceneFileText(scene), options.force);
     std::cout << "wrote " << path << ": \"" << options.text << "\" in " << options.font << ", complete at frame "
               << plan.complete << " (Completion 0 to 100 % over frames 0-" << plan.reveal << ", stagger "
-              << numberText(plan.stagger) << " frames)\n"
+              << scene::numberText(plan.stagger) << " frames)\n"
               << "render it with: knotwisp render " << path << "\n";
     return 0;
 }
 
 int writeSvgScene(const NewOptions& options) {
     const std::string stem = std::filesystem::path(options.svg).stem().string();
-    const std::string path = options.output.empty() ? sceneNameFor(stem) + ".json" : options.output;
-    const Json scene = starterSvgScene(options.svg, path);
-    writeSceneFile(path, sceneFileText(scene), options.force);
-    const Scene loaded = loadScene(path);
-    printWarnings(loaded, std::cerr);
+    const std::string path = options.output.empty() ? scene::sceneNameFor(stem) + ".json" : options.output;
+    const scene::Json scene = scene::starterSvgScene(options.svg, path);
+    writeSceneFile(path, scene::sceneFileText(scene), options.force);
+    const scene::Scene loaded = scene::loadScene(path);
+    scene::printWarnings(loaded, std::cerr);
     std::cout << "wrote " << path << ": " << loaded.layer->masks.size() << " shapes of " << options.svg
               << ", drawn in over frames 0-" << loaded.frames.last << " at " << loaded.width << " x "
               << loaded.height << "\n"
@@ -91,17 +91,17 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
         ->check(CLI::Range(1L, 100000L));
     cmd->add_option("-o,--output", o.output, "The scene file to write (default: NAME.json here)");
     cmd->add_flag("--force", o.force, "Replace the scene file if it exists");
-    addPluginOption(*cmd, o.plugin);
+    frames::addPluginOption(*cmd, o.plugin);
     return cmd;
 }
 
 int runNew(const NewOptions& options) {
-    return reportingErrors([&] {
+    return platform::reportingErrors([&] {
         if (!options.svg.empty() && !options.text.empty())
-            throw InputError("knotwisp new: give an SVG file or --text, not both");
+            throw platform::InputError("knotwisp new: give an SVG file or --text, not both");
         if (!options.svg.empty()) return writeSvgScene(options);
         if (options.text.empty())
-            throw InputError("knotwisp new: give the text to draw, e.g. --text \"Hello\", or an SVG file, e.g. logo.svg");
+            throw platform::InputError("knotwisp new: give the text to draw, e.g. --text \"Hello\", or an SVG file, e.g. logo.svg");
         return writeTextScene(options);
     });
 }

@@ -4,12 +4,12 @@
 
 #include <iostream>
 
-#include "cli/command_errors.h"
-#include "cli/module_locator.h"
+#include "platform/command_errors.h"
+#include "frames/module_locator.h"
 #include "cli/panel_view.h"
-#include "cli/scene.h"
-#include "cli/scene_effect.h"
-#include "cli/scene_warnings.h"
+#include "scene/scene.h"
+#include "scene/scene_effect.h"
+#include "scene/scene_warnings.h"
 #include "cli/setting_notes.h"
 #include "emulator/layers/layer.h"
 
@@ -32,13 +32,13 @@ CLI::App* addPanelCommand(CLI::App& app, PanelOptions& options) {
                                                   "(default: freshly applied to a shape layer)");
     panel->add_option("scene", options.scene, "Scene file (JSON)");
     panel->add_flag("--all", options.all, "Also list hidden parameters, with each parameter's definition");
-    addPluginOption(*panel, options.plugin);
+    frames::addPluginOption(*panel, options.plugin);
     return panel;
 }
 
 int runPanel(const PanelOptions& options) {
-    return reportingErrors([&] {
-        const std::string module = locateModule(options.plugin);
+    return platform::reportingErrors([&] {
+        const std::string module = frames::locateModule(options.plugin);
         if (options.scene.empty()) {
             emulator::Host host(module);
             auto layer = std::make_shared<emulator::Layer>();
@@ -48,14 +48,14 @@ int runPanel(const PanelOptions& options) {
             printPanel(host, std::cout, options.all);
             return brokenRules(host);
         }
-        const Scene scene = loadScene(options.scene);
-        printWarnings(scene, std::cerr);
+        const scene::Scene scene = scene::loadScene(options.scene);
+        scene::printWarnings(scene, std::cerr);
         printSettingNotes(scene, module, std::cerr);
         // Each instance as the host lists a layer's effects: in order, each with its own panel.
         for (std::size_t i = 0; i < scene.effects.size(); ++i) {
             emulator::Host host(module);
             host.services().settings().currentFrame = scene.frames.first;
-            applyScene(host, scene, i);
+            scene::applyScene(host, scene, i);
             if (scene.effects.size() > 1)
                 std::cout << (i ? "\n" : "") << "Effect " << i + 1 << " of " << scene.effects.size() << " ("
                           << scene.effects[i].title << ")\n";

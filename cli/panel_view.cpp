@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cli/panel_notes.h"
-#include "cli/param_describe.h"
-#include "cli/param_paths.h"
+#include "scene/param_describe.h"
+#include "scene/param_paths.h"
 #include "emulator/host_names.h"
 
 namespace cli {
@@ -24,12 +24,12 @@ std::string shownValue(const PF_ParamDef& def) {
             return fixed(def.u.fs_d.value, def.u.fs_d.precision) +
                    (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT ? " %" : "");
         case PF_Param_POPUP: {
-            const auto choices = popupChoices(def);
+            const auto choices = scene::popupChoices(def);
             const int v = def.u.pd.value;
             return v >= 1 && v <= static_cast<int>(choices.size()) ? choices[v - 1] : "choice " + std::to_string(v);
         }
         case PF_Param_CHECKBOX: return def.u.bd.value ? "on" : "off";
-        case PF_Param_COLOR: return colorText(def.u.cd.value);
+        case PF_Param_COLOR: return scene::colorText(def.u.cd.value);
         case PF_Param_PATH:
             return def.u.path_d.path_id ? "Mask " + std::to_string(def.u.path_d.path_id) : "None";
         default: return "";
@@ -39,17 +39,17 @@ std::string shownValue(const PF_ParamDef& def) {
 std::string definitionDetails(const PF_ParamDef& def, int index) {
     std::string d = "#" + std::to_string(index) + " id " + std::to_string(def.uu.id) + ", " +
                     emulator::paramTypeName(def.param_type);
-    const std::string dflt = defaultText(def);
+    const std::string dflt = scene::defaultText(def);
     if (!dflt.empty()) d += ", default " + dflt;
-    const std::string range = rangeText(def);
+    const std::string range = scene::rangeText(def);
     if (!range.empty()) d += ", " + range;
-    const auto choices = popupChoices(def);
+    const auto choices = scene::popupChoices(def);
     if (!choices.empty()) {
         d += ", choices";
         for (size_t c = 0; c < choices.size(); ++c)
             d += " " + std::to_string(c + 1) + "=" + (choices[c] == "(-" ? "(separator)" : choices[c]);
     }
-    const std::string flags = flagNames(def.flags);
+    const std::string flags = scene::flagNames(def.flags);
     if (!flags.empty()) d += ", flags " + flags;
     return d;
 }
@@ -63,7 +63,7 @@ void printPanel(emulator::Host& host, std::ostream& out, bool all) {
     int depth = 0;
     int hiddenDepth = -1;  // inside a hidden group, everything is hidden
     std::vector<std::string> pathOf(store.count());
-    for (const ParamPath& p : paramPaths(store)) pathOf[p.index] = p.path;
+    for (const scene::ParamPath& p : scene::paramPaths(store)) pathOf[p.index] = p.path;
     for (int i = 1; i < store.count(); ++i) {
         const PF_ParamDef def = store.definitionAt(i, frame);
         const emulator::PanelState& state = s.panel().at(i);

@@ -9,29 +9,29 @@
 #include <optional>
 #include <thread>
 
-#include "cli/clip_output.h"
-#include "cli/command_errors.h"
-#include "cli/frame_renderer.h"
-#include "cli/frame_shard.h"
-#include "cli/input_error.h"
-#include "cli/memory_budget.h"
-#include "cli/module_locator.h"
-#include "cli/progress.h"
-#include "cli/render_interrupt.h"
-#include "cli/render_output.h"
-#include "cli/scene_warnings.h"
+#include "frames/clip_output.h"
+#include "platform/command_errors.h"
+#include "frames/frame_renderer.h"
+#include "frames/frame_shard.h"
+#include "platform/input_error.h"
+#include "frames/memory_budget.h"
+#include "frames/module_locator.h"
+#include "frames/progress.h"
+#include "platform/render_interrupt.h"
+#include "frames/render_output.h"
+#include "scene/scene_warnings.h"
 #include "cli/setting_notes.h"
-#include "cli/stale_frames.h"
-#include "cli/worker_pool.h"
+#include "frames/stale_frames.h"
+#include "frames/worker_pool.h"
 
 namespace cli {
 
 namespace {
 
-Progress::Mode progressMode(const RenderOptions& options) {
-    if (options.quiet) return Progress::Mode::Off;
-    if (::isatty(STDERR_FILENO)) return Progress::Mode::Live;
-    return options.progress ? Progress::Mode::Lines : Progress::Mode::Off;
+frames::Progress::Mode progressMode(const RenderOptions& options) {
+    if (options.quiet) return frames::Progress::Mode::Off;
+    if (::isatty(STDERR_FILENO)) return frames::Progress::Mode::Live;
+    return options.progress ? frames::Progress::Mode::Lines : frames::Progress::Mode::Off;
 }
 
 // "interrupted: 2 of 10 frames complete in out/; no partial frame is left".
@@ -41,31 +41,31 @@ std::string interruptedLine(long done, long total, const std::string& outDir) {
 }
 
 // Stale frames: numbered as this scene's frames, outside its range.
-void reportCleaned(const RenderOptions& options, const Scene& scene, FrameFileType type) {
-    const auto stale = staleFrames(options.outDir, scene.name, type, scene.frames);
-    const std::size_t n = removeStaleFrames(options.outDir, stale);
+void reportCleaned(const RenderOptions& options, const scene::Scene& scene, frames::FrameFileType type) {
+    const auto stale = frames::staleFrames(options.outDir, scene.name, type, scene.frames);
+    const std::size_t n = frames::removeStaleFrames(options.outDir, stale);
     if (n > 0 && !options.quiet)
         std::cerr << "note: removed " << n << (n == 1 ? " frame" : " frames") << " of an earlier render from "
                   << options.outDir << "/ (" << stale.front() << (n > 1 ? " to " + stale.back() : "") << ")\n";
 }
 
-void reportStale(const RenderOptions& options, const Scene& scene, FrameFileType type) {
-    const auto stale = staleFrames(options.outDir, scene.name, type, scene.frames);
-    if (!stale.empty()) std::cerr << staleFramesNote(stale, options.outDir, scene.frames) << "\n";
+void reportStale(const RenderOptions& options, const scene::Scene& scene, frames::FrameFileType type) {
+    const auto stale = frames::staleFrames(options.outDir, scene.name, type, scene.frames);
+    if (!stale.empty()) std::cerr << frames::staleFramesNote(stale, options.outDir, scene.frames) << "\n";
 }
 
 int render(const RenderOptions& options) {
     // From here on a signal stops the render cleanly, whenever it comes.
-    InterruptWatch watch;
+    platform::InterruptWatch watch;
     // The option is checked first: it is the cheapest mistake to report.
-    FrameRange framesOption;
-    if (!options.frames.empty()) framesOption = parseFrameRange(options.frames);
-    std::optional<FrameShard> shard;
+    scene::FrameRange framesOption;
+    if (!options.frames.empty()) framesOption = scene::parseFrameRange(options.frames);
+    std::optional<frames::FrameShard> shard;
     if (!options.shard.empty()) {
-        shard = parseFrameShard(options.shard, processEnvironment());
-        checkShardable(options.format, "--shard");
+        shard = frames::parseFrameShard(options.shard, frames::processEnvironment());
+        frames::checkShardable(options.format, "--shard");
     }
-    const MemoryLimit memory = memoryLimit(options.memory);
+    const frames::MemoryLimit memory = frames::memoryLimit(options.memory);
 
     // The first workers start before the scene is read, so that their start-up
     // overlaps the reading and checking of it: as many as --jobs asks for (up
@@ -74,36 +74,36 @@ int render(const RenderOptions& options) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     // Declared first so that it goes last: the workers stop before a clip
     // removes the folder they write its frames in.
-    std::unique_ptr<ClipOutput> clip;
-    std::unique_ptr<WorkerPool> pool;
-    if (!isClipFormat(options.format))
-        pool = std::make_unique<WorkerPool>(options.jobs > 0 ? std::min(options.jobs, static_cast<int>(cores)) : 1,
-                                            workerExecutable());
+    std::unique_ptr<frames::ClipOutput> clip;
+    std::unique_ptr<frames::WorkerPool> pool;
+    if (!frames::isClipFormat(options.format))
+        pool = std::make_unique<frames::WorkerPool>(options.jobs > 0 ? std::min(options.jobs, static_cast<int>(cores)) : 1,
+                                            frames::workerExecutable());
 
-    RenderJob job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
+    frames::RenderJob job = frames::jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
     // The first worker reads the scene while this command does.
     if (pool) pool->sendScene(job);
-    Scene scene = job.scene();
-    if (!options.quiet) printWarnings(scene, std::cerr);
-    job.fileType = frameFileType(scene.depth, options.format);
-    job.exrEncoding = parseExrEncoding(options.exrEncoding);
-    const FrameRange range = options.frames.empty() ? scene.frames : framesOption;
-    const std::optional<FrameRange> part = shard ? shardOf(range, *shard) : range;
+    scene::Scene scene = job.scene();
+    if (!options.quiet) scene::printWarnings(scene, std::cerr);
+    job.fileType = frames::frameFileType(scene.depth, options.format);
+    job.exrEncoding = frames::parseExrEncoding(options.exrEncoding);
+    const scene::FrameRange range = options.frames.empty() ? scene.frames : framesOption;
+    const std::optional<scene::FrameRange> part = shard ? frames::shardOf(range, *shard) : range;
     const std::vector<long> frames = part ? part->frames() : std::vector<long>{};
 
-    requireRoomForFrame(scene, memory);
+    frames::requireRoomForFrame(scene, memory);
 
     const long count = static_cast<long>(frames.size());
     const int workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
-                                         : defaultWorkers(scene, count, memory.available, cores);
+                                         : frames::defaultWorkers(scene, count, memory.available, cores);
     job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(cores) / workers);
 
     // A clip's encoder starts first, as the slowest to start; it writes
     // nothing before its first frame. The other workers start now and get
     // their job: their start-up and loading overlap the checks below. They
     // write nothing before they are handed a frame.
-    if (!frames.empty() && isClipFormat(options.format)) {
-        clip = std::make_unique<ClipOutput>(options.format, scene, options.outDir, options.quiet ? nullptr : &std::cerr);
+    if (!frames.empty() && frames::isClipFormat(options.format)) {
+        clip = std::make_unique<frames::ClipOutput>(options.format, scene, options.outDir, options.quiet ? nullptr : &std::cerr);
         job.outDir = clip->framesDir();
         clip->start(frames);
     }
@@ -112,32 +112,32 @@ int render(const RenderOptions& options) {
     else if (pool)
         pool->resize(workers);
     else
-        pool = std::make_unique<WorkerPool>(workers, workerExecutable(), ClipOutput::workerNiceness);
+        pool = std::make_unique<frames::WorkerPool>(workers, frames::workerExecutable(), frames::ClipOutput::workerNiceness);
     if (pool) pool->assign(job);
 
     // Everything about the input is checked before the first file is written:
     // applying the scene here checks its effect settings against the module.
-    auto renderer = std::make_unique<FrameRenderer>(job, scene);
+    auto renderer = std::make_unique<frames::FrameRenderer>(job, scene);
     if (!options.quiet) printSettingNotes(scene, job.modulePath, std::cerr);
     if (scene.footage) scene.footage->check(frames, scene.label + ": layer.image: ");
-    prepareOutputFolder(options.outDir);
-    if (options.clean && !isClipFormat(options.format)) reportCleaned(options, scene, job.fileType);
+    frames::prepareOutputFolder(options.outDir);
+    if (options.clean && !frames::isClipFormat(options.format)) reportCleaned(options, scene, job.fileType);
     if (frames.empty()) {
-        if (!options.quiet) std::cout << emptyShardLine(*shard, range) << std::endl;
+        if (!options.quiet) std::cout << frames::emptyShardLine(*shard, range) << std::endl;
         return 0;
     }
     if (clip) clip->openFramesFolder();
 
     std::vector<std::string> names;
-    for (long f : frames) names.push_back(frameFileName(scene.name, f, job.fileType));
+    for (long f : frames) names.push_back(frames::frameFileName(scene.name, f, job.fileType));
 
-    Progress progress(std::cerr, progressMode(options), count);
+    frames::Progress progress(std::cerr, progressMode(options), count);
     long done = 0;
     try {
         // Even one worker renders in a process of its own, so that a signal
         // can stop it in the middle of a frame.
         renderer.reset();
-        if (watch.interrupted()) throw Interrupted{};
+        if (watch.interrupted()) throw platform::Interrupted{};
         pool->render(
             clip ? clip->renderOrder() : frames,
             [&](long frame) {
@@ -150,8 +150,8 @@ int render(const RenderOptions& options) {
                 if (clip) clip->check();
             });
         if (clip) clip->finish();
-    } catch (const Interrupted&) {
-        removeTemporaryFrames(options.outDir, names);
+    } catch (const platform::Interrupted&) {
+        frames::removeTemporaryFrames(options.outDir, names);
         progress.finish();
         if (clip)
             std::cerr << "interrupted: " << clip->finalPath() << " is not written (" << done << " of " << count
@@ -160,14 +160,14 @@ int render(const RenderOptions& options) {
             std::cerr << interruptedLine(done, count, options.outDir) << "\n";
         return 128 + watch.signalNumber();
     } catch (...) {
-        removeTemporaryFrames(options.outDir, names);
+        frames::removeTemporaryFrames(options.outDir, names);
         progress.finish();
         throw;
     }
     progress.finish();
     if (!options.quiet && !clip) reportStale(options, scene, job.fileType);
     if (!options.quiet)
-        std::cout << summaryLine(static_cast<long>(frames.size()), progress.elapsedSeconds(), workers,
+        std::cout << frames::summaryLine(static_cast<long>(frames.size()), progress.elapsedSeconds(), workers,
                                  clip ? clip->finalPath() : options.outDir, clip != nullptr)
                   << std::endl;
     return 0;
@@ -201,14 +201,14 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
         ->check(CLI::Range(1, 1024));
     cmd->add_option("--memory", o.memory,
                     "The memory the render may use, e.g. 8G (default: the machine's); sets how many workers fit");
-    addPluginOption(*cmd, o.plugin);
+    frames::addPluginOption(*cmd, o.plugin);
     cmd->add_flag("-q,--quiet", o.quiet, "Print nothing but errors");
     cmd->add_flag("--progress", o.progress, "Show progress even when standard error is not a terminal");
     return cmd;
 }
 
 int runRender(const RenderOptions& options) {
-    return reportingErrors([&] { return render(options); });
+    return platform::reportingErrors([&] { return render(options); });
 }
 
 }  // namespace cli

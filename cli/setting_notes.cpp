@@ -2,26 +2,26 @@
 
 #include <algorithm>
 
-#include "cli/param_describe.h"
-#include "cli/param_names.h"
-#include "cli/scene_effect.h"
+#include "scene/param_describe.h"
+#include "scene/param_names.h"
+#include "scene/scene_effect.h"
 
 namespace cli {
 
 namespace {
 
 // The first value of a setting, plain or keyframed, that looks like a fraction.
-const Json* fractionGiven(const Json& setting) {
-    const auto fraction = [](const Json& v) { return v.is_number() && v.get<double>() > 0 && v.get<double>() <= 1; };
+const scene::Json* fractionGiven(const scene::Json& setting) {
+    const auto fraction = [](const scene::Json& v) { return v.is_number() && v.get<double>() > 0 && v.get<double>() <= 1; };
     if (fraction(setting)) return &setting;
     if (setting.is_object() && setting.contains("keyframes") && setting["keyframes"].is_array())
-        for (const Json& key : setting["keyframes"])
+        for (const scene::Json& key : setting["keyframes"])
             if (key.is_array() && key.size() == 2 && fraction(key[1])) return &key[1];
     return nullptr;
 }
 
 // Applies each effect instance on a host of its own. Throws as applyScene does.
-std::vector<std::string> settingNotes(const Scene& scene, const std::string& modulePath) {
+std::vector<std::string> settingNotes(const scene::Scene& scene, const std::string& modulePath) {
     std::vector<std::string> notes;
     const auto add = [&](const std::string& note) {
         if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
@@ -29,11 +29,11 @@ std::vector<std::string> settingNotes(const Scene& scene, const std::string& mod
     for (std::size_t i = 0; i < scene.effects.size(); ++i) {
         emulator::Host host(modulePath);
         host.services().settings().currentFrame = static_cast<A_long>(scene.frames.first);
-        applyScene(host, scene, i);
-        ParamNames names(host.services().params(), modulePath);
-        const EffectSettings& effect = scene.effects[i];
+        scene::applyScene(host, scene, i);
+        scene::ParamNames names(host.services().params(), modulePath);
+        const scene::EffectSettings& effect = scene.effects[i];
         for (const auto& item : effect.settings.items()) {
-            const ParamPath* p = names.find(item.key());
+            const scene::ParamPath* p = names.find(item.key());
             if (!p) continue;
             const std::string where = scene.label + ": " + effect.path.key(item.key()).text() + ": ";
             if (host.services().panel().at(p->index).hidden)
@@ -42,10 +42,10 @@ std::vector<std::string> settingNotes(const Scene& scene, const std::string& mod
             const PF_ParamDef& def = host.services().params().definition(p->index);
             const bool percent =
                 def.param_type == PF_Param_FLOAT_SLIDER && (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT);
-            if (const Json* v = percent ? fractionGiven(item.value()) : nullptr)
-                add(where + numberText(v->get<double>()) + " is " + numberText(v->get<double>()) +
-                    " %; percentages here run 0 to 100 (" + numberText(v->get<double>() * 100) + " for " +
-                    numberText(v->get<double>() * 100) + " %)");
+            if (const scene::Json* v = percent ? fractionGiven(item.value()) : nullptr)
+                add(where + scene::numberText(v->get<double>()) + " is " + scene::numberText(v->get<double>()) +
+                    " %; percentages here run 0 to 100 (" + scene::numberText(v->get<double>() * 100) + " for " +
+                    scene::numberText(v->get<double>() * 100) + " %)");
         }
     }
     return notes;
@@ -53,7 +53,7 @@ std::vector<std::string> settingNotes(const Scene& scene, const std::string& mod
 
 }  // namespace
 
-void printSettingNotes(const Scene& scene, const std::string& modulePath, std::ostream& out) {
+void printSettingNotes(const scene::Scene& scene, const std::string& modulePath, std::ostream& out) {
     for (const std::string& note : settingNotes(scene, modulePath)) out << "note: " << note << "\n";
 }
 

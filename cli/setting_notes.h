@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/scene.h"
+#include "scene/scene.h"
 
 namespace cli {
 
 // "note: scene.json: effect.Mode: ..." one line each.
-void printSettingNotes(const Scene& scene, const std::string& modulePath, std::ostream& out);
+void printSettingNotes(const scene::Scene& scene, const std::string& modulePath, std::ostream& out);
 
 }  // namespace cli

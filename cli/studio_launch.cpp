@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/command_errors.h"
-#include "cli/module_locator.h"
+#include "platform/command_errors.h"
+#include "frames/module_locator.h"
 
 namespace cli {
 
 int startStudio(char** argv) {
-    const std::string self = commandExecutable();
+    const std::string self = frames::commandExecutable();
     const std::filesystem::path studio = std::filesystem::path(self.empty() ? "." : self).parent_path() / KNOTWISP_STUDIO_NAME;
     // Same arguments, same process: the studio's output, signals and exit
     // status are the command's.
@@ -23,7 +23,7 @@ int startStudio(char** argv) {
                   << " is missing (it is built with the command, as its knotwisp-studio target)\n";
     else
         std::cerr << "knotwisp: cannot start the studio " << studio.string() << ": " << std::strerror(errno) << "\n";
-    return exitFailed;
+    return platform::exitFailed;
 }
 
 }  // namespace cli

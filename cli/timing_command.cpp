@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cli/command_errors.h"
-#include "cli/module_locator.h"
-#include "cli/param_describe.h"
-#include "cli/reveal_timing.h"
-#include "cli/scene_effect.h"
-#include "cli/scene_warnings.h"
+#include "platform/command_errors.h"
+#include "frames/module_locator.h"
+#include "scene/param_describe.h"
+#include "scene/reveal_timing.h"
+#include "scene/scene_effect.h"
+#include "scene/scene_warnings.h"
 #include "cli/setting_notes.h"
 
 namespace cli {
@@ -18,20 +18,20 @@ namespace cli {
 namespace {
 
 std::string frameText(long frame) {
-    if (frame == never) return "never";
-    if (frame == showsFromStart) return "from the start";
+    if (frame == scene::never) return "never";
+    if (frame == scene::showsFromStart) return "from the start";
     return std::to_string(frame);
 }
 
-std::string completeText(long frame) { return frame == neverChanges ? "throughout" : std::to_string(frame); }
+std::string completeText(long frame) { return frame == scene::neverChanges ? "throughout" : std::to_string(frame); }
 
-std::string percent(double value) { return numberText(value) + " %"; }
+std::string percent(double value) { return scene::numberText(value) + " %"; }
 
 std::string keyframesText(const std::vector<emulator::Keyframe>& keys) {
     std::string out;
     const std::size_t shown = std::min<std::size_t>(keys.size(), 6);
     for (std::size_t i = 0; i < shown; ++i)
-        out += (i ? ", " : "") + percent(keys[i].value.number) + " at frame " + numberText(keys[i].frame);
+        out += (i ? ", " : "") + percent(keys[i].value.number) + " at frame " + scene::numberText(keys[i].frame);
     if (shown < keys.size()) out += ", ... (" + std::to_string(keys.size()) + " keyframes)";
     return out;
 }
@@ -46,13 +46,13 @@ void putRow(const char* row, std::ostream& out) {
     out << text << "\n";
 }
 
-void printTable(const RevealTiming& t, std::ostream& out) {
-    const bool timed = t.state == RevealTiming::State::Animated;
+void printTable(const scene::RevealTiming& t, std::ostream& out) {
+    const bool timed = t.state == scene::RevealTiming::State::Animated;
     char line[160];
     std::snprintf(line, sizeof line, "  %-12s %9s %9s %15s %15s", "path", "vertices", "segments",
                   timed ? "starts" : "", timed ? "complete" : "");
     putRow(line, out);
-    for (const PathTiming& p : t.paths) {
+    for (const scene::PathTiming& p : t.paths) {
         const std::string start = !timed ? "" : t.perPath ? frameText(p.start) : "-";
         const std::string complete = !timed ? "" : t.perPath ? completeText(p.complete) : "-";
         std::snprintf(line, sizeof line, "  %-12s %9d %9d %15s %15s", p.name.c_str(), p.vertices, p.segments,
@@ -62,44 +62,44 @@ void printTable(const RevealTiming& t, std::ostream& out) {
 }
 
 // The report as the command prints it.
-void printRevealTiming(const RevealTiming& t, const Scene& scene, std::ostream& out) {
+void printRevealTiming(const scene::RevealTiming& t, const scene::Scene& scene, std::ostream& out) {
     out << scene.label << ": ";
     if (t.source.empty()) {
         out << "no mask is chosen, so the layer passes through and nothing is drawn\n";
         return;
     }
     long vertices = 0;
-    for (const PathTiming& p : t.paths) vertices += p.vertices;
+    for (const scene::PathTiming& p : t.paths) vertices += p.vertices;
     if (t.source == "text layer")
         out << "a text layer of " << plural(static_cast<long>(t.paths.size()), "outline", "outlines") << " ("
             << plural(vertices, "vertex", "vertices") << ")";
     else
         out << t.source << " (" << plural(vertices, "vertex", "vertices") << ")";
     switch (t.state) {
-        case RevealTiming::State::Off:
+        case scene::RevealTiming::State::Off:
             out << "; Animation > Enable is off, so every frame shows the whole diagram\n";
             printTable(t, out);
             return;
-        case RevealTiming::State::Constant:
+        case scene::RevealTiming::State::Constant:
             out << "; Completion holds " << percent(t.completion)
                 << " without keyframes, so every frame shows the same diagram\n";
             printTable(t, out);
             return;
-        case RevealTiming::State::Animated: break;
+        case scene::RevealTiming::State::Animated: break;
     }
-    out << "\n  Completion: " << keyframesText(t.keyframes) << "\n  Stagger: " << numberText(t.stagger) << " frames: "
+    out << "\n  Completion: " << keyframesText(t.keyframes) << "\n  Stagger: " << scene::numberText(t.stagger) << " frames: "
         << (t.stagger > 0 ? "each vertex (and each outline) starts that much after the one before it"
                           : "every vertex reveals at once")
         << "\n";
     printTable(t, out);
     if (!t.perPath) out << "  (Order Modifier Random shuffles which outline goes when; the totals still hold)\n";
 
-    if (t.start == never) {
+    if (t.start == scene::never) {
         out << "nothing of the diagram shows: Completion never rises above 0 %\n";
         return;
     }
-    out << "the diagram starts " << (t.start == showsFromStart ? "showing before the first keyframe" : "at frame " + std::to_string(t.start));
-    if (t.complete == neverChanges) {
+    out << "the diagram starts " << (t.start == scene::showsFromStart ? "showing before the first keyframe" : "at frame " + std::to_string(t.start));
+    if (t.complete == scene::neverChanges) {
         out << " and never changes\n";
         return;
     }
@@ -119,24 +119,24 @@ CLI::App* addTimingCommand(CLI::App& app, TimingOptions& options) {
     CLI::App* cmd = app.add_subcommand(
         "timing", "Print when each path of a scene starts and finishes revealing, and when the diagram is complete");
     cmd->add_option("scene", options.scene, "Scene file (JSON)")->required();
-    addPluginOption(*cmd, options.plugin);
+    frames::addPluginOption(*cmd, options.plugin);
     return cmd;
 }
 
 int runTiming(const TimingOptions& options) {
-    return reportingErrors([&] {
-        const Scene scene = loadScene(options.scene);
-        const std::string module = locateModule(options.plugin);
-        printWarnings(scene, std::cerr);
+    return platform::reportingErrors([&] {
+        const scene::Scene scene = scene::loadScene(options.scene);
+        const std::string module = frames::locateModule(options.plugin);
+        scene::printWarnings(scene, std::cerr);
         printSettingNotes(scene, module, std::cerr);
         // Each instance as the host keeps a layer's effects: its own parameters, its own timing.
         for (std::size_t i = 0; i < scene.effects.size(); ++i) {
             emulator::Host host(module);
-            applyScene(host, scene, i);
+            scene::applyScene(host, scene, i);
             if (scene.effects.size() > 1)
                 std::cout << (i ? "\n" : "") << "Effect " << i + 1 << " of " << scene.effects.size() << " ("
                           << scene.effects[i].title << ")\n";
-            printRevealTiming(measureRevealTiming(host, scene), scene, std::cout);
+            printRevealTiming(scene::measureRevealTiming(host, scene), scene, std::cout);
         }
         return 0;
     });

@@ -4,14 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/param_describe.h"
-#include "cli/param_paths.h"
+#include "scene/param_describe.h"
+#include "scene/param_paths.h"
 #include "emulator/layers/layer.h"
 #include "studio/setting_edit.h"
 
 namespace studio {
 
-using cli::Json;
+using scene::Json;
 
 namespace {
 
@@ -39,7 +39,7 @@ void describeControl(Json& item, const PF_ParamDef& def, std::size_t masks) {
             item["percent"] = (s.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
             break;
         }
-        case PF_Param_POPUP: item["choices"] = cli::popupChoices(def); break;
+        case PF_Param_POPUP: item["choices"] = scene::popupChoices(def); break;
         case PF_Param_PATH: item["masks"] = masks; break;
         default: break;
     }
@@ -52,7 +52,7 @@ Json panelJson(emulator::Host& host, double frame) {
     const emulator::ParamStore& store = s.params();
     const std::size_t masks = s.layer() ? s.layer()->masks.size() : 0;
     std::vector<std::string> paths(store.count());
-    for (const auto& p : cli::paramPaths(store)) paths[p.index] = p.path;
+    for (const auto& p : scene::paramPaths(store)) paths[p.index] = p.path;
 
     Json root = Json::array();
     std::vector<Json*> open{&root};  // the children lists of the groups around the next parameter

@@ -3,11 +3,11 @@
 // keyframes, states and what its control needs (ranges, precision, choices).
 #pragma once
 
-#include "cli/scene_json.h"
+#include "scene/scene_json.h"
 #include "emulator/host.h"
 
 namespace studio {
 
-cli::Json panelJson(emulator::Host& host, double frame);
+scene::Json panelJson(emulator::Host& host, double frame);
 
 }  // namespace studio

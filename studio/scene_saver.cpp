@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/fd_writes.h"
-#include "cli/input_error.h"
-#include "cli/scene.h"
-#include "cli/temporary_name.h"
+#include "platform/fd_writes.h"
+#include "platform/input_error.h"
+#include "scene/scene.h"
+#include "platform/temporary_name.h"
 #include "studio/request_error.h"
 
 namespace studio {
@@ -31,7 +31,7 @@ bool endsWith(const std::string& s, const std::string& end) {
 // and renames it into place, keeping the permissions of the file it replaces.
 // Throws RequestError(500) naming the file and the reason.
 void writeAtomically(const std::string& path, const std::string& text) {
-    const std::string temp = cli::temporaryPath(path);
+    const std::string temp = platform::temporaryPath(path);
     auto fail = [&](const std::string& what) {
         const std::string reason = std::strerror(errno);
         ::unlink(temp.c_str());
@@ -42,7 +42,7 @@ void writeAtomically(const std::string& path, const std::string& text) {
     if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) fail("cannot create a file beside it");
-    if (!cli::writeAll(fd, text.data(), text.size())) {
+    if (!platform::writeAll(fd, text.data(), text.size())) {
         const int reason = errno;
         ::close(fd);
         errno = reason;
@@ -79,8 +79,8 @@ std::string SceneSaver::save(const SaveRequest& r) {
             throw RequestError(403, path + " is not the scene this studio was started with; it writes only that");
         std::string onDisk;
         try {
-            onDisk = cli::readSceneText(path);
-        } catch (const cli::InputError&) {
+            onDisk = scene::readSceneText(path);
+        } catch (const platform::InputError&) {
             // A file removed since it was loaded is simply written again.
         }
         if (!onDisk.empty() && onDisk != r.loadedText && !r.replace)
@@ -88,7 +88,7 @@ std::string SceneSaver::save(const SaveRequest& r) {
     } else {
         std::string name = r.name;
         if (!endsWith(name, ".json")) name += ".json";
-        if (!cli::plainFileName(name) || name == ".json")
+        if (!scene::plainFileName(name) || name == ".json")
             throw RequestError(400, "\"" + r.name + "\" is not a plain file name (no \"/\", no \"..\", not starting with \".\")");
         path = (r.folder / name).string();
         std::error_code ec;

@@ -9,7 +9,7 @@ namespace studio {
 
 namespace {
 
-using cli::Json;
+using scene::Json;
 
 struct Member {
     std::string key;

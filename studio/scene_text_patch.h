@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cli/scene_json.h"
+#include "scene/scene_json.h"
 
 namespace studio {
 
@@ -13,6 +13,6 @@ namespace studio {
 // ("effect", or "effects[N]"), `changed` the settings to write there. Values
 // that differ are rewritten in place and new settings appended after the last
 // one, in the file's indentation and spacing; every other setting stays as it is.
-std::string patchEffectSettings(const std::string& text, const std::string& instance, const cli::Json& changed);
+std::string patchEffectSettings(const std::string& text, const std::string& instance, const scene::Json& changed);
 
 }  // namespace studio

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "cli/frame_renderer.h"
-#include "cli/input_error.h"
-#include "cli/render_interrupt.h"
-#include "cli/render_output.h"
-#include "cli/worker_pool.h"
+#include "frames/frame_renderer.h"
+#include "platform/input_error.h"
+#include "platform/render_interrupt.h"
+#include "frames/render_output.h"
+#include "frames/worker_pool.h"
 #include "studio/request_error.h"
 
 namespace studio {
@@ -17,17 +17,17 @@ SequenceRender::~SequenceRender() {
     if (thread_.joinable()) thread_.join();
 }
 
-void SequenceRender::start(cli::RenderJob job) {
+void SequenceRender::start(frames::RenderJob job) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ == "running") throw RequestError(409, "a render is already running; cancel it or wait for it");
     if (thread_.joinable()) thread_.join();
     std::vector<long> frames;
     try {
-        const cli::Scene scene = job.scene();
-        job.fileType = cli::frameFileType(scene.depth, "");
+        const scene::Scene scene = job.scene();
+        job.fileType = frames::frameFileType(scene.depth, "");
         frames = scene.frames.frames();
-        cli::prepareOutputFolder(job.outDir);
-    } catch (const cli::InputError& e) {
+        frames::prepareOutputFolder(job.outDir);
+    } catch (const platform::InputError& e) {
         throw RequestError(422, e.what());
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -46,31 +46,31 @@ void SequenceRender::start(cli::RenderJob job) {
 
 void SequenceRender::cancel() { cancelled_ = true; }
 
-void SequenceRender::run(cli::RenderJob job, std::vector<long> frames, int workers) {
+void SequenceRender::run(frames::RenderJob job, std::vector<long> frames, int workers) {
     std::vector<std::string> names;
-    for (long f : frames) names.push_back(cli::frameFileName(job.scene().name, f, job.fileType));
+    for (long f : frames) names.push_back(frames::frameFileName(job.scene().name, f, job.fileType));
     auto frameDone = [&](long) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++done_;
     };
     try {
         if (workers == 1) {
-            cli::FrameRenderer renderer(job);
+            frames::FrameRenderer renderer(job);
             for (long f : frames) {
-                if (cancelled_) throw cli::Interrupted{};
+                if (cancelled_) throw platform::Interrupted{};
                 renderer.render(f);
                 frameDone(f);
             }
         } else {
-            cli::WorkerPool pool(job, workers, executable_);
+            frames::WorkerPool pool(job, workers, executable_);
             pool.render(frames, frameDone, [&] { return cancelled_.load(); }, [] {});
         }
         finish("done", "");
-    } catch (const cli::Interrupted&) {
-        cli::removeTemporaryFrames(job.outDir, names);
+    } catch (const platform::Interrupted&) {
+        frames::removeTemporaryFrames(job.outDir, names);
         finish("cancelled", "");
     } catch (const std::exception& e) {
-        cli::removeTemporaryFrames(job.outDir, names);
+        frames::removeTemporaryFrames(job.outDir, names);
         finish("failed", e.what());
     }
 }
@@ -82,15 +82,15 @@ void SequenceRender::finish(const std::string& state, const std::string& message
     message_ = message;
 }
 
-cli::Json SequenceRender::progress() {
+scene::Json SequenceRender::progress() {
     std::lock_guard<std::mutex> lock(mutex_);
     const bool running = state_ == "running";
     const double elapsed =
         running ? std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() : elapsed_;
-    cli::Json left = nullptr;
+    scene::Json left = nullptr;
     if (running && done_ > 0) left = elapsed / done_ * (total_ - done_);
     if (!running && state_ == "done") left = 0;
-    return cli::Json{{"state", state_}, {"done", done_},      {"total", total_},    {"elapsed", elapsed},
+    return scene::Json{{"state", state_}, {"done", done_},      {"total", total_},    {"elapsed", elapsed},
                      {"left", left},    {"folder", folder_}, {"message", message_}};
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "cli/render_job.h"
+#include "frames/render_job.h"
 
 namespace studio {
 
@@ -23,15 +23,15 @@ public:
 
     // Starts rendering the job's scene into `job.outDir`. Throws RequestError:
     // 409 while another render runs, 422 for a scene or folder it cannot use.
-    void start(cli::RenderJob job);
+    void start(frames::RenderJob job);
     void cancel();
 
     // {"state": "idle" | "running" | "done" | "failed" | "cancelled", "done", "total",
     //  "elapsed", "left" (seconds, null until known), "folder", "message"}
-    cli::Json progress();
+    scene::Json progress();
 
 private:
-    void run(cli::RenderJob job, std::vector<long> frames, int workers);
+    void run(frames::RenderJob job, std::vector<long> frames, int workers);
     void finish(const std::string& state, const std::string& message);
 
     const std::string executable_;

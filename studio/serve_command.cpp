@@ -12,10 +12,10 @@
 #include <iostream>
 #include <thread>
 
-#include "cli/command_errors.h"
-#include "cli/input_error.h"
-#include "cli/module_locator.h"
-#include "cli/render_interrupt.h"
+#include "platform/command_errors.h"
+#include "platform/input_error.h"
+#include "frames/module_locator.h"
+#include "platform/render_interrupt.h"
 #include "studio/studio_server.h"
 
 namespace studio {
@@ -35,17 +35,17 @@ void openBrowser(const std::string& address) {
     if (pid < 0) std::cerr << "knotwisp: cannot start a browser; open " << address << " yourself\n";
 }
 
-int serve(const cli::ServeOptions& options) {
+int serve(const studio::ServeOptions& options) {
     if (options.port < 0 || options.port > 65535)
-        throw cli::InputError("--port " + std::to_string(options.port) + " is not a port; expected 0 to 65535");
-    if (!options.scenePath.empty()) cli::readSceneText(options.scenePath);  // a missing file is named first
+        throw platform::InputError("--port " + std::to_string(options.port) + " is not a port; expected 0 to 65535");
+    if (!options.scenePath.empty()) scene::readSceneText(options.scenePath);  // a missing file is named first
 
     ServerOptions server;
     server.sceneFile = options.scenePath;
     server.host = options.host;
     server.port = options.port;
-    server.modulePath = cli::locateModule(options.plugin);
-    server.executable = cli::workerExecutable();
+    server.modulePath = frames::locateModule(options.plugin);
+    server.executable = frames::workerExecutable();
     server.outDir = (std::filesystem::current_path() / "knotwisp-out").string();
 
     ::signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the connection's problem, not the server's
@@ -53,7 +53,7 @@ int serve(const cli::ServeOptions& options) {
     std::cout << "Knotwisp studio: " << studio.address() << "  (Ctrl-C stops it)" << std::endl;
     if (options.open) openBrowser(studio.address());
 
-    cli::InterruptWatch watch;
+    platform::InterruptWatch watch;
     std::atomic<bool> stopping{false};
     if (options.untilInputCloses) {
         std::thread([] {
@@ -78,20 +78,20 @@ int serve(const cli::ServeOptions& options) {
 
 }  // namespace
 
-int runServe(const cli::ServeOptions& options) {
-    return cli::reportingErrors([&] { return serve(options); });
+int runServe(const studio::ServeOptions& options) {
+    return platform::reportingErrors([&] { return serve(options); });
 }
 
 int runStudio(int argc, char** argv) {
     CLI::App app{"knotwisp serve: the studio"};
     app.require_subcommand(1);
-    cli::ServeOptions options;
-    cli::addServeCommand(app, options);
+    studio::ServeOptions options;
+    studio::addServeCommand(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int status = app.exit(e);
-        return status == 0 ? 0 : cli::exitBadInput;
+        return status == 0 ? 0 : platform::exitBadInput;
     }
     return runServe(options);
 }

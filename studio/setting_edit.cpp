@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/param_describe.h"
+#include "scene/param_describe.h"
 
 namespace studio {
 
-using cli::Json;
+using scene::Json;
 
 namespace {
 
@@ -24,12 +24,12 @@ Json sceneValue(const PF_ParamDef& def, const emulator::ParamValue& value) {
     switch (def.param_type) {
         case PF_Param_CHECKBOX: return Json(value.number != 0);
         case PF_Param_POPUP: {
-            const auto choices = cli::popupChoices(def);
+            const auto choices = scene::popupChoices(def);
             const int choice = static_cast<int>(value.number);
             if (choice >= 1 && choice <= static_cast<int>(choices.size())) return Json(choices[choice - 1]);
             return number(value.number);
         }
-        case PF_Param_COLOR: return Json(cli::colorText(value.color));
+        case PF_Param_COLOR: return Json(scene::colorText(value.color));
         default: return number(value.number);
     }
 }

@@ -2,7 +2,7 @@
 // files write them, and keyframes changed or added at the current frame.
 #pragma once
 
-#include "cli/scene_json.h"
+#include "scene/scene_json.h"
 #include "emulator/param_store.h"
 #include "hostapi/pf_records.h"
 
@@ -10,15 +10,15 @@ namespace studio {
 
 // A parameter value as a scene writes it: a number, true or false, a choice by
 // name, "#rrggbb", or a mask number.
-cli::Json sceneValue(const PF_ParamDef& def, const emulator::ParamValue& value);
+scene::Json sceneValue(const PF_ParamDef& def, const emulator::ParamValue& value);
 
 // The setting after `value` is given at `frame`: with keyframes, the keyframe
 // at that frame takes the value, or a new one is added there; otherwise the
 // setting becomes the value. `current` is null when the scene has no setting.
-cli::Json editedSetting(const cli::Json* current, double frame, const cli::Json& value);
+scene::Json editedSetting(const scene::Json* current, double frame, const scene::Json& value);
 
 // Turning animation on keeps the value as one keyframe at `frame`; off keeps
 // the value at `frame` for the whole scene.
-cli::Json animatedSetting(bool on, double frame, const cli::Json& valueNow);
+scene::Json animatedSetting(bool on, double frame, const scene::Json& valueNow);
 
 }  // namespace studio

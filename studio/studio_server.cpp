@@ -7,7 +7,7 @@
 #include <functional>
 #include <random>
 
-#include "cli/input_error.h"
+#include "platform/input_error.h"
 #include "emulator/module_library.h"
 #include "studio/request_error.h"
 #include "studio/web_files.h"
@@ -16,7 +16,7 @@ namespace studio {
 
 namespace {
 
-using cli::Json;
+using scene::Json;
 
 constexpr std::size_t maxRequestBytes = 64 * 1024;  // a change or a save request is a few hundred bytes
 constexpr std::size_t maxSessions = 8;              // each holds a host and its layer
@@ -34,7 +34,7 @@ void answer(httplib::Response& res, const std::function<void()>& handler) {
         handler();
     } catch (const RequestError& e) {
         sendError(res, e.status(), e.what());
-    } catch (const cli::InputError& e) {
+    } catch (const platform::InputError& e) {
         sendError(res, 422, e.what());
     } catch (const std::exception& e) {
         sendError(res, 500, e.what());
@@ -95,7 +95,7 @@ StudioServer::StudioServer(const ServerOptions& options)
         port_ = http_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
     }
     if (port_ < 0)
-        throw cli::InputError("cannot listen on " + options_.host + ":" + std::to_string(options_.port) +
+        throw platform::InputError("cannot listen on " + options_.host + ":" + std::to_string(options_.port) +
                               " (in use, or not an address of this machine); try --port 0 for any free port");
     guard_ = std::make_unique<RequestGuard>(options_.host, port_);
 }
@@ -232,7 +232,7 @@ void StudioServer::routes() {
             }
             if (body.contains("replace")) save.replace = body["replace"].is_boolean() && body["replace"].get<bool>();
             // What is written must load again: a scene the studio cannot read back is not saved.
-            cli::parseScene(save.text, origin.label, origin.baseDir, origin.defaultName);
+            scene::parseScene(save.text, origin.label, origin.baseDir, origin.defaultName);
             const std::string path = saver_.save(save);
             s->saved(path, save.text);
             sendJson(res, Json{{"saved", path}});

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "cli/input_error.h"
-#include "cli/param_paths.h"
-#include "cli/scene_effect.h"
+#include "platform/input_error.h"
+#include "scene/param_paths.h"
+#include "scene/scene_effect.h"
 #include "emulator/layers/layer.h"
 #include "studio/frame_pixels.h"
 #include "studio/panel_json.h"
@@ -15,16 +15,16 @@
 
 namespace studio {
 
-using cli::Json;
+using scene::Json;
 
 SceneOrigin SceneOrigin::of(const std::string& path, const std::string& modulePath) {
-    const cli::RenderJob job = cli::jobForScene(path, 0, "", modulePath);
+    const frames::RenderJob job = frames::jobForScene(path, 0, "", modulePath);
     return {path, job.sceneText, job.sceneLabel, job.baseDir, job.defaultName};
 }
 
 StudioSession::StudioSession(const SceneOrigin& origin, const std::string& modulePath)
     : modulePath_(modulePath), origin_(origin) {
-    renderer_ = std::make_unique<cli::FrameRenderer>(renderJob(""));
+    renderer_ = std::make_unique<frames::FrameRenderer>(renderJob(""));
     scene_ = renderer_->scene();
     forgetCalls();
 }
@@ -33,13 +33,13 @@ StudioSession::StudioSession(const SceneOrigin& origin, const std::string& modul
 // made them. A session's hosts live as long as its page, through thousands of
 // renders, so the log is emptied once each change or frame is done with it.
 void StudioSession::forgetCalls() {
-    cli::EffectStack& effects = renderer_->effects();
+    scene::EffectStack& effects = renderer_->effects();
     for (std::size_t i = 0; i < effects.size(); ++i) effects.host(i).services().callLog().clear();
 }
 
 std::size_t StudioSession::loggedCalls() {
     const HostTurns::Turn turn = turns_.forChange();
-    cli::EffectStack& effects = renderer_->effects();
+    scene::EffectStack& effects = renderer_->effects();
     std::size_t calls = 0;
     for (std::size_t i = 0; i < effects.size(); ++i) calls += effects.host(i).services().callLog().size();
     return calls;
@@ -51,8 +51,8 @@ struct StudioSession::CallsForgotten {
     ~CallsForgotten() { session.forgetCalls(); }
 };
 
-cli::RenderJob StudioSession::renderJob(const std::string& outDir) {
-    cli::RenderJob job;
+frames::RenderJob StudioSession::renderJob(const std::string& outDir) {
+    frames::RenderJob job;
     job.sceneText = renderer_ ? patchEffectSettings(origin_.text, scene_.effects[0].path.text(), edits_) : origin_.text;
     job.sceneLabel = origin_.label;
     job.baseDir = origin_.baseDir.string();
@@ -92,7 +92,7 @@ long StudioSession::checkedFrame(const Json& value) const {
         throw RequestError(400, "\"frame\" must be a whole frame number");
     const double f = value.get<double>();
     if (f < scene_.frames.first || f > scene_.frames.last)
-        throw RequestError(422, "frame " + cli::shown(value) + " is outside the scene's frames " +
+        throw RequestError(422, "frame " + scene::shown(value) + " is outside the scene's frames " +
                                     std::to_string(scene_.frames.first) + " to " + std::to_string(scene_.frames.last));
     return static_cast<long>(f);
 }
@@ -103,11 +103,11 @@ std::string StudioSession::keyFor(int index) {
     const emulator::ParamStore& params = host().services().params();
     for (const auto& item : scene_.effects[0].settings.items()) {
         try {
-            if (cli::settingParam(params, scene_, 0, item.key()) == index) return item.key();
-        } catch (const cli::InputError&) {
+            if (scene::settingParam(params, scene_, 0, item.key()) == index) return item.key();
+        } catch (const platform::InputError&) {
         }
     }
-    for (const auto& p : cli::paramPaths(params))
+    for (const auto& p : scene::paramPaths(params))
         if (p.index == index) return p.path;
     throw RequestError(404, "the effect has no parameter " + std::to_string(index));
 }
@@ -140,11 +140,11 @@ Json StudioSession::applyChange(const Json& request) {
     const int index = param.get<int>();
     if (index < 1 || index >= params.count() || params.definition(index).param_type == PF_Param_GROUP_START ||
         params.definition(index).param_type == PF_Param_GROUP_END)
-        throw RequestError(404, "the effect has no parameter " + cli::shown(param) + " to change");
+        throw RequestError(404, "the effect has no parameter " + scene::shown(param) + " to change");
     const long frame = checkedFrame(request["frame"]);
 
     const std::string key = keyFor(index);
-    cli::Scene changed = scene_;
+    scene::Scene changed = scene_;
     const Json& settings = scene_.effects[0].settings;
     const Json* current = settings.contains(key) ? &settings[key] : nullptr;
     if (request.contains("animate")) {
@@ -157,8 +157,8 @@ Json StudioSession::applyChange(const Json& request) {
 
     host.services().settings().currentFrame = frame;
     try {
-        cli::applySetting(host, changed, 0, key);
-    } catch (const cli::InputError& e) {
+        scene::applySetting(host, changed, 0, key);
+    } catch (const platform::InputError& e) {
         throw RequestError(422, e.what());
     } catch (const emulator::HostError& e) {
         // The host took the value before the effect failed on it: keep the two in step.
@@ -169,7 +169,7 @@ Json StudioSession::applyChange(const Json& request) {
     return panelJson(host, static_cast<double>(frame));
 }
 
-void StudioSession::commit(cli::Scene& changed, const std::string& key) {
+void StudioSession::commit(scene::Scene& changed, const std::string& key) {
     edits_[key] = changed.effects[0].settings[key];
     scene_.effects = std::move(changed.effects);
 }
@@ -190,7 +190,7 @@ ShownFrame StudioSession::frame(long frame, long changes) {
     emulator::OwnedWorld world = [&] {
         try {
             return renderer_->renderWorld(frame);
-        } catch (const cli::RenderFailure& e) {
+        } catch (const platform::RenderFailure& e) {
             throw RequestError(500, e.what());
         }
     }();

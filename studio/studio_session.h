@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/frame_renderer.h"
-#include "cli/scene.h"
+#include "frames/frame_renderer.h"
+#include "scene/scene.h"
 #include "studio/host_turns.h"
 
 namespace studio {
@@ -41,18 +41,18 @@ struct ShownFrame {
 
 class StudioSession {
 public:
-    // Throws InputError, emulator::ModuleError or cli::RenderFailure as `render` would.
+    // Throws InputError, emulator::ModuleError or platform::RenderFailure as `render` would.
     StudioSession(const SceneOrigin& origin, const std::string& modulePath);
 
     // The scene's size, timing and layer, and the panel at its first frame.
-    cli::Json describe();
-    cli::Json panel(long frame);
+    scene::Json describe();
+    scene::Json panel(long frame);
 
     // A change from the page: {"param": INDEX, "frame": F, "value": V} sets the
     // value at F (changing or adding a keyframe when the parameter has them);
     // {"param": INDEX, "frame": F, "animate": true|false} turns keyframes on or
     // off. Returns the panel at F. Throws RequestError, changing nothing.
-    cli::Json change(const cli::Json& request);
+    scene::Json change(const scene::Json& request);
 
     // Renders `frame` once this session has handled `changes` changes (the
     // count the page has sent, so a frame asked for right after a change shows
@@ -65,7 +65,7 @@ public:
     std::string sceneText();
     SceneOrigin origin();
     // The settings as they are now, as a scene file (for a render of the whole sequence).
-    cli::RenderJob renderJob(const std::string& outDir);
+    frames::RenderJob renderJob(const std::string& outDir);
     // After a save: `text` is what the scene file now holds.
     void saved(const std::string& path, const std::string& text);
 
@@ -73,23 +73,23 @@ public:
     std::size_t loggedCalls();
 
 private:
-    long checkedFrame(const cli::Json& value) const;
+    long checkedFrame(const scene::Json& value) const;
     std::string keyFor(int index);
-    void commit(cli::Scene& changed, const std::string& key);
-    cli::Json applyChange(const cli::Json& request);
+    void commit(scene::Scene& changed, const std::string& key);
+    scene::Json applyChange(const scene::Json& request);
     emulator::Host& host() { return renderer_->effects().host(0); }
     void forgetCalls();
     struct CallsForgotten;
 
     const std::string modulePath_;
-    std::unique_ptr<cli::FrameRenderer> renderer_;
+    std::unique_ptr<frames::FrameRenderer> renderer_;
     HostTurns turns_;
     std::mutex changesMutex_;
     std::condition_variable changeHandled_;
     long changesHandled_ = 0;  // every change request, whatever became of it
     SceneOrigin origin_;
-    cli::Scene scene_;   // the first effect instance's settings as changed; the page edits that instance
-    cli::Json edits_ = cli::Json::object();  // the settings changed since the scene was loaded or saved
+    scene::Scene scene_;   // the first effect instance's settings as changed; the page edits that instance
+    scene::Json edits_ = scene::Json::object();  // the settings changed since the scene was loaded or saved
 };
 
 }  // namespace studio

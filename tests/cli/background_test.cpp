@@ -2,7 +2,7 @@
 // values worked out by hand.
 #include <gtest/gtest.h>
 
-#include "cli/background.h"
+#include "frames/background.h"
 
 #include <cstring>
 #include <random>
@@ -16,7 +16,7 @@ TEST(Background, EightBitFrames) {
     auto frame = emulator::OwnedWorld::create(3, 1, PF_PixelFormat_ARGB32, true);
     frame.at<PF_Pixel>(1, 0) = color(255, 200, 10, 20);  // opaque: stays
     frame.at<PF_Pixel>(2, 0) = color(51, 255, 255, 255); // a fifth of white
-    compositeOverColor(frame, color(255, 0x1d, 0x24, 0x33));
+    frames::compositeOverColor(frame, color(255, 0x1d, 0x24, 0x33));
     const PF_Pixel empty = frame.at<PF_Pixel>(0, 0), opaque = frame.at<PF_Pixel>(1, 0), light = frame.at<PF_Pixel>(2, 0);
     EXPECT_EQ((std::vector<int>{empty.alpha, empty.red, empty.green, empty.blue}), (std::vector<int>{255, 0x1d, 0x24, 0x33}));
     EXPECT_EQ((std::vector<int>{opaque.alpha, opaque.red, opaque.green, opaque.blue}), (std::vector<int>{255, 200, 10, 20}));
@@ -27,13 +27,13 @@ TEST(Background, EightBitFrames) {
 TEST(Background, SixteenBitAndFloatFrames) {
     auto deep = emulator::OwnedWorld::create(1, 1, PF_PixelFormat_ARGB64, true);
     deep.at<PF_Pixel16>(0, 0) = PF_Pixel16{16384, 32768, 0, 0};  // half-covered red
-    compositeOverColor(deep, color(255, 0, 0, 0));
+    frames::compositeOverColor(deep, color(255, 0, 0, 0));
     EXPECT_EQ(deep.at<PF_Pixel16>(0, 0).alpha, 32768);
     EXPECT_EQ(deep.at<PF_Pixel16>(0, 0).red, 16384);
 
     auto wide = emulator::OwnedWorld::create(1, 1, PF_PixelFormat_ARGB128, true);
     wide.at<PF_PixelFloat>(0, 0) = PF_PixelFloat{0.25f, 1.0f, 0.0f, 0.0f};
-    compositeOverColor(wide, color(255, 255, 255, 255));
+    frames::compositeOverColor(wide, color(255, 255, 255, 255));
     EXPECT_FLOAT_EQ(wide.at<PF_PixelFloat>(0, 0).alpha, 1.0f);
     EXPECT_FLOAT_EQ(wide.at<PF_PixelFloat>(0, 0).red, 1.0f);
     EXPECT_FLOAT_EQ(wide.at<PF_PixelFloat>(0, 0).green, 0.75f);
@@ -41,9 +41,9 @@ TEST(Background, SixteenBitAndFloatFrames) {
 
 TEST(Background, TranslucentAndTransparentColours) {
     auto frame = emulator::OwnedWorld::create(1, 1, PF_PixelFormat_ARGB32, true);
-    compositeOverColor(frame, color(0, 255, 255, 255));
+    frames::compositeOverColor(frame, color(0, 255, 255, 255));
     EXPECT_EQ(frame.at<PF_Pixel>(0, 0).alpha, 0) << "a transparent background changes nothing";
-    compositeOverColor(frame, color(128, 255, 0, 0));
+    frames::compositeOverColor(frame, color(128, 255, 0, 0));
     EXPECT_EQ(frame.at<PF_Pixel>(0, 0).alpha, 128);
     EXPECT_EQ(frame.at<PF_Pixel>(0, 0).red, 255);
 }
@@ -59,8 +59,8 @@ TEST(Background, FastPathsMatchThePlainRule) {
                 fast8.at<PF_Pixel>(c, a) = color(A_u_char(a), A_u_char(c), A_u_char(255 - c), A_u_char(c / 3));
         auto plain8 = emulator::OwnedWorld::create(256, 256, PF_PixelFormat_ARGB32, true);
         for (int y = 0; y < 256; ++y) std::memcpy(plain8.row<PF_Pixel>(y), fast8.row<PF_Pixel>(y), 256 * sizeof(PF_Pixel));
-        compositeOverColor(fast8, background);
-        compositeOverColorPlain(plain8, background);
+        frames::compositeOverColor(fast8, background);
+        frames::compositeOverColorPlain(plain8, background);
         for (int y = 0; y < 256; ++y)
             ASSERT_EQ(std::memcmp(fast8.row<PF_Pixel>(y), plain8.row<PF_Pixel>(y), 256 * sizeof(PF_Pixel)), 0) << "alpha " << y;
 
@@ -76,8 +76,8 @@ TEST(Background, FastPathsMatchThePlainRule) {
                 fast16.at<PF_Pixel16>(x, y) = p;
                 plain16.at<PF_Pixel16>(x, y) = p;
             }
-        compositeOverColor(fast16, background);
-        compositeOverColorPlain(plain16, background);
+        frames::compositeOverColor(fast16, background);
+        frames::compositeOverColorPlain(plain16, background);
         for (int y = 0; y < 64; ++y)
             ASSERT_EQ(std::memcmp(fast16.row<PF_Pixel16>(y), plain16.row<PF_Pixel16>(y), 512 * sizeof(PF_Pixel16)), 0)
                 << "row " << y;

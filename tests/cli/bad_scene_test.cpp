@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/image_writer.h"
+#include "frames/image_writer.h"
 #include "cli/command_run.h"
 #include "cli/temp_folder.h"
 #include "emulator/worlds/owned_world.h"
@@ -131,7 +131,7 @@ TEST_P(BadScene, ExplainsAndWritesNothing) {
     TempFolder folder, capture;
     writeFile(folder.file("scene.json"), c.scene);
     auto small = emulator::OwnedWorld::create(4, 4, PF_PixelFormat_ARGB32, true);
-    writeFrame(small.world(), small.format(), FrameFileType::Png8, folder.file("small.png"));
+    frames::writeFrame(small.world(), small.format(), frames::FrameFileType::Png8, folder.file("small.png"));
     auto before = folder.entries();
 
     std::vector<std::string> args{"render", "scene.json"};

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/child_process.h"
-#include "cli/clip_output.h"
+#include "platform/child_process.h"
+#include "frames/clip_output.h"
 #include "cli/command_run.h"
 #include "support/image_reader.h"
-#include "cli/image_writer.h"
+#include "frames/image_writer.h"
 #include "cli/temp_folder.h"
 #include "emulator/worlds/owned_world.h"
 
@@ -148,7 +148,7 @@ TEST(ClipFrames, DeepScenesReachTheEncoderAtSixteenBits) {
     world.at<PF_Pixel16>(0, 0) = PF_Pixel16{32768, 16384, 1, 32767};
     world.at<PF_Pixel16>(1, 0) = PF_Pixel16{0, 0, 0, 0};
     TempFolder folder;
-    writeFrame(world.world(), world.format(), FrameFileType::Raw16, folder.file("f.raw"));
+    frames::writeFrame(world.world(), world.format(), frames::FrameFileType::Raw16, folder.file("f.raw"));
     const std::string bytes = readFile(folder.file("f.raw"));
     ASSERT_EQ(bytes.size(), 16u);
     const auto channel = [&](int i) {
@@ -164,7 +164,7 @@ TEST(ChildProcessErrors, TheLastLinesOfWhatItSaid) {
         std::string tail;  // its last two lines
     } cases[] = {{"", ""}, {"one\\n", "one"}, {"a\\nb\\nc\\n\\n", "b\nc"}, {"no newline", "no newline"}};
     for (const auto& c : cases) {
-        ChildProcess child({"/bin/sh", "-c", std::string("printf '") + c.said + "' >&2"}, ChildProcess::Pipes{});
+        platform::ChildProcess child({"/bin/sh", "-c", std::string("printf '") + c.said + "' >&2"}, platform::ChildProcess::Pipes{});
         EXPECT_EQ(child.wait(), 0);
         EXPECT_EQ(child.errorTail(2), c.tail) << c.said;
     }
@@ -241,7 +241,7 @@ TEST(ClipWorkers, StepBackForTheEncoderWhileFramesDoNot) {
     const struct {
         const char* format;
         int step;  // above the command's own nice value
-    } cases[] = {{"png", 0}, {"mov", ClipOutput::workerNiceness}};
+    } cases[] = {{"png", 0}, {"mov", frames::ClipOutput::workerNiceness}};
     errno = 0;
     const int own = getpriority(PRIO_PROCESS, 0);
     ASSERT_EQ(errno, 0);

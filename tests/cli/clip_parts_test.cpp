@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/child_process.h"
-#include "cli/clip_output.h"
+#include "platform/child_process.h"
+#include "frames/clip_output.h"
 #include "cli/command_run.h"
-#include "cli/input_error.h"
-#include "cli/render_job.h"
-#include "cli/scene.h"
+#include "platform/input_error.h"
+#include "frames/render_job.h"
+#include "scene/scene.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -44,14 +44,14 @@ protected:
 
     // Renders frames 0-8 into a mov of `parts` parts, as the workers would write them.
     void encode(std::size_t parts) {
-        const Scene scene = parseScene(partsScene, "parts.json", folder.file(""), "parts");
-        ClipOutput clip("mov", scene, folder.file("out"), nullptr);
+        const scene::Scene scene = scene::parseScene(partsScene, "parts.json", folder.file(""), "parts");
+        frames::ClipOutput clip("mov", scene, folder.file("out"), nullptr);
         clip.start({0, 1, 2, 3, 4, 5, 6, 7, 8}, parts);
         clip.openFramesFolder();
         for (long f : clip.renderOrder()) {
             const std::vector<unsigned char> rgba = flatColour(f);
             const std::filesystem::path file = std::filesystem::path(clip.framesDir()) /
-                                               frameFileName("parts", f, FrameFileType::Raw8);
+                                               frames::frameFileName("parts", f, frames::FrameFileType::Raw8);
             writeFile(file.string(), std::string(rgba.begin(), rgba.end()));
             clip.frameDone(f);
         }
@@ -92,7 +92,7 @@ TEST_F(ClipParts, JoinIntoOneClipInFrameOrder) {
 
 TEST_F(ClipParts, AFailedJoinIsQuotedAndLeavesNothing) {
     // The encoders are the real ffmpeg; only the join fails.
-    const std::optional<std::string> ffmpeg = findProgram("ffmpeg");
+    const std::optional<std::string> ffmpeg = platform::findProgram("ffmpeg");
     ASSERT_TRUE(ffmpeg);
     writeFile(tools.file("ffmpeg"), "#!/bin/sh\ncase \"$*\" in *concat*) echo 'Invalid data found' >&2; exit 1;; esac\n"
                                     "exec '" + *ffmpeg + "' \"$@\"\n");
@@ -101,7 +101,7 @@ TEST_F(ClipParts, AFailedJoinIsQuotedAndLeavesNothing) {
     try {
         encode(3);
         ADD_FAILURE() << "the join did not fail";
-    } catch (const RenderFailure& e) {
+    } catch (const platform::RenderFailure& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find("failed to join its parts with exit status 1"), std::string::npos) << message;
         EXPECT_NE(message.find("ffmpeg said:\nInvalid data found"), std::string::npos) << message;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "cli/effect_stack.h"
-#include "cli/input_error.h"
+#include "scene/effect_stack.h"
+#include "platform/input_error.h"
 
 namespace cli::testing {
 namespace {
@@ -18,11 +18,11 @@ std::string sceneWith(const std::string& effects) {
       "masks": [{"path": "M 10 10 L 12 10"}, {"path": "M 50 40 L 52 40"}]}, )" + effects + "}";
 }
 
-Scene scene(const std::string& text) { return parseScene(text, "scene.json", ".", "scene"); }
+scene::Scene scene(const std::string& text) { return scene::parseScene(text, "scene.json", ".", "scene"); }
 
 emulator::OwnedWorld renderFrame(const std::string& text) {
-    const Scene s = scene(text);
-    EffectStack stack(KNOTWISP_MODULE_PATH, s, 1);
+    const scene::Scene s = scene(text);
+    scene::EffectStack stack(KNOTWISP_MODULE_PATH, s, 1);
     return stack.render(0);
 }
 
@@ -55,7 +55,7 @@ TEST(EffectStack, TheOneInstanceFormsAgree) {
 }
 
 TEST(EffectStack, AllMasksIsOneInstancePerMaskInOrder) {
-    const Scene all = scene(sceneWith(std::string(R"("effects": [{"Mask": "all", )") + markSettings + "}]"));
+    const scene::Scene all = scene(sceneWith(std::string(R"("effects": [{"Mask": "all", )") + markSettings + "}]"));
     ASSERT_EQ(all.effects.size(), 2u);
     EXPECT_EQ(all.effects[0].settings["Mask"], 1);
     EXPECT_EQ(all.effects[1].settings["Mask"], 2);
@@ -81,15 +81,15 @@ TEST(EffectStack, BadInstancesAreNamedByTheirPlace) {
         try {
             scene(c.scene);
             ADD_FAILURE() << "no error for " << c.scene;
-        } catch (const InputError& e) {
+        } catch (const platform::InputError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    const Scene unknown = scene(sceneWith(R"("effects": [{}, {"Vertices > Sise": 3}])"));
+    const scene::Scene unknown = scene(sceneWith(R"("effects": [{}, {"Vertices > Sise": 3}])"));
     try {
-        EffectStack stack(KNOTWISP_MODULE_PATH, unknown, 1);
+        scene::EffectStack stack(KNOTWISP_MODULE_PATH, unknown, 1);
         ADD_FAILURE() << "no error for an unknown parameter";
-    } catch (const InputError& e) {
+    } catch (const platform::InputError& e) {
         EXPECT_NE(std::string(e.what()).find("scene.json: effects[1].\"Vertices > Sise\": the effect has no parameter"),
                   std::string::npos)
             << e.what();
@@ -99,8 +99,8 @@ TEST(EffectStack, BadInstancesAreNamedByTheirPlace) {
 // A long render keeps no record of earlier frames' host calls: what the host
 // holds after a frame does not grow with the frames rendered.
 TEST(EffectStack, KeepsNoCallsOfEarlierFrames) {
-    const Scene s = scene(sceneWith(R"("effects": [{"Mask": 1}, {"Mask": 2}])"));
-    EffectStack stack(KNOTWISP_MODULE_PATH, s, 1);
+    const scene::Scene s = scene(sceneWith(R"("effects": [{"Mask": 1}, {"Mask": 2}])"));
+    scene::EffectStack stack(KNOTWISP_MODULE_PATH, s, 1);
     for (long frame = 0; frame < 3; ++frame) {
         stack.render(frame);
         for (std::size_t i = 0; i < stack.size(); ++i)

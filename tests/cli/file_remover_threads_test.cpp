@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/command_run.h"
-#include "cli/file_remover.h"
+#include "platform/file_remover.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -18,7 +18,7 @@ TEST(FileRemover, DrainedFilesAreGoneAndTheRestGoWithIt) {
     TempFolder folder;
     for (int i = 0; i < 40; ++i) writeFile(folder.file("f" + std::to_string(i)), std::string(70000, 'x'));
     {
-        FileRemover remover;
+        platform::FileRemover remover;
         // Two threads queue at once, as the feeders of a clip in parts do; one
         // name is missing and one comes twice.
         std::thread other([&] {

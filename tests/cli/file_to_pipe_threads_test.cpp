@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "cli/command_run.h"
-#include "cli/fd_writes.h"
+#include "platform/fd_writes.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -56,20 +56,20 @@ TEST_F(FileToPipe, EveryByteInOrderSplicedOrCopied) {
         ASSERT_EQ(::pipe(ends), 0);
         std::string got;
         std::thread reader([&] { got = drain(ends[0]); });
-        EXPECT_TRUE(copyFileToPipe(from, ends[1], bytes.size())) << std::strerror(errno);
-        closeFd(ends[1]);
+        EXPECT_TRUE(platform::copyFileToPipe(from, ends[1], bytes.size())) << std::strerror(errno);
+        platform::closeFd(ends[1]);
         reader.join();
-        closeFd(ends[0]);
-        closeFd(from);
+        platform::closeFd(ends[0]);
+        platform::closeFd(from);
         EXPECT_TRUE(got == bytes) << got.size() << " bytes of " << bytes.size();
     }
     {
         SCOPED_TRACE("into a plain file, which cannot splice: the bytes copied through a buffer");
         int from = openFrame(bytes);
         int to = ::open(folder.file("copy.raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        EXPECT_TRUE(copyFileToPipe(from, to, bytes.size())) << std::strerror(errno);
-        closeFd(to);
-        closeFd(from);
+        EXPECT_TRUE(platform::copyFileToPipe(from, to, bytes.size())) << std::strerror(errno);
+        platform::closeFd(to);
+        platform::closeFd(from);
         EXPECT_TRUE(readFile(folder.file("copy.raw")) == bytes);
     }
 }
@@ -88,17 +88,17 @@ TEST_F(FileToPipe, AShortFileOrAGoneReaderFails) {
         SCOPED_TRACE(c.name);
         int from = openFrame(frameBytes(c.fileBytes)), ends[2];
         ASSERT_EQ(::pipe(ends), 0);
-        if (c.readerGone) closeFd(ends[0]);
+        if (c.readerGone) platform::closeFd(ends[0]);
         std::thread reader([&] {
             if (!c.readerGone) drain(ends[0]);
         });
         errno = 0;
-        EXPECT_FALSE(copyFileToPipe(from, ends[1], 2 * 1048576));
+        EXPECT_FALSE(platform::copyFileToPipe(from, ends[1], 2 * 1048576));
         EXPECT_EQ(errno, c.error) << std::strerror(errno);
-        closeFd(ends[1]);
+        platform::closeFd(ends[1]);
         reader.join();
-        closeFd(ends[0]);
-        closeFd(from);
+        platform::closeFd(ends[0]);
+        platform::closeFd(from);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/first_frame_memory.h"
+#include "frames/first_frame_memory.h"
 
 namespace cli::testing {
 namespace {
@@ -26,9 +26,9 @@ TEST(FirstFrameMemory, AFrameAfterItReusesItsPagesWithoutFaults) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's allocator keeps its own heap";
 #endif
-    keepFrameBlocksInHeap();
+    frames::keepFrameBlocksInHeap();
     const std::size_t taken = [] {
-        FirstFrameMemory memory(96 * megabyte, 4);  // several blocks, more slices than threads
+        frames::FirstFrameMemory memory(96 * megabyte, 4);  // several blocks, more slices than threads
         return memory.bytes();
     }();
     EXPECT_EQ(taken, 96 * megabyte);
@@ -50,7 +50,7 @@ TEST(FirstFrameMemory, AFrameAfterItReusesItsPagesWithoutFaults) {
 }
 
 TEST(FirstFrameMemory, NothingAskedNothingTaken) {
-    FirstFrameMemory memory(0, 8);
+    frames::FirstFrameMemory memory(0, 8);
     EXPECT_EQ(memory.bytes(), 0u);
     memory.release();
     memory.release();  // and again, as the destructor does

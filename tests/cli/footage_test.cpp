@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cli/command_run.h"
-#include "cli/footage/jpeg_reader.h"
-#include "cli/footage/placement.h"
+#include "scene/footage/jpeg_reader.h"
+#include "scene/footage/placement.h"
 #include "support/image_reader.h"
-#include "cli/image_writer.h"
+#include "frames/image_writer.h"
 #include "cli/temp_folder.h"
 #include "emulator/worlds/owned_world.h"
 
@@ -29,7 +29,7 @@ void writeSolid(const std::string& path, int width, int height, Rgb c) {
         for (int x = 0; x < width; ++x)
             world.at<PF_Pixel>(x, y) = PF_Pixel{255, static_cast<A_u_char>(c.r), static_cast<A_u_char>(c.g),
                                                 static_cast<A_u_char>(c.b)};
-    writeFrame(world.world(), world.format(), FrameFileType::Png8, path);
+    frames::writeFrame(world.world(), world.format(), frames::FrameFileType::Png8, path);
 }
 
 std::vector<int> pixel(const emulator::RgbaImage& image, int x, int y) {
@@ -47,16 +47,16 @@ emulator::RgbaImage redBlue() {
 
 TEST(FootageFit, PlacementsWorkedOutByHand) {
     struct Case {
-        Fit fit;
-        Placement expected;
+        scene::footage::Fit fit;
+        scene::footage::Placement expected;
     } cases[] = {
-        {Fit::None, {2, 1, 1, 1}},        // centred, on whole pixels
-        {Fit::Contain, {0, 0.5, 3, 3}},   // 6 / 2 = 3 across, 4 / 1 down: 3
-        {Fit::Cover, {-1, 0, 4, 4}},      // 4 fills the height, the width overflows by 2
-        {Fit::Stretch, {0, 0, 3, 4}},
+        {scene::footage::Fit::None, {2, 1, 1, 1}},        // centred, on whole pixels
+        {scene::footage::Fit::Contain, {0, 0.5, 3, 3}},   // 6 / 2 = 3 across, 4 / 1 down: 3
+        {scene::footage::Fit::Cover, {-1, 0, 4, 4}},      // 4 fills the height, the width overflows by 2
+        {scene::footage::Fit::Stretch, {0, 0, 3, 4}},
     };
     for (const Case& c : cases) {
-        const Placement p = placementFor(c.fit, 2, 1, 6, 4);
+        const scene::footage::Placement p = placementFor(c.fit, 2, 1, 6, 4);
         EXPECT_DOUBLE_EQ(p.x, c.expected.x) << static_cast<int>(c.fit);
         EXPECT_DOUBLE_EQ(p.y, c.expected.y) << static_cast<int>(c.fit);
         EXPECT_DOUBLE_EQ(p.scaleX, c.expected.scaleX) << static_cast<int>(c.fit);
@@ -66,25 +66,25 @@ TEST(FootageFit, PlacementsWorkedOutByHand) {
 
 TEST(FootageFit, PixelsLandWhereThePlacementPutsThem) {
     const std::vector<int> red{255, 0, 0, 255}, blue{0, 0, 255, 255}, none{0, 0, 0, 0};
-    const auto at = [](Fit fit) { return placeImage(redBlue(), placementFor(fit, 2, 1, 6, 4), 6, 4); };
+    const auto at = [](scene::footage::Fit fit) { return scene::footage::placeImage(redBlue(), scene::footage::placementFor(fit, 2, 1, 6, 4), 6, 4); };
 
-    const auto unscaled = at(Fit::None);
+    const auto unscaled = at(scene::footage::Fit::None);
     EXPECT_EQ(pixel(unscaled, 2, 1), red);
     EXPECT_EQ(pixel(unscaled, 3, 1), blue);
     EXPECT_EQ(pixel(unscaled, 1, 1), none);
     EXPECT_EQ(pixel(unscaled, 2, 2), none);
 
-    const auto cover = at(Fit::Cover);  // red spans x -1 to 3, blue 3 to 7
+    const auto cover = at(scene::footage::Fit::Cover);  // red spans x -1 to 3, blue 3 to 7
     EXPECT_EQ(pixel(cover, 0, 0), red);
     EXPECT_EQ(pixel(cover, 5, 3), blue);
 
-    const auto stretch = at(Fit::Stretch);  // red 0 to 3, blue 3 to 6, all rows
+    const auto stretch = at(scene::footage::Fit::Stretch);  // red 0 to 3, blue 3 to 6, all rows
     EXPECT_EQ(pixel(stretch, 0, 0), red);
     EXPECT_EQ(pixel(stretch, 5, 3), blue);
     EXPECT_EQ(pixel(stretch, 2, 3)[3], 255);
 
     // Scaled 3 and centred across 0.5 to 3.5: every row is touched, columns meet in the middle.
-    const auto contain = at(Fit::Contain);
+    const auto contain = at(scene::footage::Fit::Contain);
     EXPECT_EQ(pixel(contain, 0, 2), red);
     EXPECT_EQ(pixel(contain, 5, 1), blue);
 }
@@ -97,7 +97,7 @@ TEST(FootageFit, DownscalingAveragesWhatItCovers) {
             const std::uint8_t v = x % 2 ? 255 : 0;
             stripes.rgba.insert(stripes.rgba.end(), {v, v, v, 255});
         }
-    const auto small = placeImage(stripes, placementFor(Fit::Stretch, 8, 2, 2, 2), 2, 2);
+    const auto small = scene::footage::placeImage(stripes, scene::footage::placementFor(scene::footage::Fit::Stretch, 8, 2, 2, 2), 2, 2);
     for (int x = 0; x < 2; ++x) EXPECT_NEAR(pixel(small, x, 0)[0], 128, 20) << "aliased, not averaged";
 }
 
@@ -154,7 +154,7 @@ TEST_F(FootageRender, JpegStillsOfAnySize) {
     writeSolid(folder.file("still.png"), 3, 2, {200, 100, 50});
     const std::string make = "ffmpeg -v error -y -i '" + folder.file("still.png") + "' -q:v 1 '" + folder.file("still.jpg") + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
-    const emulator::RgbaImage jpeg = readJpeg(folder.file("still.jpg"));
+    const emulator::RgbaImage jpeg = scene::footage::readJpeg(folder.file("still.jpg"));
     ASSERT_EQ(jpeg.width, 3);
     EXPECT_NEAR(pixel(jpeg, 1, 1)[0], 200, 4);
     EXPECT_EQ(pixel(jpeg, 1, 1)[3], 255);

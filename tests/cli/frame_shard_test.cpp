@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 
-#include "cli/frame_shard.h"
-#include "cli/input_error.h"
+#include "frames/frame_shard.h"
+#include "platform/input_error.h"
 
 namespace cli::testing {
 namespace {
 
-FrameRange run(long first, long last) { return FrameRange{first, last}; }
+scene::FrameRange run(long first, long last) { return scene::FrameRange{first, last}; }
 
 struct PartCase {
-    FrameRange range;
-    FrameShard shard;
-    std::optional<FrameRange> part;
+    scene::FrameRange range;
+    frames::FrameShard shard;
+    std::optional<scene::FrameRange> part;
 };
 
 TEST(FrameShard, PartsOfARun) {
@@ -28,17 +28,17 @@ TEST(FrameShard, PartsOfARun) {
         {run(5, 5), {0, 4}, run(5, 5)},
         {run(5, 5), {1, 4}, std::nullopt},  // more shards than frames
         {run(0, 4), {9, 10}, std::nullopt},
-        {run(0, maxFrameNumber), {maxShardCount - 1, maxShardCount}, run(maxFrameNumber, maxFrameNumber)},
-        {run(0, maxFrameNumber), {1, 3}, run(3333334, 6666666)},
+        {run(0, scene::maxFrameNumber), {frames::maxShardCount - 1, frames::maxShardCount}, run(scene::maxFrameNumber, scene::maxFrameNumber)},
+        {run(0, scene::maxFrameNumber), {1, 3}, run(3333334, 6666666)},
     };
     for (const PartCase& c : cases) {
         SCOPED_TRACE(c.range.text() + " shard " + std::to_string(c.shard.index) + "/" + std::to_string(c.shard.count));
-        const std::optional<FrameRange> part = shardOf(c.range, c.shard);
+        const std::optional<scene::FrameRange> part = frames::shardOf(c.range, c.shard);
         ASSERT_EQ(part.has_value(), c.part.has_value());
         if (!part) continue;
         EXPECT_EQ(part->text(), c.part->text());
-        EXPECT_EQ(shardHolding(c.range, c.shard.count, part->first), c.shard.index);
-        EXPECT_EQ(shardHolding(c.range, c.shard.count, part->last), c.shard.index);
+        EXPECT_EQ(frames::shardHolding(c.range, c.shard.count, part->first), c.shard.index);
+        EXPECT_EQ(frames::shardHolding(c.range, c.shard.count, part->last), c.shard.index);
     }
 }
 
@@ -46,15 +46,15 @@ TEST(FrameShard, PartsCoverTheRunInOrderAndDifferByAtMostOneFrame) {
     for (long frames = 1; frames <= 30; ++frames)
         for (long count = 1; count <= 35; ++count) {
             SCOPED_TRACE(std::to_string(frames) + " frames in " + std::to_string(count) + " shards");
-            const FrameRange range = run(100, 100 + frames - 1);
+            const scene::FrameRange range = run(100, 100 + frames - 1);
             long next = range.first, smallest = frames, largest = 0;
             for (long index = 0; index < count; ++index) {
-                const std::optional<FrameRange> part = shardOf(range, {index, count});
+                const std::optional<scene::FrameRange> part = frames::shardOf(range, {index, count});
                 const long size = part ? part->count() : 0;
                 smallest = std::min(smallest, size), largest = std::max(largest, size);
                 if (!part) continue;
                 ASSERT_EQ(part->first, next);
-                for (long f = part->first; f <= part->last; ++f) ASSERT_EQ(shardHolding(range, count, f), index) << f;
+                for (long f = part->first; f <= part->last; ++f) ASSERT_EQ(frames::shardHolding(range, count, f), index) << f;
                 next = part->last + 1;
             }
             EXPECT_EQ(next, range.last + 1);
@@ -96,32 +96,32 @@ TEST(FrameShard, ReadsTheOption) {
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.text + (c.taskId ? " with task " + *c.taskId : ""));
-        const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
+        const frames::EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
             EXPECT_EQ(name, "SLURM_ARRAY_TASK_ID");
             return c.taskId;
         };
         if (c.index < 0) {
             try {
-                parseFrameShard(c.text, environment);
+                frames::parseFrameShard(c.text, environment);
                 ADD_FAILURE() << "accepted";
-            } catch (const InputError& e) {
+            } catch (const platform::InputError& e) {
                 EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             }
             continue;
         }
-        const FrameShard shard = parseFrameShard(c.text, environment);
+        const frames::FrameShard shard = frames::parseFrameShard(c.text, environment);
         EXPECT_EQ(shard.index, c.index);
         EXPECT_EQ(shard.count, c.count);
     }
 }
 
 TEST(FrameShard, OnlyImageSequencesSplit) {
-    for (const char* format : {"", "png", "exr"}) EXPECT_NO_THROW(checkShardable(format, "--shard")) << format;
+    for (const char* format : {"", "png", "exr"}) EXPECT_NO_THROW(frames::checkShardable(format, "--shard")) << format;
     for (const char* format : {"mov", "webm", "mp4", "gif"}) {
         try {
-            checkShardable(format, "--shard");
+            frames::checkShardable(format, "--shard");
             ADD_FAILURE() << format << " accepted";
-        } catch (const InputError& e) {
+        } catch (const platform::InputError& e) {
             EXPECT_NE(std::string(e.what()).find(std::string("--format ") + format + ": a clip cannot be split"),
                       std::string::npos)
                 << e.what();

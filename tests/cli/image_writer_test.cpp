@@ -1,4 +1,4 @@
-#include "cli/image_writer.h"
+#include "frames/image_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(WritePng8, RoundTripsStraightRgba) {
                                 {64, 255, 255, 255}, {255, 0, 0, 0},   {1, 10, 20, 30}};
     for (int i = 0; i < 6; ++i) w.at<PF_Pixel>(i % 3, i / 3) = pixels[i];
     const std::string path = folder.file("frame.png");
-    writePng8(w.world(), path);
+    frames::writePng8(w.world(), path);
 
     const RgbaImage back = readPng(path);
     ASSERT_EQ(3, back.width);
@@ -64,7 +64,7 @@ TEST(WritePng16, ScalesDeepWorldsToTheFullRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.file(std::string(c.name) + ".png");
-        writePng16(c.world.world(), c.world.format(), path);
+        frames::writePng16(c.world.world(), c.world.format(), path);
         const RgbaImage16 back = readPng16(path);
         EXPECT_EQ(16, back.fileBitDepth);
         ASSERT_EQ(2, back.width);
@@ -75,7 +75,7 @@ TEST(WritePng16, ScalesDeepWorldsToTheFullRange) {
 TEST(WritePng16, RefusesAnEightBitWorld) {
     TempFolder folder;
     OwnedWorld w = OwnedWorld::create(1, 1, PF_PixelFormat_ARGB32, true);
-    EXPECT_THROW(writePng16(w.world(), w.format(), folder.file("x.png")), ImageWriteError);
+    EXPECT_THROW(frames::writePng16(w.world(), w.format(), folder.file("x.png")), frames::ImageWriteError);
 }
 
 // EXR colour is premultiplied: colour comes back times alpha, decoded from
@@ -89,17 +89,17 @@ TEST(WriteExr, HalfAndFloatReadBackPremultipliedInEitherEncoding) {
     w.at<PF_PixelFloat>(1, 0) = PF_PixelFloat{0.0f, 0.7f, 0.7f, 0.7f};
     w.at<PF_PixelFloat>(2, 0) = PF_PixelFloat{1.0f, 0.1f, -0.5f, 0.0f};
     struct Case {
-        ExrEncoding encoding;
+        frames::ExrEncoding encoding;
         std::vector<float> expected;
     } cases[] = {
-        {ExrEncoding::Srgb, {0.125f, 0.5f, 1.0f, 0.5f, 0, 0, 0, 0, 0.1f, -0.5f, 0, 1}},
-        {ExrEncoding::Linear, {0.0254380f, 0.5f, 2.4769229f, 0.5f, 0, 0, 0, 0, 0.0100228f, -0.2140411f, 0, 1}},
+        {frames::ExrEncoding::Srgb, {0.125f, 0.5f, 1.0f, 0.5f, 0, 0, 0, 0, 0.1f, -0.5f, 0, 1}},
+        {frames::ExrEncoding::Linear, {0.0254380f, 0.5f, 2.4769229f, 0.5f, 0, 0, 0, 0, 0.0100228f, -0.2140411f, 0, 1}},
     };
     for (const Case& c : cases)
         for (bool half : {true, false}) {
-            SCOPED_TRACE(std::string(half ? "half, " : "float, ") + exrEncodingName(c.encoding));
+            SCOPED_TRACE(std::string(half ? "half, " : "float, ") + frames::exrEncodingName(c.encoding));
             const std::string path = folder.file(half ? "h.exr" : "f.exr");
-            writeExr(w.world(), path, half, c.encoding);
+            frames::writeExr(w.world(), path, half, c.encoding);
             const ExrImage back = readExr(path);
             EXPECT_EQ(half, back.half);
             ASSERT_EQ(3, back.width);
@@ -107,7 +107,7 @@ TEST(WriteExr, HalfAndFloatReadBackPremultipliedInEitherEncoding) {
             ASSERT_EQ(c.expected.size(), back.rgba.size());
             for (std::size_t i = 0; i < c.expected.size(); ++i)
                 EXPECT_NEAR(c.expected[i], back.rgba[i], half ? 2e-3 : 1e-6) << i;
-            if (half && c.encoding == ExrEncoding::Srgb) {
+            if (half && c.encoding == frames::ExrEncoding::Srgb) {
                 EXPECT_NE(0.1f, back.rgba[8]);
             }
         }
@@ -130,23 +130,23 @@ OwnedWorld solidWorld(PF_PixelFormat format) {
 TEST(WriteFrame, RenamesTheFinishedFrameIntoPlace) {
     struct Case {
         const char* name;
-        FrameFileType type;
+        frames::FrameFileType type;
         PF_PixelFormat format;
     };
     const Case cases[] = {
-        {"a.png", FrameFileType::Png8, PF_PixelFormat_ARGB32},
-        {"b.png", FrameFileType::Png16, PF_PixelFormat_ARGB64},
-        {"c.png", FrameFileType::Png16, PF_PixelFormat_ARGB128},
-        {"d.exr", FrameFileType::ExrHalf, PF_PixelFormat_ARGB128},
+        {"a.png", frames::FrameFileType::Png8, PF_PixelFormat_ARGB32},
+        {"b.png", frames::FrameFileType::Png16, PF_PixelFormat_ARGB64},
+        {"c.png", frames::FrameFileType::Png16, PF_PixelFormat_ARGB128},
+        {"d.exr", frames::FrameFileType::ExrHalf, PF_PixelFormat_ARGB128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const std::string path = folder.file(c.name);
         std::ofstream(path) << "an older frame";
-        writeFrame(solidWorld(c.format).world(), c.format, c.type, path);
+        frames::writeFrame(solidWorld(c.format).world(), c.format, c.type, path);
         EXPECT_EQ(std::vector<std::string>{c.name}, folder.entries());
-        if (c.type == FrameFileType::Png8 || c.type == FrameFileType::Png16) {
+        if (c.type == frames::FrameFileType::Png8 || c.type == frames::FrameFileType::Png16) {
             const RgbaImage back = readPng(path);
             ASSERT_EQ(4 * 3 * 4u, back.rgba.size());
             EXPECT_EQ(200, back.rgba[1]);
@@ -166,23 +166,23 @@ TEST(WriteFrame, FailuresNameTheFileAndLeaveNothingBehind) {
         const char* name;
         std::string path;
         PF_PixelFormat format;
-        FrameFileType type;
+        frames::FrameFileType type;
     };
     const Case cases[] = {
-        {"missing folder", folder.file("no-such-folder/f.png"), PF_PixelFormat_ARGB32, FrameFileType::Png8},
-        {"folder is a file", folder.file("plain-file/f.exr"), PF_PixelFormat_ARGB128, FrameFileType::ExrHalf},
+        {"missing folder", folder.file("no-such-folder/f.png"), PF_PixelFormat_ARGB32, frames::FrameFileType::Png8},
+        {"folder is a file", folder.file("plain-file/f.exr"), PF_PixelFormat_ARGB128, frames::FrameFileType::ExrHalf},
         // The temporary file is written, then cannot replace a folder.
-        {"final name is a folder", folder.file("taken"), PF_PixelFormat_ARGB32, FrameFileType::Png8},
-        {"exr from 8 bits", folder.file("g.exr"), PF_PixelFormat_ARGB32, FrameFileType::ExrHalf},
-        {"8-bit png from float", folder.file("h.png"), PF_PixelFormat_ARGB128, FrameFileType::Png8},
+        {"final name is a folder", folder.file("taken"), PF_PixelFormat_ARGB32, frames::FrameFileType::Png8},
+        {"exr from 8 bits", folder.file("g.exr"), PF_PixelFormat_ARGB32, frames::FrameFileType::ExrHalf},
+        {"8-bit png from float", folder.file("h.png"), PF_PixelFormat_ARGB128, frames::FrameFileType::Png8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const OwnedWorld w = solidWorld(c.format);
         try {
-            writeFrame(w.world(), c.format, c.type, c.path);
+            frames::writeFrame(w.world(), c.format, c.type, c.path);
             ADD_FAILURE() << "no error";
-        } catch (const ImageWriteError& e) {
+        } catch (const frames::ImageWriteError& e) {
             EXPECT_EQ(c.path, e.path());
             EXPECT_NE(std::string::npos, std::string(e.what()).find(c.path)) << e.what();
             EXPECT_FALSE(e.reason().empty());
@@ -205,8 +205,8 @@ TEST(WriteFrame, PartialWriteIsRemoved) {
     small.rlim_cur = 2000;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    for (FrameFileType type : {FrameFileType::Png16, FrameFileType::ExrHalf}) {
-        EXPECT_THROW(writeFrame(noisy.world(), noisy.format(), type, folder.file("f")), ImageWriteError);
+    for (frames::FrameFileType type : {frames::FrameFileType::Png16, frames::FrameFileType::ExrHalf}) {
+        EXPECT_THROW(frames::writeFrame(noisy.world(), noisy.format(), type, folder.file("f")), frames::ImageWriteError);
         EXPECT_TRUE(folder.entries().empty());
     }
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -216,7 +216,7 @@ TEST(WriteFrame, PartialWriteIsRemoved) {
 TEST(WriteFrame, EmptyWorldIsAnError) {
     TempFolder folder;
     OwnedWorld w = OwnedWorld::create(0, 5, PF_PixelFormat_ARGB32, true);
-    EXPECT_THROW(writeFrame(w.world(), w.format(), FrameFileType::Png8, folder.file("e.png")), ImageWriteError);
+    EXPECT_THROW(frames::writeFrame(w.world(), w.format(), frames::FrameFileType::Png8, folder.file("e.png")), frames::ImageWriteError);
     EXPECT_TRUE(folder.entries().empty());
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/command_run.h"
-#include "cli/image_writer.h"
-#include "cli/memory_budget.h"
+#include "frames/image_writer.h"
+#include "frames/memory_budget.h"
 #include "cli/temp_folder.h"
 #include "emulator/worlds/owned_world.h"
 
@@ -46,18 +46,18 @@ TEST_P(FramePeak, StaysWithinTheEstimate) {
     TempFolder folder, capture;
     writeFile(folder.file("scene.json"), GetParam().scene);
     auto footage = emulator::OwnedWorld::create(2048, 1024, PF_PixelFormat_ARGB32, false);
-    writeFrame(footage.world(), footage.format(), FrameFileType::Png8, folder.file("footage.png"));
+    frames::writeFrame(footage.world(), footage.format(), frames::FrameFileType::Png8, folder.file("footage.png"));
 
     const CommandResult r = runCommand({"render", "scene.json", "--jobs", "1", "-o", "out"}, folder.file(""),
                                        capture.file("run"));
     ASSERT_EQ(r.status, 0) << r.err;
-    const Scene scene = loadScene(folder.file("scene.json"));
-    const double estimate = static_cast<double>(bytesPerFrame(scene));
+    const scene::Scene scene = scene::loadScene(folder.file("scene.json"));
+    const double estimate = static_cast<double>(frames::bytesPerFrame(scene));
     const double peak = r.peakKilobytes * 1024.0;
-    EXPECT_LE(peak, estimate) << memoryText(static_cast<std::uint64_t>(peak)) << " used, " << memoryText(estimate)
+    EXPECT_LE(peak, estimate) << frames::memoryText(static_cast<std::uint64_t>(peak)) << " used, " << frames::memoryText(estimate)
                               << " estimated";
-    EXPECT_GE(peak * 3, estimate) << memoryText(static_cast<std::uint64_t>(peak)) << " used, "
-                                  << memoryText(estimate) << " estimated";
+    EXPECT_GE(peak * 3, estimate) << frames::memoryText(static_cast<std::uint64_t>(peak)) << " used, "
+                                  << frames::memoryText(estimate) << " estimated";
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, FramePeak, ::testing::ValuesIn(peakCases),
@@ -83,7 +83,7 @@ TEST(MemoryBudget, FrameBlocksThatTheHeapKeeps) {
          hd * (5 * 4 + 3 * 4)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(frameBlockBytes(parseScene(c.scene, "scene.json", ".", "scene"), limit), c.bytes) << c.scene;
+        EXPECT_EQ(frames::frameBlockBytes(scene::parseScene(c.scene, "scene.json", ".", "scene"), limit), c.bytes) << c.scene;
 }
 
 TEST(MemoryBudget, DefaultWorkersAreAsManyAsTheMemoryHolds) {
@@ -99,12 +99,12 @@ TEST(MemoryBudget, DefaultWorkersAreAsManyAsTheMemoryHolds) {
 }
 
 TEST(MemoryBudget, WorkersByCoresFramesAndMemory) {
-    Scene scene;
+    scene::Scene scene;
     scene.width = 1920, scene.height = 1080, scene.depth = 16;
-    const std::uint64_t frame = bytesPerFrame(scene);
-    const std::uint64_t command = bytesForRender(scene, 1) - frame;
+    const std::uint64_t frame = frames::bytesPerFrame(scene);
+    const std::uint64_t command = frames::bytesForRender(scene, 1) - frame;
     ASSERT_GT(command, 0u);
-    EXPECT_EQ(bytesForRender(scene, 3), command + 3 * frame);
+    EXPECT_EQ(frames::bytesForRender(scene, 3), command + 3 * frame);
     struct Case {
         long frames;
         std::uint64_t available;
@@ -118,8 +118,8 @@ TEST(MemoryBudget, WorkersByCoresFramesAndMemory) {
         {0, command + 100 * frame, 16, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(defaultWorkers(scene, c.frames, c.available, c.cores), c.workers)
-            << c.frames << " frames, " << memoryText(c.available) << " free, " << c.cores << " cores";
+        EXPECT_EQ(frames::defaultWorkers(scene, c.frames, c.available, c.cores), c.workers)
+            << c.frames << " frames, " << frames::memoryText(c.available) << " free, " << c.cores << " cores";
 }
 
 TEST(MemoryBudget, SizesAsSchedulersWriteThem) {
@@ -129,9 +129,9 @@ TEST(MemoryBudget, SizesAsSchedulersWriteThem) {
         {"", std::nullopt},     {"G", std::nullopt}, {"-1G", std::nullopt}, {"0", std::nullopt},
         {"8Q", std::nullopt},   {"8 G", std::nullopt}, {"1e30", std::nullopt},
     };
-    for (const auto& [text, bytes] : cases) EXPECT_EQ(parseMemorySize(text), bytes) << '"' << text << '"';
-    EXPECT_EQ(memoryText(48ull << 20), "48 MB");
-    EXPECT_EQ(memoryText(1325400064), "1.2 GB");
+    for (const auto& [text, bytes] : cases) EXPECT_EQ(frames::parseMemorySize(text), bytes) << '"' << text << '"';
+    EXPECT_EQ(frames::memoryText(48ull << 20), "48 MB");
+    EXPECT_EQ(frames::memoryText(1325400064), "1.2 GB");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/command_run.h"
-#include "cli/scene.h"
+#include "scene/scene.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -22,7 +22,7 @@ TEST(NewSvg, WritesASceneThatDrawsEveryShape) {
     EXPECT_EQ(made.err, "") << "the starter scene drops nothing";
     EXPECT_NE(made.out.find("wrote big-logo.json: 4 shapes of art/Big Logo.svg"), std::string::npos) << made.out;
 
-    const Scene scene = loadScene(folder.file("big-logo.json"));
+    const scene::Scene scene = scene::loadScene(folder.file("big-logo.json"));
     EXPECT_EQ(scene.width, 640);   // the file's own size
     EXPECT_EQ(scene.height, 360);
     ASSERT_EQ(scene.effects.size(), 4u) << "one instance per shape";
@@ -43,7 +43,7 @@ TEST(NewSvg, SmallIconsAreDrawnLarger) {
     writeFile(folder.file("icon.svg"), R"(<svg viewBox="0 0 16 8"><path d="M2 2 L14 6"/></svg>)");
     const CommandResult made = runCommand({"new", "icon.svg", "-o", "sub.json"}, folder.file(""), capture.file("new"));
     ASSERT_EQ(made.status, 0) << made.err;
-    const Scene scene = loadScene(folder.file("sub.json"));
+    const scene::Scene scene = scene::loadScene(folder.file("sub.json"));
     EXPECT_EQ(scene.width, 1024);
     EXPECT_EQ(scene.height, 512);
     EXPECT_DOUBLE_EQ(scene.layer->masks[0].vertices[1].x, 14 * 64);

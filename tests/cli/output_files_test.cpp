@@ -14,10 +14,10 @@
 #include <filesystem>
 
 #include "cli/command_run.h"
-#include "cli/exr_writer.h"
-#include "cli/render_output.h"
+#include "frames/exr_writer.h"
+#include "frames/render_output.h"
 #include "cli/temp_folder.h"
-#include "cli/temporary_name.h"
+#include "platform/temporary_name.h"
 #include "support/image_reader.h"
 
 namespace cli::testing {
@@ -89,13 +89,13 @@ TEST(ExrFrames, AreLinearByDefaultAndSrgbWhenAsked) {
         EXPECT_NEAR(linear.rgba[i + 3], a, 1e-3) << "alpha untouched";
         for (int c = 0; c < 3; ++c) {
             const float encoded = png.rgba[i + c] / 65535.0f;
-            EXPECT_NEAR(linear.rgba[i + c], srgbToLinear(encoded) * a, 2e-3) << "pixel " << i / 4 << " channel " << c;
+            EXPECT_NEAR(linear.rgba[i + c], frames::srgbToLinear(encoded) * a, 2e-3) << "pixel " << i / 4 << " channel " << c;
             EXPECT_NEAR(srgb.rgba[i + c], encoded * a, 2e-3) << "pixel " << i / 4 << " channel " << c;
         }
         if (std::fabs(png.rgba[i] / 65535.0f - 0.5f) < 0.01f) grey = true;
     }
     EXPECT_TRUE(grey) << "the footage's mid grey is in the frame";
-    EXPECT_NEAR(srgbToLinear(0.5f), 0.214f, 1e-3);
+    EXPECT_NEAR(frames::srgbToLinear(0.5f), 0.214f, 1e-3);
 
     for (const char* file : {"linear/deep_0000.exr", "srgb/deep_0000.exr"}) {
         Imf::InputFile exr(folder.file(file).c_str());
@@ -123,9 +123,9 @@ TEST(TemporaryNames, CarryTheHostAndAreReadBackByTheSweep) {
     ASSERT_EQ(0, ::gethostname(host, sizeof host - 1));
     std::string hostPart(host);
     std::replace(hostPart.begin(), hostPart.end(), '.', '_');
-    const std::string written = fs::path(temporaryPath("out/scene_0001.png")).filename().string();
+    const std::string written = fs::path(platform::temporaryPath("out/scene_0001.png")).filename().string();
     EXPECT_EQ(".scene_0001.png.tmp-" + hostPart + "-" + std::to_string(::getpid()), written);
-    EXPECT_EQ("out", fs::path(temporaryPath("out/scene_0001.png")).parent_path().string());
+    EXPECT_EQ("out", fs::path(platform::temporaryPath("out/scene_0001.png")).parent_path().string());
 
     const struct {
         std::string file, target;
@@ -138,13 +138,13 @@ TEST(TemporaryNames, CarryTheHostAndAreReadBackByTheSweep) {
         {".scene_0001.png", ""},            // no marker
         {".scene.tmp-7.png", ""},           // the marker is not the last part
     };
-    for (const auto& c : cases) EXPECT_EQ(c.target, temporaryTarget(c.file)) << c.file;
+    for (const auto& c : cases) EXPECT_EQ(c.target, platform::temporaryTarget(c.file)) << c.file;
 
     TempFolder folder;
     for (const std::string& f : {written, std::string(".scene_0002.png.tmp-99"), std::string(".other.png.tmp-1"),
                                  std::string("scene_0001.png")})
         writeFile(folder.file(f), "x");
-    removeTemporaryFrames(folder.file(""), {"scene_0001.png", "scene_0002.png"});
+    frames::removeTemporaryFrames(folder.file(""), {"scene_0001.png", "scene_0002.png"});
     std::vector<std::string> left = folder.entries();
     std::sort(left.begin(), left.end());
     EXPECT_EQ((std::vector<std::string>{".other.png.tmp-1", "scene_0001.png"}), left);

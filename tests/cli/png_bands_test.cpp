@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/image_reader.h"
-#include "cli/image_writer.h"
+#include "frames/image_writer.h"
 #include "emulator/worlds/owned_world.h"
 #include "temp_folder.h"
 
@@ -76,18 +76,18 @@ OwnedWorld worldFromPng16(const RgbaImage16& image) {
     return w;
 }
 
-void writeEither(const OwnedWorld& w, const std::string& path, const PngOptions& options) {
+void writeEither(const OwnedWorld& w, const std::string& path, const frames::PngOptions& options) {
     if (w.format() == PF_PixelFormat_ARGB32)
-        writePng8(w.world(), path, options);
+        frames::writePng8(w.world(), path, options);
     else
-        writePng16(w.world(), w.format(), path, options);
+        frames::writePng16(w.world(), w.format(), path, options);
 }
 
 // Writes `w` both ways and checks what the fast file must keep of the plain one.
 void expectSamePixelsNoLarger(const OwnedWorld& w, const TempFolder& folder, double sizeLimit) {
     const std::string plain = folder.file("plain.png"), fast = folder.file("fast.png");
-    writeEither(w, plain, PngOptions{1, true});
-    writeEither(w, fast, PngOptions{4, false});
+    writeEither(w, plain, frames::PngOptions{1, true});
+    writeEither(w, fast, frames::PngOptions{4, false});
     EXPECT_EQ(readPng16(plain).rgba, readPng16(fast).rgba);
     const std::size_t rowBytes = std::size_t(w.width()) * (w.format() == PF_PixelFormat_ARGB32 ? 4 : 8) + 1;
     EXPECT_TRUE(inflatesWhole(imageData(readBytes(fast)), rowBytes * w.height()));
@@ -150,10 +150,10 @@ TEST(FastPng, KeepsPixelsOfEveryShape) {
 TEST(FastPng, WritesTheSameBytesOnAnyNumberOfThreads) {
     const OwnedWorld w = mixedWorld(640, 900, PF_PixelFormat_ARGB32);
     TempFolder folder;
-    writePng8(w.world(), folder.file("one.png"), PngOptions{1, false});
+    frames::writePng8(w.world(), folder.file("one.png"), frames::PngOptions{1, false});
     const std::string one = readBytes(folder.file("one.png"));
     for (int threads : {2, 3, 16}) {
-        writePng8(w.world(), folder.file("many.png"), PngOptions{threads, false});
+        frames::writePng8(w.world(), folder.file("many.png"), frames::PngOptions{threads, false});
         EXPECT_EQ(one, readBytes(folder.file("many.png"))) << threads << " threads";
     }
 }

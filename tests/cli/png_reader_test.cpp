@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/image_reader.h"
-#include "cli/image_writer.h"
+#include "frames/image_writer.h"
 #include "emulator/worlds/owned_world.h"
 #include "temp_folder.h"
 
@@ -94,7 +94,7 @@ TEST(ReadPng, BadFilesRaiseImageErrorNamingTheFile) {
     TempFolder folder;
     emulator::OwnedWorld w = emulator::OwnedWorld::create(16, 16, PF_PixelFormat_ARGB32, false);
     const std::string good = folder.file("good.png");
-    writePng8(w.world(), good);
+    frames::writePng8(w.world(), good);
     std::ifstream in(good, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 60u);
@@ -135,7 +135,7 @@ TEST(ReadExr, MissingOrForeignFileRaisesImageError) {
     TempFolder folder;
     emulator::OwnedWorld w = emulator::OwnedWorld::create(2, 2, PF_PixelFormat_ARGB32, true);
     const std::string png = folder.file("not-exr.exr");
-    writePng8(w.world(), png);
+    frames::writePng8(w.world(), png);
     for (const std::string& path : {folder.file("absent.exr"), png}) {
         SCOPED_TRACE(path);
         try {

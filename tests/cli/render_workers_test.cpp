@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "cli/command_run.h"
-#include "cli/demo_scene.h"
-#include "cli/frame_renderer.h"
-#include "cli/render_job.h"
+#include "scene/demo_scene.h"
+#include "frames/frame_renderer.h"
+#include "frames/render_job.h"
 #include "support/image_reader.h"
 #include "cli/temp_folder.h"
 
@@ -33,7 +33,7 @@ std::vector<std::string> sortedEntries(const std::string& dir) {
     return names;
 }
 
-TEST(RenderDemo, BuiltInSceneIsTheExampleFile) { EXPECT_EQ(demoSceneText(), readFile(demoPath)); }
+TEST(RenderDemo, BuiltInSceneIsTheExampleFile) { EXPECT_EQ(scene::demoSceneText(), readFile(demoPath)); }
 
 TEST(RenderWorkers, FourWorkersWriteTheSameBytesAsOneProcess) {
     TempFolder folder, capture;
@@ -68,9 +68,9 @@ TEST(RenderWorkers, WorkerWritesWhatAPlainRendererWrites) {
         ASSERT_EQ(r.status, 0) << r.err;
 
         fs::create_directories(folder.file("plain"));
-        RenderJob job = jobForScene(demoPath, depth, folder.file("plain"), KNOTWISP_MODULE_PATH);
-        job.fileType = frameFileType(depth, "");
-        FrameRenderer plain(job);
+        frames::RenderJob job = frames::jobForScene(demoPath, depth, folder.file("plain"), KNOTWISP_MODULE_PATH);
+        job.fileType = frames::frameFileType(depth, "");
+        frames::FrameRenderer plain(job);
         for (long frame = 20; frame <= 22; ++frame) plain.render(frame);
 
         const auto names = sortedEntries(folder.file("worker"));

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "cli/input_error.h"
-#include "cli/slurm_fields.h"
-#include "cli/slurm_script.h"
+#include "platform/input_error.h"
+#include "cli/farm/slurm_fields.h"
+#include "cli/farm/slurm_script.h"
 
 namespace cli::testing {
 namespace {
@@ -26,7 +26,7 @@ void expectWords(const WordCase (&cases)[N], Is is, Check check) {
         if (c.valid)
             EXPECT_NO_THROW(check(c.word));
         else
-            EXPECT_THROW(check(c.word), InputError);
+            EXPECT_THROW(check(c.word), platform::InputError);
     }
 }
 

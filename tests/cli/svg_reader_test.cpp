@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_error.h"
-#include "cli/svg/reader.h"
+#include "platform/input_error.h"
+#include "scene/svg/reader.h"
 #include "cli/temp_folder.h"
 #include "support/expected_shapes.h"
 
@@ -126,27 +126,27 @@ class SvgShapes : public ::testing::TestWithParam<SvgCase> {};
 
 TEST_P(SvgShapes, GiveTheVerticesWrittenByHand) {
     const SvgCase& c = GetParam();
-    emulator::testing::expectShapes(svg::parseSvg(document(c.body), "case.svg").shapes, c.expected);
+    emulator::testing::expectShapes(scene::svg::parseSvg(document(c.body), "case.svg").shapes, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Svg, SvgShapes, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SvgFile, SizeComesFromWidthAndHeightOrTheViewBox) {
-    const svg::Drawing sized = svg::parseSvg(R"~(<svg width="30mm" height="12" viewBox="0 0 1 1"><path d="M0 0 L1 1"/></svg>)~", "a.svg");
+    const scene::svg::Drawing sized = scene::svg::parseSvg(R"~(<svg width="30mm" height="12" viewBox="0 0 1 1"><path d="M0 0 L1 1"/></svg>)~", "a.svg");
     EXPECT_NEAR(sized.width, 30 * 96 / 25.4, 1e-9);
     EXPECT_EQ(sized.height, 12);
-    const svg::Drawing boxed = svg::parseSvg(R"~(<svg viewBox="-8 0 16 24"><path d="M0 0 L1 1"/></svg>)~", "a.svg");
+    const scene::svg::Drawing boxed = scene::svg::parseSvg(R"~(<svg viewBox="-8 0 16 24"><path d="M0 0 L1 1"/></svg>)~", "a.svg");
     EXPECT_EQ(boxed.width, 16);
     EXPECT_EQ(boxed.height, 24);
 }
 
 TEST(SvgFile, CountsWhatItSkipsAndTheSubpathsThatDrawNothing) {
-    const svg::Drawing d = svg::parseSvg(document(R"~(<text>Hi</text><image href="x.png"/><text>again</text>
+    const scene::svg::Drawing d = scene::svg::parseSvg(document(R"~(<text>Hi</text><image href="x.png"/><text>again</text>
         <linearGradient id="g"><stop/></linearGradient><path d="M0 0 L1 1 M4 4 M5 5"/>)~"), "a.svg");
     EXPECT_EQ(d.shapes.size(), 1u);
     EXPECT_EQ(d.emptySubpaths, 2);
-    EXPECT_EQ(svg::skippedSummary(d), "skipped elements that carry no path: 2 text, 1 image, 1 linearGradient");
+    EXPECT_EQ(scene::svg::skippedSummary(d), "skipped elements that carry no path: 2 text, 1 image, 1 linearGradient");
 }
 
 struct RefusedCase {
@@ -210,9 +210,9 @@ class RefusedSvg : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedSvg, GivesItsMessage) {
     const RefusedCase& c = GetParam();
     try {
-        svg::parseSvg(c.text, "bad.svg");
+        scene::svg::parseSvg(c.text, "bad.svg");
         FAIL() << "read without an error";
-    } catch (const InputError& e) {
+    } catch (const platform::InputError& e) {
         EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << "printed: " << e.what();
     }
 }
@@ -230,9 +230,9 @@ TEST(SvgFile, AHundredMegabyteAttributeIsRefusedUnread) {
         out << "L1 1'/></svg>";
     }
     try {
-        svg::readSvgFile(folder.file("huge.svg"), "huge.svg");
+        scene::svg::readSvgFile(folder.file("huge.svg"), "huge.svg");
         FAIL() << "read without an error";
-    } catch (const InputError& e) {
+    } catch (const platform::InputError& e) {
         EXPECT_STREQ(e.what(), "huge.svg: the file is 100 MB; SVG files up to 16 MB are read");
     }
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/command_run.h"
-#include "cli/input_error.h"
-#include "cli/scene.h"
+#include "platform/input_error.h"
+#include "scene/scene.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -16,8 +16,8 @@ namespace {
 // A 10 x 20 drawing: one line from corner to corner of its box.
 const char* const tallSvg = R"~(<svg width="10" height="20"><path d="M0 0 L10 20"/></svg>)~";
 
-Scene sceneIn(const TempFolder& folder, const std::string& text) {
-    return parseScene(text, "scene.json", folder.file(""), "scene");
+scene::Scene sceneIn(const TempFolder& folder, const std::string& text) {
+    return scene::parseScene(text, "scene.json", folder.file(""), "scene");
 }
 
 struct FitCase {
@@ -42,7 +42,7 @@ TEST_P(SvgFit, PlacesTheDrawingOnTheLayer) {
     const FitCase& c = GetParam();
     TempFolder folder;
     writeFile(folder.file("tall.svg"), tallSvg);
-    const Scene scene =
+    const scene::Scene scene =
         sceneIn(folder, R"~({"width": 100, "height": 100, "layer": {"type": "shape", "svg": )~" + c.svg + "}}");
     ASSERT_EQ(scene.layer->masks.size(), 1u);
     const auto& v = scene.layer->masks[0].vertices;
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Scene, SvgFit, ::testing::ValuesIn(fits),
 TEST(SvgScene, FileShapesAreNumberedAfterTheMasksGiven) {
     TempFolder folder;
     writeFile(folder.file("two.svg"), R"~(<svg width="8" height="8"><rect width="2" height="2"/><path d="M5 5 L6 6"/></svg>)~");
-    const Scene scene = sceneIn(folder, R"~({"width": 8, "height": 8, "layer": {"type": "solid", "svg": "two.svg",
+    const scene::Scene scene = sceneIn(folder, R"~({"width": 8, "height": 8, "layer": {"type": "solid", "svg": "two.svg",
         "masks": [{"path": "M0 0 L1 0", "transform": "scale(3)"}, {"vertices": [[0,0,0,0,0,0],[1,1,1,1,1,1]], "transform": "translate(2)"}]}})~");
     ASSERT_EQ(scene.layer->masks.size(), 4u);
     EXPECT_EQ(scene.layer->masks[0].vertices[1].x, 3);    // the path, scaled
@@ -73,18 +73,18 @@ TEST(SvgScene, FileShapesAreNumberedAfterTheMasksGiven) {
 TEST(SvgScene, SizeComesFromTheFileWhenTheSceneLeavesItOut) {
     TempFolder folder;
     writeFile(folder.file("icon.svg"), R"~(<svg viewBox="0 0 15.5 7"><path d="M0 0 L1 1"/></svg>)~");
-    const Scene scene = sceneIn(folder, R"~({"layer": {"type": "shape", "svg": "icon.svg"}})~");
+    const scene::Scene scene = sceneIn(folder, R"~({"layer": {"type": "shape", "svg": "icon.svg"}})~");
     EXPECT_EQ(scene.width, 16);
     EXPECT_EQ(scene.height, 7);
-    EXPECT_THROW(sceneIn(folder, R"~({"width": 30, "layer": {"type": "shape", "svg": "icon.svg"}})~"), InputError);
-    EXPECT_THROW(sceneIn(folder, R"~({"layer": {"type": "shape"}})~"), InputError);
+    EXPECT_THROW(sceneIn(folder, R"~({"width": 30, "layer": {"type": "shape", "svg": "icon.svg"}})~"), platform::InputError);
+    EXPECT_THROW(sceneIn(folder, R"~({"layer": {"type": "shape"}})~"), platform::InputError);
 }
 
 TEST(SvgScene, WarnsOnceForWhatItDrops) {
     TempFolder folder;
     writeFile(folder.file("mixed.svg"), R"~(<svg width="8" height="8"><text>A</text><text>B</text><image/>
         <path d="M0 0 L1 1 m0 0"/><path d="M3 3"/><path display="none" d="M2 2"/></svg>)~");
-    const Scene scene = sceneIn(folder, R"~({"width": 8, "height": 8, "layer": {"type": "shape", "svg": "mixed.svg",
+    const scene::Scene scene = sceneIn(folder, R"~({"width": 8, "height": 8, "layer": {"type": "shape", "svg": "mixed.svg",
         "masks": [{"path": "M0 0 L1 0 M4 4"}, {"path": "M9 9 m 0 0 M1 1 L2 2"}]}})~");
     EXPECT_EQ(scene.layer->masks.size(), 3u);
     const std::vector<std::string> expected{

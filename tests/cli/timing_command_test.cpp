@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command_run.h"
-#include "cli/scene_json.h"
+#include "scene/scene_json.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -190,8 +190,8 @@ TEST(NewScene, CompletesAtTheChosenFrame) {
         EXPECT_NE(made.out.find("wrote scene.json: \"Knot\""), std::string::npos) << made.out;
         EXPECT_NE(made.out.find("complete at frame " + std::to_string(duration)), std::string::npos) << made.out;
 
-        const Json scene = Json::parse(readFile(folder.file("scene.json")));
-        EXPECT_EQ(scene["frames"], Json::array({0, duration}));
+        const scene::Json scene = scene::Json::parse(readFile(folder.file("scene.json")));
+        EXPECT_EQ(scene["frames"], scene::Json::array({0, duration}));
         EXPECT_TRUE(scene["effect"]["Animation > Stagger (frames)"].is_number());
         EXPECT_EQ(scene["effect"]["Animation > Completion"]["keyframes"].size(), 2u);
 

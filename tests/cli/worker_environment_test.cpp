@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/worker_environment.h"
+#include "frames/worker_environment.h"
 
 namespace cli {
 namespace {
 
 std::vector<std::string> environmentOf(std::vector<const char*> entries, int workers = 1) {
     entries.push_back(nullptr);
-    return workerEnvironment(entries.data(), workers);
+    return frames::workerEnvironment(entries.data(), workers);
 }
 
 // A worker alone gets huge pages asked for in GLIBC_TUNABLES; whatever else the

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cli/command_run.h"
-#include "cli/render_job.h"
+#include "frames/render_job.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -34,7 +34,7 @@ std::string longScene(int vertices) {
 TEST(WorkerInput, TakesALongJobLineAndALastFrameWithoutItsNewline) {
     TempFolder folder, capture;
     writeFile(folder.file("scene.json"), longScene(5000));
-    RenderJob job = jobForScene(folder.file("scene.json"), 0, folder.file("out"), KNOTWISP_MODULE_PATH);
+    frames::RenderJob job = frames::jobForScene(folder.file("scene.json"), 0, folder.file("out"), KNOTWISP_MODULE_PATH);
     job.iterationThreads = 1;
     const std::string sceneLine = job.sceneJson().dump();
     ASSERT_GT(sceneLine.size(), 200'000u);
@@ -68,7 +68,7 @@ TEST(WorkerInput, TheSceneLineAloneRendersNothing) {
     for (const Case& c : cases) {
         TempFolder folder, capture;
         writeFile(folder.file("scene.json"), longScene(10));
-        RenderJob job = jobForScene(folder.file("scene.json"), 0, folder.file("out"), KNOTWISP_MODULE_PATH);
+        frames::RenderJob job = frames::jobForScene(folder.file("scene.json"), 0, folder.file("out"), KNOTWISP_MODULE_PATH);
         fs::create_directories(folder.file("out"));
         writeFile(capture.file("input"), job.sceneJson().dump() + "\n" + c.after);
         const std::string input = capture.file("input");

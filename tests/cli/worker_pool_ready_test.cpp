@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cli/command_run.h"
-#include "cli/input_error.h"
+#include "platform/input_error.h"
 #include "cli/temp_folder.h"
-#include "cli/worker_pool.h"
+#include "frames/worker_pool.h"
 
 namespace cli::testing {
 namespace {
@@ -58,9 +58,9 @@ TEST(WorkerPoolStart, TheFirstFramesGoToTheWorkersReadyFirst) {
         std::vector<long> done;
         std::string failure;
         try {
-            WorkerPool pool(RenderJob{}, c.workers, worker);
+            frames::WorkerPool pool(frames::RenderJob{}, c.workers, worker);
             pool.render({0, 1, 2, 3}, [&](long f) { done.push_back(f); }, [] { return false; }, [] {});
-        } catch (const RenderFailure& e) {
+        } catch (const platform::RenderFailure& e) {
             failure = e.what();
         }
         if (c.failure) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/command_run.h"
-#include "cli/worker_pool.h"
+#include "frames/worker_pool.h"
 
 extern char** environ;
 
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(WorkerPoolResize, AWorkerAloneIsKeptAndAsksForHugePages) {
-    WorkerPool pool(1, workerPath);
+    frames::WorkerPool pool(1, workerPath);
     const std::vector<pid_t> first = pool.pids();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(asksForHugePages(first[0]));
@@ -60,7 +60,7 @@ TEST_F(WorkerPoolResize, AWorkerAloneIsKeptAndAsksForHugePages) {
 }
 
 TEST_F(WorkerPoolResize, GrowingPastOneReplacesTheWorkerStartedAlone) {
-    WorkerPool pool(1, workerPath);
+    frames::WorkerPool pool(1, workerPath);
     const pid_t alone = pool.pids().at(0);
     pool.resize(3);
     const std::vector<pid_t> now = pool.pids();
@@ -73,7 +73,7 @@ TEST_F(WorkerPoolResize, GrowingPastOneReplacesTheWorkerStartedAlone) {
 }
 
 TEST_F(WorkerPoolResize, ShrinkingKeepsTheFirstAndEndsTheRest) {
-    WorkerPool pool(3, workerPath);
+    frames::WorkerPool pool(3, workerPath);
     const std::vector<pid_t> three = pool.pids();
     pool.resize(2);
     EXPECT_EQ(pool.pids(), (std::vector<pid_t>{three[0], three[1]}));

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/input_error.h"
-#include "cli/scene.h"
+#include "platform/input_error.h"
+#include "scene/scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
-        cli::parseScene(text, "fuzz.json", "/nonexistent", "fuzz");
-    } catch (const cli::InputError&) {
+        scene::parseScene(text, "fuzz.json", "/nonexistent", "fuzz");
+    } catch (const platform::InputError&) {
     }
     return 0;
 }

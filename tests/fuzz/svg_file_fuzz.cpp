@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cli/input_error.h"
-#include "cli/svg/reader.h"
+#include "platform/input_error.h"
+#include "scene/svg/reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        const cli::svg::Drawing drawing =
-            cli::svg::parseSvg(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.svg");
+        const scene::svg::Drawing drawing =
+            scene::svg::parseSvg(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.svg");
         if (!(drawing.width > 0 && drawing.height > 0)) __builtin_trap();
         for (const auto& s : drawing.shapes)
             if (s.segmentCount() == 0) __builtin_trap();
-    } catch (const cli::InputError&) {
+    } catch (const platform::InputError&) {
     }
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "../cli/command_run.h"
 #include "../cli/temp_folder.h"
 #include "support/image_reader.h"
-#include "cli/scene.h"
+#include "scene/scene.h"
 #include "reference_images.h"
 
 namespace cli::testing {
@@ -102,7 +102,7 @@ class ExampleScene : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExampleScene, RendersEveryFrame) {
     const std::string example = GetParam();
-    const Scene scene = loadScene((examples / (example + ".json")).string());
+    const scene::Scene scene = scene::loadScene((examples / (example + ".json")).string());
     TempFolder out;
     const CommandResult r = render(example, out);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -117,7 +117,7 @@ class ExpectedImage : public ::testing::TestWithParam<Reference> {};
 
 TEST_P(ExpectedImage, FrameMatches) {
     const Reference& ref = GetParam();
-    const Scene scene = loadScene((examples / (ref.example + ".json")).string());
+    const scene::Scene scene = scene::loadScene((examples / (ref.example + ".json")).string());
     TempFolder out;
     const CommandResult r = render(ref.example, out, {"--frames", std::to_string(ref.frame)});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "support/image_reader.h"
-#include "cli/image_writer.h"
+#include "frames/image_writer.h"
 #include "emulator/worlds/owned_world.h"
 
 namespace cli::testing {
@@ -60,7 +60,7 @@ void writeDifference(const Picture& actual, const Picture& expected, const std::
             PF_Pixel& px = world.at<PF_Pixel>(x, y);
             px.alpha = 255, px.red = std::max(level(0), level(3)), px.green = level(1), px.blue = level(2);
         }
-    writeFrame(world.world(), world.format(), FrameFileType::Png8, path);
+    frames::writeFrame(world.world(), world.format(), frames::FrameFileType::Png8, path);
 }
 
 }  // namespace cli::testing

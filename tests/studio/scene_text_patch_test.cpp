@@ -8,7 +8,7 @@
 namespace studio::testing {
 namespace {
 
-using cli::Json;
+using scene::Json;
 
 struct PatchCase {
     const char* name;

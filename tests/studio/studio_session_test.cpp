@@ -8,7 +8,7 @@
 namespace studio::testing {
 namespace {
 
-using cli::Json;
+using scene::Json;
 
 int paramIndex(const Json& items, const std::string& path) {
     for (const Json& item : items) {

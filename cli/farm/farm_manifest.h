@@ -1,0 +1,41 @@
+// The record a farm render keeps in its output folder: which scene, which
+// frames in how many shards, how they are written and what each task asked
+// for, so that the folder alone says which frames are still missing and how
+// to render them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scene/frame_range.h"
+
+namespace cli {
+
+struct FarmManifest {
+    std::string scene;           // absolute path of the scene file
+    std::string name;            // the frames are NAME_FFFF.EXT
+    std::string extension;       // "png" or "exr"
+    scene::FrameRange frames;
+    long shards = 1;
+    int depth = 0;               // --depth as given; 0: the scene's
+    std::string format;          // --format as given; empty: by depth
+    int cpus = 1;                // per task
+    std::string partition;       // as given; empty: the cluster's default
+    std::string time;            // as given; empty: the partition's default
+    std::vector<std::string> submittedJobs;
+
+    // The file name of `frame`.
+    std::string frameFile(long frame) const;
+};
+
+// DIR/knotwisp-farm.json
+std::string manifestPath(const std::string& dir);
+
+// Replaces the manifest in `dir` whole (a reader never sees half of one).
+// Throws InputError when it cannot be written.
+void writeManifest(const std::string& dir, const FarmManifest& manifest);
+
+// Throws InputError naming the folder when it holds no readable manifest.
+FarmManifest readManifest(const std::string& dir);
+
+}  // namespace cli

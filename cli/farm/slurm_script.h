@@ -1,0 +1,32 @@
+// The sbatch job-array script of a farm render: one array task per shard,
+// each rendering its shard with one worker process per CPU it was given.
+#pragma once
+
+#include <string>
+
+#include "cli/farm/farm_manifest.h"
+#include "cli/farm/farm_resources.h"
+
+namespace cli {
+
+struct SlurmJob {
+    FarmManifest manifest;
+    std::string outDir;          // absolute: tasks may start anywhere
+    std::string command;         // this command's executable, absolute
+    std::string modulePath;      // absolute
+    TaskResources resources;
+};
+
+// DIR/knotwisp-farm.sh, and the folder beside it for the tasks' logs.
+std::string slurmScriptPath(const std::string& dir);
+std::string slurmLogFolder(const std::string& dir);
+
+std::string slurmScript(const SlurmJob& job);
+
+// Throws InputError unless `value` can be a partition name (`option`: --partition).
+void checkPartition(const std::string& value);
+// Throws InputError unless `value` reads as a Slurm time limit (minutes,
+// MM:SS, HH:MM:SS, D-HH, D-HH:MM or D-HH:MM:SS).
+void checkTimeLimit(const std::string& value);
+
+}  // namespace cli

@@ -1,3 +1,0 @@
-#include "cli/worker_main.h"
-
-int main() { return cli::runWorker(); }

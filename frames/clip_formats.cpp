@@ -1,0 +1,42 @@
+#include "frames/clip_formats.h"
+
+namespace frames {
+
+std::vector<std::string> encoderArguments(const std::string& format, const ClipInput& in, const std::string& output) {
+    std::vector<std::string> args{"-v",          "error",      "-nostdin",   "-y",
+                                  "-f",          "rawvideo",   "-pix_fmt",   in.sixteen ? "rgba64be" : "rgba",
+                                  "-s",          std::to_string(in.width) + "x" + std::to_string(in.height),
+                                  "-framerate",  in.rate,      "-i",         "pipe:0"};
+    const auto add = [&](std::initializer_list<const char*> more) { args.insert(args.end(), more.begin(), more.end()); };
+    if (format == "mov") {
+        // ProRes 4444 keeps the alpha and 10 bits of colour for compositing.
+        // Every slice at the finest quantiser, 1: the rate control settles
+        // there anyway at 4444's rates, and skipping its search for it spares
+        // three quarters of the encoder's time. ffmpeg passes on a frame about
+        // every 5 ms and each takes some 20 ms to encode: four threads keep
+        // up, more only crowd the workers rendering beside them.
+        add({"-c:v", "prores_ks", "-profile:v", "4444", "-q:v", "1", "-threads", "4", "-pix_fmt", "yuva444p10le",
+             "-vendor", "apl0", "-f", "mov"});
+    } else if (format == "webm") {
+        // VP9 keeps alpha only in yuva420p, and only without alternate reference frames.
+        add({"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-crf", "30", "-b:v", "0", "-row-mt", "1", "-deadline",
+             "good", "-cpu-used", "4", "-auto-alt-ref", "0", "-f", "webm"});
+    } else if (format == "mp4") {
+        // No alpha: over black, on a canvas of even size as yuv420p needs.
+        const std::string canvas = std::to_string((in.width + 1) / 2 * 2) + "x" + std::to_string((in.height + 1) / 2 * 2);
+        args.insert(args.end(), {"-filter_complex", "color=c=black:s=" + canvas + ":r=" + in.rate +
+                                                        "[bg];[bg][0:v]overlay=shortest=1,format=yuv420p"});
+        add({"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+             "-f", "mp4"});
+    } else {
+        // One palette made for the whole clip, transparency kept as its one clear entry.
+        add({"-filter_complex",
+             "[0:v]split[a][b];[a]palettegen=reserve_transparent=1:stats_mode=full[p];"
+             "[b][p]paletteuse=dither=sierra2_4a:alpha_threshold=128",
+             "-f", "gif"});
+    }
+    args.push_back(output);
+    return args;
+}
+
+}  // namespace frames

@@ -1,0 +1,225 @@
+#include "frames/clip_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "frames/clip_formats.h"
+#include "platform/fd_writes.h"
+#include "platform/input_error.h"
+#include "frames/render_job.h"
+#include "platform/temporary_name.h"
+#include "emulator/layers/layer_geometry.h"
+#include "emulator/time_base.h"
+
+namespace frames {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A frame of 1280 x 720 is 3.7 MB: through a pipe of 1 MB (what Linux lets any
+// user ask for) ffmpeg takes it in four reads instead of sixty, which is most
+// of what its one reading thread spends on a frame. Without it, the pipe stays
+// as it was.
+void widenPipe(int fd) {
+#ifdef F_SETPIPE_SZ
+    ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+    (void)fd;
+#endif
+}
+
+}  // namespace
+
+bool isClipFormat(const std::string& format) {
+    return format == "mov" || format == "webm" || format == "mp4" || format == "gif";
+}
+
+ClipOutput::ClipOutput(const std::string& format, const scene::Scene& scene, const std::string& outDir, std::ostream* notes)
+    : format_(format), scene_(scene), outDir_(outDir), notes_(notes), frameType_(scene.depth == 8 ? FrameFileType::Raw8 : FrameFileType::Raw16) {
+    const auto ffmpeg = platform::findProgram("ffmpeg");
+    if (!ffmpeg)
+        throw platform::RenderFailure("--format " + format + ": clips are encoded by ffmpeg, which is not on the PATH; "
+                            "install it (Debian: apt install ffmpeg) or render frames (--format png)");
+    ffmpeg_ = *ffmpeg;
+    width_ = emulator::downsampledSize(scene.width, PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleX)});
+    height_ = emulator::downsampledSize(scene.height, PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleY)});
+    finalPath_ = (fs::path(outDir) / (scene.name + "." + format)).string();
+    tempPath_ = platform::temporaryPath(finalPath_);
+    framesDir_ = platform::temporaryPath((fs::path(outDir) / (scene.name + ".frames")).string());
+    // An encoder that stops early must fail the render with its reason, not end the command.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previousSigpipe_);
+}
+
+void ClipOutput::openFramesFolder() {
+    std::error_code ec;
+    fs::create_directory(framesDir_, ec);
+    if (ec)
+        throw platform::InputError("output folder " + outDir_ + ": cannot make a folder for the frames: " + ec.message());
+    if (notes_ && format_ == "mp4" && scene_.background.alpha < 255)
+        *notes_ << "note: mp4 has no alpha, so the frames are put over black; give the scene a \"background\" "
+                   "to choose the colour\n";
+}
+
+ClipOutput::~ClipOutput() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (Part& part : parts_)
+        if (part.encoder) part.encoder->terminate();  // a feeder blocked on the pipe gets its error
+    joiner_.reset();
+    for (Part& part : parts_)
+        if (part.feeder.joinable()) part.feeder.join();
+    remover_.drain();
+    std::error_code ec;
+    for (Part& part : parts_) {
+        part.encoder.reset();
+        fs::remove(part.path, ec);
+    }
+    fs::remove(tempPath_, ec);
+    fs::remove_all(framesDir_, ec);
+    sigaction(SIGPIPE, &previousSigpipe_, nullptr);
+}
+
+void ClipOutput::start(const std::vector<long>& frames) {
+    // One encoder keeps up with the workers for every format but ProRes, the
+    // heaviest. An ffmpeg takes in a frame of 1280 x 720 in about 5 ms on its
+    // one main thread, as fast as eight cores render the demo: one part per
+    // eight cores, and a dozen frames at least for each to be worth its start
+    // and its share of the join.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    start(frames, format_ == "mov" ? std::clamp<std::size_t>(std::min(cores / 8, frames.size() / 12), 1, 4) : 1);
+}
+
+void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
+    const emulator::TimeBase base = emulator::TimeBase::fromFps(scene_.fps);
+    const ClipInput input{width_, height_, std::to_string(base.timeScale) + "/" + std::to_string(base.timeStep),
+                          frameType_ == FrameFileType::Raw16};
+    // ProRes frames stand alone, so its parts join without re-encoding.
+    const std::size_t count = format_ == "mov" ? std::max<std::size_t>(1, std::min(parts, frames.size())) : 1;
+    parts_ = std::vector<Part>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Part& part = parts_[i];
+        const std::size_t first = frames.size() * i / count, end = frames.size() * (i + 1) / count;
+        part.frames.assign(frames.begin() + static_cast<long>(first), frames.begin() + static_cast<long>(end));
+        part.path = count == 1 ? tempPath_ : tempPath_ + ".part" + std::to_string(i) + ".mov";
+        std::vector<std::string> argv{ffmpeg_};
+        const std::vector<std::string> args = encoderArguments(format_, input, part.path);
+        argv.insert(argv.end(), args.begin(), args.end());
+        part.encoder = std::make_unique<platform::ChildProcess>(argv, platform::ChildProcess::Pipes{true, false});
+        widenPipe(part.encoder->inputFd());
+    }
+    // The joiner starts now, so that it has loaded by the time the parts are
+    // written and only waits for their list on its input.
+    if (count > 1)
+        joiner_ = std::make_unique<platform::ChildProcess>(
+            std::vector<std::string>{ffmpeg_, "-v", "error", "-nostdin", "-y", "-protocol_whitelist", "file,pipe", "-f",
+                                     "concat", "-safe", "0", "-i", "pipe:0", "-c", "copy", "-f", "mov", tempPath_},
+            platform::ChildProcess::Pipes{true, false});
+    for (std::size_t k = 0; k < frames.size(); ++k)
+        for (Part& part : parts_)
+            if (k < part.frames.size()) renderOrder_.push_back(part.frames[k]);
+    for (Part& part : parts_) part.feeder = std::thread([this, &part] { feed(part); });
+}
+
+void ClipOutput::frameDone(long frame) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.insert(frame);
+    }
+    ready_.notify_all();
+}
+
+void ClipOutput::check() {
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure = failure_;
+    }
+    if (!failure.empty()) throw platform::RenderFailure(failureMessage(failure));
+}
+
+void ClipOutput::feed(Part& part) {
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(width_) * height_ * (frameType_ == FrameFileType::Raw16 ? 8 : 4);
+    for (long frame : part.frames) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait(lock, [&] { return stopping_ || done_.count(frame); });
+            if (stopping_ && !done_.count(frame)) return;
+        }
+        const std::string file = (fs::path(framesDir_) / frameFileName(scene_.name, frame, frameType_)).string();
+        std::string problem;
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        if (fd < 0 || ::fstat(fd, &status) != 0 || static_cast<std::size_t>(status.st_size) != frameBytes)
+            problem = "cannot read the rendered frame " + file;
+        else if (!platform::copyFileToPipe(fd, part.encoder->inputFd(), frameBytes))
+            problem = errno == EPIPE ? "ffmpeg stopped taking frames at frame " + std::to_string(frame)
+                                     : "cannot read the rendered frame " + file + ": " + std::strerror(errno);
+        platform::closeFd(fd);
+        remover_.remove(file);
+        if (!problem.empty()) {
+            const std::string tail = part.encoder->errorTail(5);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!stopping_ && failure_.empty()) failure_ = problem, failureTail_ = tail;
+            return;
+        }
+    }
+    // Its last frame is in: this part finishes while the others take theirs.
+    part.encoder->closeInput();
+}
+
+std::string ClipOutput::failureMessage(const std::string& why) const {
+    std::string message = "cannot write " + finalPath_ + ": " + why;
+    if (!failureTail_.empty()) message += "; ffmpeg said:\n" + failureTail_;
+    return message;
+}
+
+// The parts, in order, copied into one clip by the joiner.
+void ClipOutput::joinParts() {
+    std::string list;
+    for (const Part& part : parts_) {
+        list += "file 'file:";
+        for (char c : fs::absolute(part.path).string()) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        list += "'\n";
+    }
+    const bool given = joiner_->write(list.data(), list.size());
+    joiner_->closeInput();
+    const int status = joiner_->wait();
+    if (status != 0 || !given) {
+        failureTail_ = joiner_->errorTail(5);
+        throw platform::RenderFailure(failureMessage("ffmpeg failed to join its parts with exit status " + std::to_string(status)));
+    }
+}
+
+void ClipOutput::finish() {
+    for (Part& part : parts_)
+        if (part.feeder.joinable()) part.feeder.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_.empty()) throw platform::RenderFailure(failureMessage(failure_));
+    }
+    for (Part& part : parts_) {
+        const int status = part.encoder->wait();
+        if (status != 0) {
+            failureTail_ = part.encoder->errorTail(5);
+            throw platform::RenderFailure(failureMessage("ffmpeg failed with exit status " + std::to_string(status)));
+        }
+    }
+    if (parts_.size() > 1) joinParts();
+    if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) throw platform::RenderFailure(failureMessage(std::strerror(errno)));
+}
+
+}  // namespace frames

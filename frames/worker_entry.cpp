@@ -1,0 +1,3 @@
+#include "frames/worker_main.h"
+
+int main() { return frames::runWorker(); }

@@ -1,0 +1,36 @@
+// A scene's effect instances as a host keeps a layer's effects: each its own
+// applied effect with its own parameters, rendered in order, every instance
+// taking the one before it as its input.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/scene.h"
+#include "emulator/host.h"
+
+namespace scene {
+
+class EffectStack {
+public:
+    // Loads the module for each instance and applies the scene's settings for
+    // it. Throws InputError for bad settings, emulator::ModuleError for a
+    // module that does not load and RenderFailure when the effect fails to apply.
+    EffectStack(const std::string& modulePath, const Scene& scene, int iterationThreads);
+
+    std::size_t size() const { return hosts_.size(); }
+    emulator::Host& host(std::size_t instance) { return *hosts_.at(instance); }
+
+    // The layer's frame after every instance. Throws RenderFailure.
+    emulator::OwnedWorld render(long frame);
+
+private:
+    void checkViolations(std::size_t instance, const std::string& during);
+    std::string place(std::size_t instance) const;
+
+    const Scene& scene_;
+    std::vector<std::unique_ptr<emulator::Host>> hosts_;
+};
+
+}  // namespace scene

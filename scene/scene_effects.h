@@ -1,0 +1,26 @@
+// The effect instances of a scene, applied in order over the layer as a host
+// applies a layer's effects: "effect" for one, "effects" for several, and
+// "Mask": "all" in an instance for one copy of it per mask.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "scene/scene_json.h"
+
+namespace scene {
+
+struct EffectSettings {
+    Json settings = Json::object();  // parameter path -> value, as written
+    JsonPath path;                   // where the instance sits in the file
+    std::string title;               // how the panel names it: "effects[1]", "effects[1], mask 3"
+};
+
+// At least one instance (every parameter at its default without either key).
+// Throws InputError.
+std::vector<EffectSettings> readEffects(const Field& root, std::size_t maskCount);
+
+}  // namespace scene

@@ -1,0 +1,22 @@
+// Starter scenes that `knotwisp new` writes, and the layout of scene files.
+#pragma once
+
+#include <string>
+
+#include "scene/scene_json.h"
+
+namespace scene {
+
+// A 1280 x 720, 24 fps scene of `text` set in `font`, centred and as large as
+// fits, with the effect's marks visible over it. Throws InputError for a font
+// that is not installed or text that draws nothing.
+Json starterTextScene(const std::string& text, const std::string& font);
+
+// A name for output files made from `text`: lower-case letters and digits
+// joined by "-" ("Hello, World" gives "hello-world"); "scene" when none remain.
+std::string sceneNameFor(const std::string& text);
+
+// Scene JSON as people write it: one key per line, lists on one line.
+std::string sceneFileText(const Json& scene);
+
+}  // namespace scene

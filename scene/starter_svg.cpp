@@ -1,0 +1,61 @@
+#include "scene/starter_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input_error.h"
+#include "scene/starter_scene.h"
+#include "scene/svg/reader.h"
+
+namespace scene {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int fps = 24;
+constexpr int revealFrames = 2 * fps;
+constexpr double stagger = 0.5;     // frames between one vertex and the next
+constexpr int holdFrames = fps / 2;  // the finished diagram, before the clip ends
+constexpr double smallSide = 512;    // icons smaller than this are drawn at 1024
+constexpr double largeSide = 1024;
+
+}  // namespace
+
+Json starterSvgScene(const std::string& svgPath, const std::string& scenePath) {
+    const svg::Drawing drawing = svg::readSvgFile(svgPath, svgPath);
+    std::size_t mostVertices = 0;
+    for (const auto& shape : drawing.shapes) mostVertices = std::max(mostVertices, shape.vertices.size());
+    if (mostVertices == 0) throw platform::InputError(svgPath + ": draws no shapes; expected at least one path, rect, circle, "
+                                            "ellipse, line, polyline or polygon that is not hidden");
+
+    const fs::path sceneDir = fs::absolute(fs::path(scenePath)).parent_path();
+    const std::string file = fs::relative(fs::absolute(svgPath), sceneDir).generic_string();
+    Json scene;
+    scene["name"] = sceneNameFor(fs::path(svgPath).stem().string());
+    const double longSide = std::max(drawing.width, drawing.height);
+    Json layer{{"type", "shape"}, {"svg", file}};
+    if (longSide < smallSide) {
+        const double k = largeSide / longSide;
+        scene["width"] = static_cast<long>(std::ceil(drawing.width * k - 1e-9));
+        scene["height"] = static_cast<long>(std::ceil(drawing.height * k - 1e-9));
+        layer["svg"] = Json{{"file", file}, {"fit", "contain"}};
+    }
+    scene["fps"] = fps;
+    const long last = revealFrames + static_cast<long>(std::ceil(stagger * (mostVertices - 1))) + holdFrames;
+    scene["frames"] = Json::array({0, last});
+    scene["background"] = "#1d2433";
+    scene["layer"] = layer;
+    scene["effect"] = Json{{"Mask", "all"},
+                           {"Original Path > Enable", true},
+                           {"Animation > Enable", true},
+                           {"Animation > Completion", Json{{"keyframes", Json::array({Json::array({0, 0}),
+                                                                                      Json::array({revealFrames, 100})})}}},
+                           {"Animation > Stagger (frames)", stagger}};
+    return scene;
+}
+
+}  // namespace scene

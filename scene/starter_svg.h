@@ -1,0 +1,17 @@
+// The starter scene `knotwisp new logo.svg` writes: the drawing at its own
+// size (small icons drawn larger), every shape drawn in over two seconds, one
+// after another, over a dark background.
+#pragma once
+
+#include <string>
+
+#include "scene/scene_json.h"
+
+namespace scene {
+
+// `svgPath` as given; `scenePath` is where the scene will be written, so the
+// scene can name the file relative to itself. Throws InputError for a file
+// that cannot be read or draws nothing.
+Json starterSvgScene(const std::string& svgPath, const std::string& scenePath);
+
+}  // namespace scene
