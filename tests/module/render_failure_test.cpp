@@ -22,7 +22,10 @@ const std::set<std::string> reportedCalls = {
 struct Scene {
     const char* name;
     bool text;
+    PF_PixelFormat format;  // of the output, the temporary world and every surface converted into them
 };
+
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
 
 // Two outlines or a curved mask, with every stage of the render switched on.
 class FailureScene : public ModuleTest {
@@ -47,12 +50,15 @@ protected:
     void SetUp() override {
         FailureScene::SetUp();
         makeScene(GetParam().text);
+        services().settings().pixelFormat = GetParam().format;
     }
 };
 
 TEST_P(RenderFailures, EveryFailingCallIsReportedAndNothingLeaks) {
     services().callLog().clear();
-    ASSERT_EQ(host->render(10).err, PF_Err_NONE);
+    const emulator::RenderResult clean = host->render(10);
+    ASSERT_EQ(clean.err, PF_Err_NONE);
+    ASSERT_EQ(clean.output.format(), GetParam().format);
     const auto calls = services().callLog().records();
     ASSERT_GT(calls.size(), 40u);
 
@@ -95,7 +101,15 @@ TEST_P(RenderFailures, EveryFailingCallIsReportedAndNothingLeaks) {
     services().faults().clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, RenderFailures, ::testing::Values(Scene{"text", true}, Scene{"mask", false}),
+// Each source at each depth: the 16-bit and float renders make the same host calls
+// as the 8-bit one, and each must fail them the same way.
+INSTANTIATE_TEST_SUITE_P(Sources, RenderFailures,
+                         ::testing::Values(Scene{"text", true, PF_PixelFormat_ARGB32},
+                                           Scene{"mask", false, PF_PixelFormat_ARGB32},
+                                           Scene{"text16", true, PF_PixelFormat_ARGB64},
+                                           Scene{"mask16", false, PF_PixelFormat_ARGB64},
+                                           Scene{"text32", true, PF_PixelFormat_ARGB128},
+                                           Scene{"mask32", false, PF_PixelFormat_ARGB128}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A suite the render no longer needs once a call has failed is not fetched, so a
