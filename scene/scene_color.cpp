@@ -2,7 +2,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -55,12 +59,53 @@ bool component(std::string word, bool alpha, int& out) {
     return true;
 }
 
+// A hue as CSS writes it: degrees, bare or with a unit, turned to [0, 360).
+bool hue(std::string word, double& degrees) {
+    double perUnit = 1;
+    for (const auto& [unit, scale] : {std::pair<const char*, double>{"deg", 1}, {"grad", 0.9}, {"rad", 57.29577951308232},
+                                      {"turn", 360}}) {
+        const std::size_t n = std::strlen(unit);
+        if (word.size() > n && word.compare(word.size() - n, n, unit) == 0) {
+            word.resize(word.size() - n), perUnit = scale;
+            break;
+        }
+    }
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || !std::isfinite(v)) return false;
+    degrees = std::fmod(v * perUnit, 360.0);
+    if (degrees < 0) degrees += 360.0;
+    return true;
+}
+
+// Saturation or lightness: a percentage (the % may be left out, as CSS now allows).
+bool fraction(std::string word, double& out) {
+    if (!word.empty() && word.back() == '%') word.pop_back();
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || !std::isfinite(v) || v < 0 || v > 100) return false;
+    out = v / 100;
+    return true;
+}
+
+// CSS's hsl-to-rgb: each channel from its own offset around the hue circle.
+void hslChannels(double h, double s, double l, int rgb[3]) {
+    const double a = s * std::min(l, 1 - l);
+    for (int i = 0; i < 3; ++i) {
+        const double k = std::fmod((i == 0 ? 0 : i == 1 ? 8 : 4) + h / 30, 12.0);
+        const double v = l - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+        rgb[i] = static_cast<int>(std::lround(v * 255));
+    }
+}
+
 std::optional<PF_Pixel> functionalColor(const std::string& text) {
     std::string lower;
     for (unsigned char c : text) lower += static_cast<char>(std::tolower(c));
     const std::size_t open = lower.find('(');
     const std::string name = lower.substr(0, open);
-    if (open == std::string::npos || (name != "rgb" && name != "rgba") || lower.back() != ')') return std::nullopt;
+    const bool hsl = name == "hsl" || name == "hsla";
+    if (open == std::string::npos || (name != "rgb" && name != "rgba" && !hsl) || lower.back() != ')')
+        return std::nullopt;
     std::vector<std::string> words;
     std::string word;
     bool slash = false;
@@ -76,8 +121,15 @@ std::optional<PF_Pixel> functionalColor(const std::string& text) {
     if (words.size() != 3 && words.size() != 4) return std::nullopt;
     if (slash && words.size() != 4) return std::nullopt;
     int channels[4] = {0, 0, 0, 255};
-    for (std::size_t i = 0; i < words.size(); ++i)
-        if (!component(words[i], i == 3, channels[i])) return std::nullopt;
+    if (words.size() == 4 && !component(words[3], true, channels[3])) return std::nullopt;
+    if (hsl) {
+        double h = 0, s = 0, l = 0;
+        if (!hue(words[0], h) || !fraction(words[1], s) || !fraction(words[2], l)) return std::nullopt;
+        hslChannels(h, s, l, channels);
+        return pixelOf(channels);
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!component(words[i], false, channels[i])) return std::nullopt;
     return pixelOf(channels);
 }
 
@@ -99,10 +151,26 @@ std::optional<PF_Pixel> parseColor(const std::string& given) {
     return cssColorName(text);
 }
 
+std::optional<std::string> colorListHint(const Json& given) {
+    if (!given.is_array() || given.size() < 3 || given.size() > 4) return std::nullopt;
+    int rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!given[i].is_number()) return std::nullopt;
+        const double v = given[i].get<double>();
+        if (!(v >= 0 && v <= 255)) return std::nullopt;
+        rgb[i] = static_cast<int>(std::lround(v));
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    return std::string("a colour is written as text, e.g. \"") + hex + "\" or \"rgb(" + std::to_string(rgb[0]) + ", " +
+           std::to_string(rgb[1]) + ", " + std::to_string(rgb[2]) + ")\", not as a list of numbers";
+}
+
 PF_Pixel readColor(const Field& field, bool withAlpha) {
     const std::string expectation =
         std::string("a colour: \"#rrggbb\" or \"#rgb\"") + (withAlpha ? ", \"#rrggbbaa\", \"transparent\"" : "") +
-        ", a CSS name such as \"orange\", or \"rgb(255, 128, 0)\"";
+        ", a CSS name such as \"orange\", \"rgb(255, 128, 0)\" or \"hsl(30, 100%, 50%)\"";
+    if (const auto hint = colorListHint(field.json())) field.fail(*hint);
     if (!field.json().is_string()) field.expected(expectation);
     const auto color = parseColor(field.string());
     if (!color) field.fail(shown(field.json()) + " is not " + expectation);

@@ -92,7 +92,8 @@ Field settingField(const Scene& scene, std::size_t instance, const std::string& 
 
 // The parameter a setting's key names: its path as the panel spells paths, or
 // a name the panel shows for it.
-ParamPath findSetting(ParamNames& names, const Field& field, const std::string& key) {
+ParamPath findSetting(ParamNames& names, const emulator::ParamStore& params, const Field& field,
+                      const std::string& key) {
     const ParamPath* found = names.find(key);
     if (!found)
         field.fail("the effect has no parameter \"" + key + "\"; nearest: " + quotedAlternatives(names.nearest(key)));
@@ -100,6 +101,8 @@ ParamPath findSetting(ParamNames& names, const Field& field, const std::string& 
         field.fail("\"" + found->path + "\" is a group; set the parameters in it, e.g. \"" + found->path +
                    " > ...\"");
     if (field.json().is_array()) {
+        if (params.definition(found->index).param_type == PF_Param_COLOR)
+            if (const auto hint = colorListHint(field.json())) field.fail(*hint);
         const std::string given = field.json().dump();
         field.fail("a list is not a value; to keyframe \"" + found->path + "\" write {\"keyframes\": " +
                    (given.size() <= 60 ? given : "[[frame, value], ...]") + "}");
@@ -122,14 +125,14 @@ void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance) 
 
 int settingParam(const emulator::ParamStore& params, const Scene& scene, std::size_t instance, const std::string& key) {
     ParamNames names(params);
-    return findSetting(names, settingField(scene, instance, key), key).index;
+    return findSetting(names, params, settingField(scene, instance, key), key).index;
 }
 
 void applySetting(emulator::Host& host, const Scene& scene, std::size_t instance, const std::string& key) {
     emulator::HostServices& services = host.services();
     const Field field = settingField(scene, instance, key);
     ParamNames names(services.params(), host.modulePath());
-    const ParamPath found = findSetting(names, field, key);
+    const ParamPath found = findSetting(names, services.params(), field, key);
     const PF_ParamDef& def = services.params().definition(found.index);
     const std::size_t masks = scene.layer->masks.size();
     if (field.json().is_object()) {

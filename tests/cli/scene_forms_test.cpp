@@ -41,6 +41,8 @@ TEST(ColourForms, MeanTheSameAsTheirHexForm) {
         {"#f80", "#ff8800"},          {"#F80A", "#ff8800aa"},           {"orange", "#ffa500"},
         {"RebeccaPurple", "#663399"}, {"rgb(255, 165, 0)", "#ffa500"},  {"rgb(100% 50% 0%)", "#ff8000"},
         {"rgba(255, 0, 0, 0.5)", "#ff000080"}, {"rgb(255 0 0 / 50%)", "#ff000080"}, {" transparent ", "#00000000"},
+        {"hsl(30, 100%, 50%)", "#ff8000"}, {"HSL(120deg 100% 25%)", "#008000"}, {"hsla(0, 100%, 50%, 0.5)", "#ff000080"},
+        {"hsl(0.5turn 100% 50% / 50%)", "#00ffff80"}, {"hsl(-120, 100%, 50%)", "#0000ff"}, {"hsl(200, 0%, 40%)", "#666666"},
     };
     for (const ColourCase& c : fills) {
         SCOPED_TRACE(c.written);
