@@ -87,6 +87,7 @@ int render(const RenderOptions& options) {
     if (!options.quiet) scene::printWarnings(scene, std::cerr);
     job.fileType = frames::frameFileType(scene.depth, options.format);
     job.exrEncoding = frames::parseExrEncoding(options.exrEncoding);
+    if (!options.frames.empty()) scene::requireWithin(framesOption, scene.frames);
     const scene::FrameRange range = options.frames.empty() ? scene.frames : framesOption;
     const std::optional<scene::FrameRange> part = shard ? frames::shardOf(range, *shard) : range;
     const std::vector<long> frames = part ? part->frames() : std::vector<long>{};

@@ -42,4 +42,12 @@ FrameRange parseFrameRange(const std::string& text, const std::string& option) {
     return range;
 }
 
+void requireWithin(const FrameRange& asked, const FrameRange& sceneFrames, const std::string& option) {
+    if (asked.first >= sceneFrames.first && asked.last <= sceneFrames.last) return;
+    const bool none = asked.last < sceneFrames.first || asked.first > sceneFrames.last;
+    throw platform::InputError(option + " " + asked.text() + ": " + (none ? "none" : "some") +
+                               " of these frames are in the scene, whose frames are " + sceneFrames.text() +
+                               "; give frames within " + sceneFrames.text());
+}
+
 }  // namespace scene

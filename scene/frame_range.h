@@ -21,4 +21,8 @@ constexpr long maxFrameNumber = 9999999;
 // "A" or "A-B" with 0 <= A <= B; throws InputError naming the option.
 FrameRange parseFrameRange(const std::string& text, const std::string& option = "--frames");
 
+// Throws InputError naming the option and the scene's frames unless every
+// frame `asked` for is one of them.
+void requireWithin(const FrameRange& asked, const FrameRange& sceneFrames, const std::string& option = "--frames");
+
 }  // namespace scene

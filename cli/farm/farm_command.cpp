@@ -91,6 +91,7 @@ int farmSlurm(const FarmOptions& o) {
     frames::FrameRenderer{job};
 
     if (!previous) {
+        if (!o.frames.empty()) scene::requireWithin(framesOption, scene.frames);
         m.frames = o.frames.empty() ? scene.frames : framesOption;
         m.shards = o.shards != 0 ? o.shards : (m.frames.count() + framesPerDefaultShard - 1) / framesPerDefaultShard;
         m.name = scene.name;

@@ -44,15 +44,18 @@ void crossCheck(const TempFolder& folder, const TempFolder& capture, const std::
                 const std::string& name = "scene") {
     ASSERT_GE(r.start, 1);
     ASSERT_GT(r.complete, r.start);
+    // Up to three frames after the completion, as far as the scene goes.
+    const long sceneLast = scene::Json::parse(readFile(folder.file(scene)))["frames"][1].get<long>();
+    const long last = std::min(r.complete + 3, sceneLast);
     const auto rendered = runCommand({"render", scene, "-o", "out", "-q", "--frames",
-                                      std::to_string(r.start - 1) + "-" + std::to_string(r.complete + 3)},
+                                      std::to_string(r.start - 1) + "-" + std::to_string(last)},
                                      folder.file(""), capture.file("render"));
     ASSERT_EQ(rendered.status, 0) << rendered.err;
     // Equal files are equal pixels: the writer is deterministic.
     EXPECT_TRUE(frameBytes(folder, name, r.start - 1) != frameBytes(folder, name, r.start)) << "nothing shows at the start";
     EXPECT_TRUE(frameBytes(folder, name, r.complete - 1) != frameBytes(folder, name, r.complete))
         << "nothing changes at the reported completion";
-    for (long f = r.complete + 1; f <= r.complete + 3; ++f)
+    for (long f = r.complete + 1; f <= last; ++f)
         EXPECT_TRUE(frameBytes(folder, name, r.complete) == frameBytes(folder, name, f)) << "frame " << f << " still changes";
 }
 
