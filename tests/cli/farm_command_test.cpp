@@ -199,6 +199,8 @@ const BadFarmCase badFarms[] = {
     {"Time", {"slurm", "seq.json", "-o", "out", "--time", "soon"}, "--time soon: not a time limit"},
     {"PercentInFolder", {"slurm", "seq.json", "-o", "out%j"}, "-o out%j: a farm cannot use a path with %"},
     {"Frames", {"slurm", "seq.json", "-o", "out", "--frames", "5-2"}, "--frames 5-2: the last frame comes"},
+    {"FramesOutsideTheScene", {"slurm", "seq.json", "-o", "out", "--frames", "5-12"},
+     "--frames 5-12: some of these frames are in the scene, whose frames are 0-9"},
     {"Scene", {"slurm", "missing.json", "-o", "out"}, "missing.json: cannot read the scene"},
     {"NoFarmToFinish", {"slurm", "seq.json", "-o", "out", "--missing"}, "out: not a farm's output folder"},
     {"NoFarmToReport", {"status", "out"}, "out: not a farm's output folder"},
