@@ -10,7 +10,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build demo test test-farm test-asan test-tsan fuzz fuzz-ci bench docs-images docs-text clean
+.PHONY: deps build demo install package test test-farm test-asan test-tsan fuzz fuzz-ci bench docs-images docs-text clean
 
 deps:
 	@scripts/install-deps
@@ -24,6 +24,21 @@ demo: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target knotwisp knotwisp-effect
 	$(BUILD_DIR)/bin/knotwisp render
+
+# The command, its worker, its studio and the module, under PREFIX (bin/knotwisp,
+# lib/knotwisp/), and the same as a Debian package for `apt install ./knotwisp_*.deb`.
+PREFIX ?= /usr/local
+PRODUCT_TARGETS = knotwisp knotwisp-effect knotwisp-worker knotwisp-studio
+install: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(PRODUCT_TARGETS)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+
+package: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(PRODUCT_TARGETS)
+	cd $(BUILD_DIR) && cpack -B $(CURDIR)/$(BUILD_DIR)/package
+	cp $(BUILD_DIR)/package/knotwisp_*.deb .
 
 test: build
 	ctest --test-dir $(BUILD_DIR) -j$(JOBS) $(CTEST_FLAGS)
