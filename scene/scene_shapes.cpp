@@ -1,6 +1,7 @@
 #include "scene/scene_shapes.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -130,7 +131,11 @@ void readSvgShapes(const Field& field, emulator::Layer& layer, const std::filesy
     const std::string given = file.string();
     if (given.empty()) file.fail("the path is empty; expected an SVG file relative to the scene");
 
-    const svg::Drawing drawing = svg::readSvgFile((baseDir / given).string(), given);
+    const std::filesystem::path path = baseDir / given;
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(path, missing))
+        file.fail("SVG file " + path.string() + (std::filesystem::exists(path, missing) ? " is not a file" : " is not there"));
+    const svg::Drawing drawing = svg::readSvgFile(path.string(), given);
     if (drawing.shapes.empty())
         file.fail(given + " draws no shapes; expected at least one path, rect, circle, ellipse, line, polyline "
                           "or polygon that is not hidden");

@@ -70,7 +70,7 @@ public:
             failAt(root, std::string("the root element is <") + (root ? root.name() : "") + ">, not <svg>");
         indexIds(root);
         guard(root, [&] { rootViewport(root); });
-        walkChildren(root, rootMap_, {drawing_.width, drawing_.height}, 1);
+        walkChildren(root, rootMap_, rootViewport_, 1);
         return std::move(drawing_);
     }
 
@@ -125,9 +125,13 @@ private:
         drawing_.height = side("height", view.height);
         if (!(drawing_.width > 0 && drawing_.height > 0))
             throw ValueError("the file's size is unknown or empty; give it a viewBox or a width and height above 0");
-        if (box)
+        // Lengths inside are in the viewBox's user units, percentages of its size.
+        rootViewport_ = {drawing_.width, drawing_.height};
+        if (box) {
             rootMap_ = viewBoxMap(view, drawing_.width, drawing_.height,
                                   aspectRatio(root.attribute("preserveAspectRatio").value()));
+            rootViewport_ = {view.width, view.height};
+        }
     }
 
     Affine ownTransform(const pugi::xml_node& e) {
@@ -152,6 +156,7 @@ private:
         if (++visits_ > 4 * maxShapes) failAt(e, "the file asks for more than " + std::to_string(4 * maxShapes) +
                                                      " elements to be drawn (counting each <use>)");
         const std::string name = localName(e);
+        if (name == "defs") return noteDefinitions(e);
         if (isSilent(name)) return;
         if (property(e, "display") == "none") return;
         const Affine ctm = parentCtm * ownTransform(e);
@@ -220,8 +225,10 @@ private:
             const pugi::xml_attribute box = target.attribute("viewBox");
             if (!box) return;
             const Box view = viewBox(box.value());
-            const double w = length(e.attribute("width").as_string("100%"), view.width);
-            const double h = length(e.attribute("height").as_string("100%"), view.height);
+            // The symbol fills the viewport its <use> gives it: all of the
+            // current one unless a width and height say otherwise.
+            const double w = length(e.attribute("width").as_string("100%"), vp.width);
+            const double h = length(e.attribute("height").as_string("100%"), vp.height);
             at = at * viewBoxMap(view, w, h, aspectRatio(target.attribute("preserveAspectRatio").value()));
             inner = {view.width, view.height};
         });
@@ -235,6 +242,28 @@ private:
         active_.erase(target.internal_object());
     }
 
+    // Definitions draw nothing where they stand; those that would change a
+    // shape where they are used (clipped, masked, marked or patterned) are
+    // named in the warning, as they are outside <defs>.
+    void noteDefinitions(const pugi::xml_node& defs) {
+        static const char* const reported[] = {"clipPath", "mask", "marker", "pattern", "text"};
+        std::vector<pugi::xml_node> stack;
+        const auto pushChildren = [&](const pugi::xml_node& node) {
+            for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+                if (child.type() == pugi::node_element) stack.push_back(child);
+        };
+        pushChildren(defs);
+        while (!stack.empty()) {
+            const pugi::xml_node node = stack.back();
+            stack.pop_back();
+            const std::string name = localName(node);
+            if (std::find(std::begin(reported), std::end(reported), name) != std::end(reported))
+                skip(name);
+            else
+                pushChildren(node);
+        }
+    }
+
     void skip(const std::string& name) {
         for (auto& kind : drawing_.skipped)
             if (kind.first == name) return void(++kind.second);
@@ -245,6 +274,7 @@ private:
     std::string label_;
     Drawing drawing_;
     Affine rootMap_;
+    Viewport rootViewport_{0, 0};
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::set<const void*> active_;
     std::size_t visits_ = 0;

@@ -116,6 +116,29 @@ const SvgCase cases[] = {
     {"EditorElementsIgnored",
      R"~(<title>logo</title><metadata><x/></metadata><sodipodi:namedview xmlns:sodipodi="x"/><path d="M0 0 L1 0"/>)~",
      {{false, {corner(0, 0), corner(1, 0)}}}},
+    // Percentages are of the nearest viewport in user units: the viewBox's size, not the pixels it fills.
+    {"PercentOfTheViewBox",
+     R"~(<svg width="200" height="100" viewBox="0 0 100 50"><rect x="10%" y="10%" width="50%" height="50%"/></svg>)~",
+     {{true, {corner(20, 10), corner(120, 10), corner(120, 60), corner(20, 60)}}}},
+    // r of 10 % of sqrt((30² + 40²) / 2) = 3.5355 user units, twice that in pixels.
+    {"PercentRadius", R"~(<svg width="60" height="80" viewBox="0 0 30 40"><circle r="10%"/></svg>)~",
+     {{true, {{7.0710678118654755, 0, 7.0710678118654755, -7.0710678118654755 * K, 7.0710678118654755,
+               7.0710678118654755 * K},
+              {0, 7.0710678118654755, 7.0710678118654755 * K, 7.0710678118654755, -7.0710678118654755 * K,
+               7.0710678118654755},
+              {-7.0710678118654755, 0, -7.0710678118654755, 7.0710678118654755 * K, -7.0710678118654755,
+               -7.0710678118654755 * K},
+              {0, -7.0710678118654755, -7.0710678118654755 * K, -7.0710678118654755, 7.0710678118654755 * K,
+               -7.0710678118654755}}}}},
+    // The inner svg is 50 × 50 user units at x = 50; its 10-unit box scales by 5, the root's by 2.
+    {"NestedSvgInPercent",
+     R"~(<svg width="200" height="100" viewBox="0 0 100 50"><svg x="50%" width="50%" height="100%" viewBox="0 0 10 10">
+        <path d="M0 0 L10 10"/></svg></svg>)~",
+     {{false, {corner(100, 0), corner(200, 100)}}}},
+    {"UseOfSymbolFillsTheViewport",
+     R"~(<symbol id="s" viewBox="0 0 10 10"><path d="M0 0 L10 10"/></symbol><use href="#s"/>
+        <use href="#s" x="2" width="50%" height="50%"/>)~",
+     {{false, {corner(0, 0), corner(20, 20)}}, {false, {corner(2, 0), corner(12, 10)}}}},
     {"EmptyShapesDrawNothing", R"~(<rect width="0" height="5"/><circle r="0"/><path d="M1 1 L2 2"/>)~",
      {{false, {corner(1, 1), corner(2, 2)}}}},
 };
@@ -147,6 +170,17 @@ TEST(SvgFile, CountsWhatItSkipsAndTheSubpathsThatDrawNothing) {
     EXPECT_EQ(d.shapes.size(), 1u);
     EXPECT_EQ(d.emptySubpaths, 2);
     EXPECT_EQ(scene::svg::skippedSummary(d), "skipped elements that carry no path: 2 text, 1 image, 1 linearGradient");
+}
+
+// What would clip, mask, mark or pattern a shape is named from inside <defs> too; what
+// defs hold only to be used or painted with (shapes, gradients) is not.
+TEST(SvgFile, NamesTheEffectsItSkipsInsideDefinitions) {
+    const scene::svg::Drawing d = scene::svg::parseSvg(document(R"~(<defs><clipPath id="c"><rect width="1" height="1"/>
+        </clipPath><g><mask id="m"/><marker id="k"/></g><pattern id="p"/><linearGradient id="g"/><text>A</text>
+        <path id="q" d="M0 0 L1 1"/></defs><clipPath id="d"/><use href="#q"/>)~"), "a.svg");
+    EXPECT_EQ(d.shapes.size(), 1u);
+    EXPECT_EQ(scene::svg::skippedSummary(d),
+              "skipped elements that carry no path: 2 clipPath, 1 mask, 1 marker, 1 pattern, 1 text");
 }
 
 struct RefusedCase {
