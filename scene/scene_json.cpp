@@ -189,6 +189,10 @@ std::string Field::string() const {
 }
 
 void Field::requireObject(std::initializer_list<const char*> allowed) const {
+    requireObject(std::vector<const char*>(allowed));
+}
+
+void Field::requireObject(const std::vector<const char*>& allowed) const {
     if (!value_->is_object()) expected("an object");
     const std::vector<std::string> names(allowed.begin(), allowed.end());
     for (const auto& item : value_->items()) {

@@ -55,6 +55,7 @@ public:
 
     // An object whose keys are all among `allowed` (an unknown key names the nearest ones).
     void requireObject(std::initializer_list<const char*> allowed) const;
+    void requireObject(const std::vector<const char*>& allowed) const;
     bool has(const std::string& key) const;
     Field operator[](const std::string& key) const;  // throws when missing
     void requireArray(std::size_t minSize, std::size_t maxSize, const std::string& expectation) const;

@@ -1,5 +1,6 @@
 #include "scene/scene_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -116,6 +117,45 @@ std::shared_ptr<footage::FootageLayer> readFootage(const Field& layerField, cons
     }
 }
 
+// The keys each layer type takes, in the order the docs give the types.
+struct LayerKeys {
+    const char* type;
+    std::vector<const char*> keys;
+};
+const LayerKeys layerKeys[] = {
+    {"text", {"type", "text", "masks"}},
+    {"shape", {"type", "color", "masks", "svg"}},
+    {"solid", {"type", "color", "masks", "svg"}},
+    {"image", {"type", "image", "fit", "start", "masks", "svg"}},
+};
+
+// Only the layer type's own keys: a key of another layer type is named as such ("color" is a key of shape
+// and solid layers), rather than taken for a misspelling of one of these.
+void requireLayerKeys(const Field& field, const LayerKeys& own) {
+    for (const auto& item : field.json().items()) {
+        const std::string& key = item.key();
+        const auto takes = [&](const LayerKeys& k) {
+            return std::any_of(k.keys.begin(), k.keys.end(), [&](const char* name) { return key == name; });
+        };
+        if (takes(own)) continue;
+        std::vector<std::string> types;
+        for (const LayerKeys& other : layerKeys)
+            if (takes(other)) types.push_back(other.type);
+        if (types.empty()) continue;
+        std::string list;
+        for (std::size_t i = 0; i < types.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == types.size() ? " and " : ", ") + types[i];
+        field[key].fail("\"" + key + "\" is a key of " + list + " layers, not of " + own.type + " layers");
+    }
+    field.requireObject(own.keys);
+}
+
+const LayerKeys* keysOf(const std::string& kind) {
+    for (const LayerKeys& k : layerKeys)
+        if (kind == k.type) return &k;
+    return nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int height,
@@ -127,16 +167,14 @@ std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int he
 
     const Field type = field["type"];
     const std::string kind = type.string();
+    if (const LayerKeys* keys = keysOf(kind)) requireLayerKeys(field, *keys);
     if (kind == "text") {
-        field.requireObject({"type", "text", "masks"});
         layer->kind = emulator::LayerKind::Text;
         readText(field["text"], *layer, baseDir, warnings);
     } else if (kind == "shape" || kind == "solid") {
-        field.requireObject({"type", "color", "masks", "svg"});
         layer->kind = kind == "shape" ? emulator::LayerKind::Shape : emulator::LayerKind::Solid;
         if (field.has("color")) layer->fillColor = readColor(field["color"], true);
     } else if (kind == "image") {
-        field.requireObject({"type", "image", "fit", "start", "masks"});
         layer->kind = emulator::LayerKind::Image;
         footage = readFootage(field, layer, baseDir);
     } else {

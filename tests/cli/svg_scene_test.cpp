@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/command_run.h"
+#include "emulator/worlds/owned_world.h"
+#include "frames/image_writer.h"
 #include "platform/input_error.h"
 #include "scene/scene.h"
 #include "cli/temp_folder.h"
@@ -68,6 +70,27 @@ TEST(SvgScene, FileShapesAreNumberedAfterTheMasksGiven) {
     EXPECT_TRUE(scene.layer->masks[2].closed);            // the rect
     EXPECT_EQ(scene.layer->masks[3].vertices[0].x, 5);    // the path
     EXPECT_TRUE(scene.warnings.empty());
+}
+
+// A logo over footage: the svg's own fit places it on the layer, apart from the image's fit.
+TEST(SvgScene, AnImageLayerTakesItsShapesFromAFile) {
+    TempFolder folder, capture;
+    writeFile(folder.file("tall.svg"), tallSvg);
+    auto plate = emulator::OwnedWorld::create(50, 25, PF_PixelFormat_ARGB32, true);
+    frames::writeFrame(plate.world(), plate.format(), frames::FrameFileType::Png8, folder.file("plate.png"));
+    const std::string layer = R"~("layer": {"type": "image", "image": "plate.png", "fit": "cover",
+        "svg": {"file": "tall.svg", "fit": "contain"}})~";
+    const scene::Scene scene = sceneIn(folder, R"~({"width": 100, "height": 100, )~" + layer + "}");
+    ASSERT_EQ(scene.layer->masks.size(), 1u);
+    EXPECT_DOUBLE_EQ(scene.layer->masks[0].vertices[0].x, 25);
+    EXPECT_DOUBLE_EQ(scene.layer->masks[0].vertices[1].x, 75);
+    EXPECT_DOUBLE_EQ(scene.layer->masks[0].vertices[1].y, 100);
+
+    writeFile(folder.file("scene.json"), R"~({"name": "logo", "width": 100, "height": 100, )~" + layer +
+                                              R"~(, "effect": {"Mask": "all", "Vertices > Size": 20}})~");
+    const CommandResult r = runCommand({"render", "scene.json", "-o", "out"}, folder.file(""), capture.file("run"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.file("out/logo_0000.png")));
 }
 
 TEST(SvgScene, SizeComesFromTheFileWhenTheSceneLeavesItOut) {
