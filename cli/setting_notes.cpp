@@ -16,7 +16,7 @@ const scene::Json* fractionGiven(const scene::Json& setting) {
     if (fraction(setting)) return &setting;
     if (setting.is_object() && setting.contains("keyframes") && setting["keyframes"].is_array())
         for (const scene::Json& key : setting["keyframes"])
-            if (key.is_array() && key.size() == 2 && fraction(key[1])) return &key[1];
+            if (key.is_array() && key.size() >= 2 && fraction(key[1])) return &key[1];
     return nullptr;
 }
 

@@ -16,13 +16,38 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
+// The roots of a·u² + b·u + c strictly between 0 and 1, in order (none when
+// it is zero throughout).
+std::vector<double> rootsWithin(double a, double b, double c) {
+    std::vector<double> roots;
+    const auto keep = [&](double u) {
+        if (u > 0 && u < 1) roots.push_back(u);
+    };
+    if (a == 0) {
+        if (b != 0) keep(-c / b);
+    } else {
+        const double d = b * b - 4 * a * c;
+        if (d >= 0) {
+            // The root of the larger magnitude first, the other from it, so neither cancels.
+            const double q = -0.5 * (b + std::copysign(std::sqrt(d), b));
+            keep(q / a);
+            if (q != 0) keep(c / q);
+        }
+    }
+    std::sort(roots.begin(), roots.end());
+    return roots;
+}
+
 // Completion over time as its keyframes give it: after which frame it first
-// rises above 0, and the frame from which it holds its last value.
+// rises above 0 (or at which, `risesAtKey`, where a held 0 changes at a key),
+// and the frame from which it holds its last value. Each segment is the
+// curve the host interpolates (emulator::SegmentCurve), held to 0-100.
 struct CompletionCurve {
     double risesAfter = infinity;    // -infinity: above 0 before the first keyframe
+    bool risesAtKey = false;
     double settlesAt = -infinity;    // -infinity: it never changes
 
-    explicit CompletionCurve(const std::vector<emulator::Keyframe>& keys, double constant) {
+    CompletionCurve(const std::vector<emulator::Keyframe>& keys, double constant, double min, double max) {
         if (keys.empty()) {
             if (constant > 0) risesAfter = -infinity;
             return;
@@ -31,16 +56,61 @@ struct CompletionCurve {
             risesAfter = -infinity;
         } else {
             for (std::size_t j = 0; j + 1 < keys.size(); ++j)
-                if (keys[j + 1].value.number > 0) {
-                    risesAfter = keys[j].frame;
-                    break;
-                }
+                if (rises(emulator::SegmentCurve::between(keys[j], keys[j + 1]))) break;
         }
         for (std::size_t j = keys.size() - 1; j >= 1; --j)
-            if (keys[j].value.number != keys[j - 1].value.number) {
-                settlesAt = keys[j].frame;
-                break;
+            if (settles(emulator::SegmentCurve::between(keys[j - 1], keys[j]), min, max)) break;
+    }
+
+private:
+    // Whether a segment that starts at 0 rises above it, and where.
+    bool rises(const emulator::SegmentCurve& c) {
+        if (c.shape == emulator::SegmentCurve::Shape::Hold) {
+            if (c.v1 <= 0) return false;
+            risesAfter = c.t1, risesAtKey = true;
+            return true;
+        }
+        // From v0 = 0 the value is u·Q(u), Q = 3(1-u)²c1 + 3(1-u)u·c2 + u²·v1:
+        // it first exceeds 0 where Q first turns positive.
+        const double a = 3 * c.c1 - 3 * c.c2 + c.v1, b = -6 * c.c1 + 3 * c.c2, k = 3 * c.c1;
+        const auto q = [&](double u) { return (a * u + b) * u + k; };
+        std::vector<double> bounds{0};
+        for (double r : rootsWithin(a, b, k)) bounds.push_back(r);
+        bounds.push_back(1);
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+            if (q((bounds[i] + bounds[i + 1]) / 2) > 0) {
+                risesAfter = c.timeAt(bounds[i]);
+                return true;
             }
+        return false;
+    }
+
+    // Whether a segment changes the value, ending at the last value v1, and
+    // from where it holds v1: at t1, or earlier where the curve runs past the
+    // slider's range onto v1 and stays there.
+    bool settles(const emulator::SegmentCurve& c, double min, double max) {
+        if (c.shape == emulator::SegmentCurve::Shape::Hold) {
+            if (c.v0 == c.v1) return false;
+            settlesAt = c.t1;
+            return true;
+        }
+        // value - v1 = (1-u)·R(u), R = (1-u)²d0 + 3(1-u)u·d1 + 3u²·d2.
+        const double d0 = c.v0 - c.v1, d1 = c.c1 - c.v1, d2 = c.c2 - c.v1;
+        const double a = d0 - 3 * d1 + 3 * d2, b = -2 * d0 + 3 * d1, k = d0;
+        const auto r = [&](double u) { return (a * u + b) * u + k; };
+        const auto holdsLast = [&](double u) {
+            const double v = r(u);
+            return v == 0 || (c.v1 >= max && v > 0) || (c.v1 <= min && v < 0);
+        };
+        std::vector<double> bounds{0};
+        for (double root : rootsWithin(a, b, k)) bounds.push_back(root);
+        bounds.push_back(1);
+        double from = 1;
+        for (std::size_t i = bounds.size() - 1; i >= 1 && holdsLast((bounds[i - 1] + bounds[i]) / 2); --i)
+            from = bounds[i - 1];
+        if (from == 0) return false;  // the whole segment holds v1
+        settlesAt = from == 1 ? c.t1 : c.timeAt(from);
+        return true;
     }
 };
 
@@ -54,7 +124,8 @@ struct Element {
 long startFrame(const CompletionCurve& curve, A_long delay, A_long step) {
     if (curve.risesAfter == -infinity) return showsFromStart;
     if (curve.risesAfter == infinity) return never;
-    return static_cast<long>(std::floor((curve.risesAfter * step + delay) / step)) + 1;
+    const double at = (curve.risesAfter * step + delay) / step;
+    return curve.risesAtKey ? static_cast<long>(std::ceil(at)) : static_cast<long>(std::floor(at)) + 1;
 }
 
 long completeFrame(const CompletionCurve& curve, A_long delay, A_long step) {
@@ -185,7 +256,8 @@ RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
         }
     if (stroke && !text) elements.push_back({0, 0});  // a mask is stroked at the frame's own Completion
 
-    const CompletionCurve curve(timing.keyframes, timing.completion);
+    const PF_FloatSliderDef& range = services.params().definition(completion).u.fs_d;
+    const CompletionCurve curve(timing.keyframes, timing.completion, range.valid_min, range.valid_max);
     const A_long step = services.settings().timeBase.timeStep;
     for (const Element& e : elements) {
         const long start = startFrame(curve, e.delay, step);

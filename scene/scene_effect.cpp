@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "platform/input_error.h"
@@ -62,6 +63,92 @@ emulator::ParamValue readValue(const Field& field, const PF_ParamDef& def, std::
     return value;
 }
 
+using Side = emulator::KeySide;
+
+const char* sideName(std::size_t i) { return i == 0 ? "way in" : "way out"; }
+
+Side::Kind readInterpolation(const Field& field, std::size_t side) {
+    const std::string expectation = side == 0 ? "\"linear\" or \"ease\"" : "\"linear\", \"ease\" or \"hold\"";
+    if (!field.json().is_string()) field.expected(expectation);
+    const std::string name = field.string();
+    if (name == "linear") return Side::Kind::Linear;
+    if (name == "ease") return Side::Kind::Ease;
+    if (name == "hold" && side == 1) return Side::Kind::Hold;
+    if (name == "hold")
+        field.fail("\"hold\" is a keyframe's way out (it holds the value until the next keyframe); its way in is " +
+                   expectation);
+    field.fail(shown(field.json()) + " is not an interpolation; expected " + expectation);
+}
+
+// A keyframe's options, [frame, value, OPTIONS]: its way in and way out.
+// "interpolation" names both sides ("hold" the way out, the way in staying
+// linear) or each, [in, out]; "ease" gives the influences in percent and
+// "speed" the speeds in value per frame, [in, out], null for a side they leave
+// as it is. Without "interpolation" a side is eased when "ease" or "speed"
+// gives it a number, linear otherwise.
+void readKeyOptions(const Field& options, const PF_ParamDef& def, const std::string& path, emulator::Keyframe& key) {
+    options.requireObject({"interpolation", "ease", "speed"});
+    const bool slider = def.param_type == PF_Param_FLOAT_SLIDER;
+    if (!slider && def.param_type != PF_Param_COLOR) {
+        // Popups, checkboxes and masks hold between keyframes whatever is asked.
+        const bool holds = options.has("interpolation") && options["interpolation"].json() == "hold";
+        const char* kind = def.param_type == PF_Param_POPUP      ? "a popup"
+                           : def.param_type == PF_Param_CHECKBOX ? "a checkbox"
+                                                                 : "a mask choice";
+        for (const char* name : {"interpolation", "ease", "speed"})
+            if (options.has(name) && !(holds && std::string(name) == "interpolation"))
+                options[name].fail("\"" + path + "\" is " + kind + ": its keyframes hold until the next, and take "
+                                   "no interpolation but \"hold\"");
+        key.out.kind = holds ? Side::Kind::Hold : Side::Kind::Linear;
+        return;
+    }
+    Side* sides[] = {&key.in, &key.out};
+    const auto pair = [&](const char* name, const std::string& what) {
+        const Field list = options[name];
+        list.requireArray(2, 2, "[in, out]: " + what + " of the way in and the way out, null for a side left as it is");
+        return list;
+    };
+    bool named = false;
+    if (options.has("interpolation")) {
+        named = true;
+        const Field given = options["interpolation"];
+        if (given.json().is_array()) {
+            given.requireArray(2, 2, "[in, out], each \"linear\" or \"ease\" (and \"hold\" for the way out)");
+            for (std::size_t i = 0; i < 2; ++i) sides[i]->kind = readInterpolation(given[i], i);
+        } else if (given.json().is_string()) {
+            const Side::Kind kind = readInterpolation(given, 1);
+            key.in.kind = kind == Side::Kind::Hold ? Side::Kind::Linear : kind;
+            key.out.kind = kind;
+        } else {
+            given.expected("\"linear\", \"ease\" or \"hold\", or [in, out]");
+        }
+    }
+    std::optional<Field> ease, speed;
+    if (options.has("ease")) ease = pair("ease", "the influences in percent (0.1 to 100)");
+    if (options.has("speed")) {
+        speed = pair("speed", "the speeds in value per frame");
+        if (!slider)
+            options["speed"].fail("a colour eases each channel to speed 0 and takes no \"speed\"; give \"ease\" "
+                                  "alone");
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        Side& side = *sides[i];
+        const bool influenceGiven = ease && !(*ease)[i].json().is_null();
+        const bool speedGiven = speed && !(*speed)[i].json().is_null();
+        if (!named && (influenceGiven || speedGiven)) side.kind = Side::Kind::Ease;
+        if (side.kind != Side::Kind::Ease) {
+            const std::string kind = side.kind == Side::Kind::Hold ? "holds" : "is linear";
+            const std::string problem =
+                "the keyframe's " + std::string(sideName(i)) + " " + kind + "; only an eased side takes ";
+            if (influenceGiven) (*ease)[i].fail(problem + "an influence (write null here)");
+            if (speedGiven) (*speed)[i].fail(problem + "a speed (write null here)");
+            continue;
+        }
+        side.influence = influenceGiven ? (*ease)[i].numberIn(0.1, 100) / 100 : emulator::defaultInfluence;
+        side.speed = speedGiven ? (*speed)[i].numberIn(-1e7, 1e7) : 0;
+    }
+}
+
 std::vector<emulator::Keyframe> readKeyframes(const Field& field, const PF_ParamDef& def, std::size_t maskCount,
                                               const std::string& path) {
     field.requireObject({"keyframes"});
@@ -73,10 +160,12 @@ std::vector<emulator::Keyframe> readKeyframes(const Field& field, const PF_Param
     std::set<double> frames;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Field key = list[i];
-        key.requireArray(2, 2, "a keyframe [frame, value]");
+        key.requireArray(2, 3, "a keyframe [frame, value] or [frame, value, {options}]");
         const double frame = key[0].numberIn(-1e7, 1e7);
         if (!frames.insert(frame).second) key[0].fail("a second keyframe at frame " + numberText(frame));
-        keyframes.push_back({frame, readValue(key[1], def, maskCount)});
+        emulator::Keyframe keyframe{frame, readValue(key[1], def, maskCount)};
+        if (key.size() == 3) readKeyOptions(key[2], def, path, keyframe);
+        keyframes.push_back(keyframe);
     }
     return keyframes;
 }

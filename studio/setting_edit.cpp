@@ -40,7 +40,8 @@ Json editedSetting(const Json* current, double frame, const Json& value) {
     Json setting = *current;
     Json& keys = setting["keyframes"];
     for (auto at = keys.begin(); at != keys.end(); ++at) {
-        if (!at->is_array() || at->size() != 2 || !(*at)[0].is_number()) continue;
+        // [frame, value] or [frame, value, {options}]: a changed key keeps its options.
+        if (!at->is_array() || at->size() < 2 || !(*at)[0].is_number()) continue;
         const double f = (*at)[0].get<double>();
         if (f == frame) {
             (*at)[1] = value;

@@ -13,8 +13,9 @@ namespace studio {
 scene::Json sceneValue(const PF_ParamDef& def, const emulator::ParamValue& value);
 
 // The setting after `value` is given at `frame`: with keyframes, the keyframe
-// at that frame takes the value, or a new one is added there; otherwise the
-// setting becomes the value. `current` is null when the scene has no setting.
+// at that frame takes the value (keeping its options, its easing), or a new
+// linear one is added there; otherwise the setting becomes the value.
+// `current` is null when the scene has no setting.
 scene::Json editedSetting(const scene::Json* current, double frame, const scene::Json& value);
 
 // Turning animation on keeps the value as one keyframe at `frame`; off keeps

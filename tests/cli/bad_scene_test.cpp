@@ -27,6 +27,11 @@ std::string shapeScene(const std::string& effect) {
   "effect": {)" + effect + "}}";
 }
 
+// The same scene with Completion keyed by `keys`.
+std::string completionKeys(const std::string& keys) {
+    return shapeScene(R"("Animation > Completion": {"keyframes": [)" + keys + "]}");
+}
+
 const BadCase badCases[] = {
     {"Syntax", "{\n  \"width\": 64,\n  \"height\" 48\n}", {}, "scene.json:3:13: syntax error"},
     {"Truncated", "{\"width\": 64", {}, "scene.json:1:13: syntax error: unexpected end of input"},
@@ -122,6 +127,37 @@ const BadCase badCases[] = {
      "effect.\"Animation > Completion\".keyframes[1][1]: 120 is outside 0 to 100"},
     {"KeyframeTwice", shapeScene(R"("Animation > Completion": {"keyframes": [[4, 0], [4, 50]]})"), {},
      "keyframes[1][0]: a second keyframe at frame 4"},
+    // A keyframe's options, [frame, value, {...}]: one message at the option.
+    {"KeyframeTooLong", completionKeys(R"([0, 0, {}, 1], [10, 100])"), {},
+     "keyframes[0]: a list of 4 items; expected a keyframe [frame, value] or [frame, value, {options}]"},
+    {"KeyOptionsNotAnObject", completionKeys(R"([0, 0, "ease"], [10, 100])"), {},
+     "keyframes[0][2]: \"ease\" is a string; expected an object"},
+    {"KeyOptionUnknown", completionKeys(R"([0, 0, {"eas": [50, 50]}], [10, 100])"), {},
+     "keyframes[0][2].eas: unknown key; did you mean \"ease\"?"},
+    {"InterpolationUnknown", completionKeys(R"([0, 0, {"interpolation": "smooth"}], [10, 100])"), {},
+     "keyframes[0][2].interpolation: \"smooth\" is not an interpolation; expected \"linear\", \"ease\" or \"hold\""},
+    {"InterpolationNotAPair", completionKeys(R"([0, 0, {"interpolation": ["ease"]}], [10, 100])"), {},
+     "keyframes[0][2].interpolation: a list of 1 item; expected [in, out]"},
+    {"HoldOnTheWayIn", completionKeys(R"([0, 0], [10, 100, {"interpolation": ["hold", "linear"]}])"), {},
+     "keyframes[1][2].interpolation[0]: \"hold\" is a keyframe's way out"},
+    {"InfluenceZero", completionKeys(R"([0, 0, {"ease": [0, 50]}], [10, 100])"), {},
+     "keyframes[0][2].ease[0]: 0 is outside 0.1 to 100"},
+    {"InfluenceOver100", completionKeys(R"([0, 0, {"ease": [50, 150]}], [10, 100])"), {},
+     "keyframes[0][2].ease[1]: 150 is outside 0.1 to 100"},
+    {"InfluenceNotAPair", completionKeys(R"([0, 0, {"ease": 33.33}], [10, 100])"), {},
+     "keyframes[0][2].ease: 33.33 is a number; expected [in, out]: the influences in percent"},
+    {"InfluenceOnALinearSide", completionKeys(R"([0, 0, {"interpolation": ["linear", "ease"], "ease": [50, 50]}], [10, 100])"),
+     {}, "keyframes[0][2].ease[0]: the keyframe's way in is linear; only an eased side takes an influence"},
+    {"SpeedOnAHeldSide", completionKeys(R"([0, 0, {"interpolation": "hold", "speed": [null, 3]}], [10, 100])"), {},
+     "keyframes[0][2].speed[1]: the keyframe's way out holds; only an eased side takes a speed"},
+    {"SpeedText", completionKeys(R"([0, 0, {"speed": [0, "fast"]}], [10, 100])"), {},
+     "keyframes[0][2].speed[1]: \"fast\" is a string; expected a number from -10000000 to 10000000"},
+    {"ColourSpeed", shapeScene(R"("Vertices > Color": {"keyframes": [[0, "red", {"speed": [0, 5]}], [9, "blue"]]})"), {},
+     "effect.\"Vertices > Color\".keyframes[0][2].speed: a colour eases each channel to speed 0"},
+    {"PopupEased", shapeScene(R"("Vertices > Style": {"keyframes": [[0, "Circle", {"interpolation": "ease"}], [9, "None"]]})"),
+     {}, "keyframes[0][2].interpolation: \"Vertices > Style\" is a popup: its keyframes hold until the next"},
+    {"CheckboxInfluence", shapeScene(R"("Handles > Enable": {"keyframes": [[0, true, {"ease": [50, 50]}], [9, false]]})"),
+     {}, "keyframes[0][2].ease: \"Handles > Enable\" is a checkbox: its keyframes hold until the next"},
     {"OutputIsAFile", shapeScene(""), {"-o", "scene.json"}, "output folder scene.json: exists and is not a folder"},
     {"OutputUnderAFile", shapeScene(""), {"-o", "scene.json/frames"}, "output folder scene.json/frames: cannot create it"},
     {"FramesOption", shapeScene(""), {"--frames", "9-3"}, "--frames 9-3: the last frame comes before the first"},

@@ -92,6 +92,51 @@ TEST(ShownNames, SetTheParameterTheyShow) {
     }
 }
 
+// Frame `frame` of a scene through the command, as the frame file's bytes.
+std::string renderedFrame(const std::string& scene, long frame) {
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"), scene);
+    const auto r = runCommand({"render", "scene.json", "-o", "out", "-q", "--frames", std::to_string(frame)},
+                              folder.file(""), capture.file("run"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "out/scene_%04ld.png", frame);
+    return readFile(folder.file(name));
+}
+
+std::string completionScene(const std::string& completion) {
+    return R"j({"name": "scene", "width": 96, "height": 40, "frames": [0, 24],
+      "layer": {"type": "shape", "masks": [{"path": "M 4 30 C 20 0 40 0 50 20 S 80 40 90 5"}]},
+      "effect": {"Mask": 1, "Animation > Enable": true, "Original Path > Enable": true,
+                 "Animation > Completion": )j" + completion + "}}";
+}
+
+// Eased keys render the value the curve has there: at a quarter of the way
+// between keys eased at a third on both sides, 0.15625 of the rise (see the
+// parameter store's tests), where linear keys have a quarter.
+TEST(KeyframeForms, AnEasedKeyRendersTheEasedValue) {
+    const std::string eased = renderedFrame(
+        completionScene(R"({"keyframes": [[0, 0, {"interpolation": "ease"}], [24, 100, {"interpolation": "ease"}]]})"), 6);
+    EXPECT_TRUE(eased == renderedFrame(completionScene("15.625"), 6));
+    EXPECT_FALSE(eased == renderedFrame(completionScene(R"({"keyframes": [[0, 0], [24, 100]]})"), 6)) << "linear differs";
+    // Held: the first key's value until the next.
+    EXPECT_TRUE(renderedFrame(completionScene(R"({"keyframes": [[0, 40, {"interpolation": "hold"}], [24, 100]]})"), 23) ==
+                renderedFrame(completionScene("40"), 23));
+}
+
+// The panel counts the keys written, eased or not: two Completion keys un-grey Stagger.
+TEST(KeyframeForms, EasedKeysAreTheKeysWritten) {
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"),
+              completionScene(R"({"keyframes": [[0, 0, {"interpolation": "ease"}], [24, 100, {"interpolation": "ease"}]]})"));
+    const auto r = runCommand({"panel", "scene.json"}, folder.file(""), capture.file("run"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Completion: 0.0 % (2 keyframes)"), std::string::npos) << r.out;
+    const std::size_t stagger = r.out.find("Stagger (frames)");
+    ASSERT_NE(stagger, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(stagger, r.out.find('\n', stagger) - stagger).find("greyed"), std::string::npos) << r.out;
+}
+
 TEST(SettingNotes, SayOnceWhatChangesNothingAndWhatLooksLikeAFraction) {
     // "Mask": "all" makes one instance per mask of the same settings: each note still comes once.
     std::string err;

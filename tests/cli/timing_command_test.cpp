@@ -103,6 +103,20 @@ const TimingCase timingCases[] = {
     {"CornersWithoutMarksShowOnlyTheStroke", maskScene(closedMask, R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
                                                   "Animation > Stagger (frames)": 2, "Vertices > Style": "None",
                                                   "Original Path > Enable": true)j"), 0},
+    // Eased, held and overshooting keys: the timing follows the curve the
+    // frames are rendered from.
+    {"TextEased", textScene(R"j("Animation > Completion": {"keyframes": [[0, 0, {"interpolation": "ease"}],
+                                                                        [6, 100, {"interpolation": "ease"}]]},
+                               "Animation > Stagger (frames)": 1.5)j"), 4},
+    {"TextHeldThenJumps", textScene(R"j("Animation > Completion": {"keyframes": [[1, 0, {"interpolation": "hold"}], [5, 100]]},
+                                      "Animation > Stagger (frames)": 0.37, "Original Path > Enable": true)j"), 4},
+    {"MaskOvershootSettlesEarly", maskScene(closedMask, R"j("Animation > Completion": {"keyframes":
+                                                              [[2, 0, {"ease": [33.33, 33.33], "speed": [0, 60]}],
+                                                               [8, 100, {"interpolation": "ease"}]]},
+                                                          "Animation > Stagger (frames)": 2)j"), 0},
+    {"MaskDipsBeforeRising", maskScene(closedMask, R"j("Animation > Completion": {"keyframes":
+                                                         [[2, 0, {"speed": [null, -40]}], [8, 100, {"speed": [200, null]}]]},
+                                                     "Animation > Stagger (frames)": 2)j"), 0},
     {"NeverReachesFull", maskScene(openMask, R"j("Animation > Completion": {"keyframes": [[0, 0], [5, 60]]},
                                                "Animation > Stagger (frames)": 1)j"), 0},
 };

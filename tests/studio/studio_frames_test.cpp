@@ -184,6 +184,64 @@ TEST_F(StudioSave, WritesOnlyTheSceneFileAndNewFilesInItsFolder) {
     EXPECT_EQ(status, 200);
 }
 
+// Keyframes with options ([frame, value, {...}]: eased, held) come back from a
+// save as they were written: untouched settings to the byte, and a changed
+// setting with each key's options, a changed key's too.
+TEST(StudioSaveEased, KeepsEveryKeyframesOptions) {
+    TempFolder folder;
+    std::string original = readFile(example("closed-mask.json"));
+    const auto replaceIn = [](std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replaceIn(original, "\"Vertices > Size\": 9,",
+              "\"Vertices > Size\": {\"keyframes\": [[0, 4, {\"ease\": [50, 75], \"speed\": [null, 0.5]}],\n"
+              "      [20, 12, {\"interpolation\": [\"ease\", \"linear\"]}]]},");
+    replaceIn(original, "\"Vertices > Color\": \"#ff7a1a\",",
+              "\"Vertices > Color\": {\"keyframes\": [[0, \"#ff7a1a\", {\"interpolation\": \"hold\"}], [15, \"#ffffff\"]]},");
+    replaceIn(original, "\"Vertices > Style\": \"Circle\",",
+              "\"Vertices > Style\": {\"keyframes\": [[0, \"Circle\", {\"interpolation\": \"hold\"}], [10, \"Square\"]]},");
+    replaceIn(original, "{ \"keyframes\": [[0, 0], [29, 100]] }",
+              "{ \"keyframes\": [[0, 0, {\"interpolation\": \"ease\"}], [29, 100, {\"ease\": [33.33, null]}]] }");
+    writeFile(folder.file("scene.json"), original);
+    const StudioProcess studio({"scene.json"}, folder.file(""));
+    const std::string session = studio.openSession();
+    const std::string api = "/api/sessions/" + session + "/";
+    int status = 0;
+
+    // Saved unchanged, the file stays as it was.
+    post(studio, api + "save", "{}", &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(readFile(folder.file("scene.json")), original);
+
+    // A value at an eased key keeps its options; a value between keys adds a
+    // linear key; a changed setting's other keys keep theirs.
+    post(studio, api + "change", R"({"param": 39, "frame": 29, "value": 80})", &status);
+    ASSERT_EQ(status, 200);
+    post(studio, api + "change", R"({"param": 39, "frame": 12, "value": 30})", &status);
+    ASSERT_EQ(status, 200);
+    post(studio, api + "change", R"({"param": 5, "frame": 0, "value": 6})", &status);
+    ASSERT_EQ(status, 200);
+    const Served shown = serveFrame(studio, session, 9);
+    post(studio, api + "save", "{}", &status);
+    ASSERT_EQ(status, 200);
+
+    std::string expected = original;
+    replaceIn(expected,
+              "{\"keyframes\": [[0, 4, {\"ease\": [50, 75], \"speed\": [null, 0.5]}],\n"
+              "      [20, 12, {\"interpolation\": [\"ease\", \"linear\"]}]]}",
+              "{\"keyframes\": [[0, 6, {\"ease\": [50, 75], \"speed\": [null, 0.5]}], "
+              "[20, 12, {\"interpolation\": [\"ease\", \"linear\"]}]]}");
+    replaceIn(expected,
+              "{ \"keyframes\": [[0, 0, {\"interpolation\": \"ease\"}], [29, 100, {\"ease\": [33.33, null]}]] }",
+              "{\"keyframes\": [[0, 0, {\"interpolation\": \"ease\"}], [12, 30], [29, 80, {\"ease\": [33.33, null]}]]}");
+    EXPECT_EQ(readFile(folder.file("scene.json")), expected);
+
+    // The command renders the saved file as the studio showed it.
+    expectSamePixels(shown, commandFrame(folder.file("scene.json"), 9, folder.file("")), "the saved eased scene");
+}
+
 TEST(StudioSaveDemo, SavesANamedFileInTheCurrentFolderOnly) {
     TempFolder folder;
     const StudioProcess studio({}, folder.file(""));
