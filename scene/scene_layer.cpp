@@ -183,6 +183,9 @@ std::shared_ptr<emulator::Layer> readLayer(const Field& field, int width, int he
     if (field.has("masks")) readMasks(field["masks"], *layer, warnings);
     // The file's shapes are numbered after the masks given.
     if (field.has("svg")) readSvgShapes(field["svg"], *layer, baseDir, warnings);
+    if (!layer->artwork.rgba.empty() && field.has("color"))
+        field["color"].fail("the layer's pixels are its SVG file's artwork; leave out \"color\" or set the svg's "
+                            "\"artwork\" to false");
     return layer;
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/input_error.h"
+#include "scene/svg/artwork.h"
 #include "scene/svg/reader.h"
 #include "scene/svg/values.h"
 #include "emulator/layers/svg_path.h"
@@ -124,7 +125,7 @@ void readMasks(const Field& masks, emulator::Layer& layer, std::vector<std::stri
 void readSvgShapes(const Field& field, emulator::Layer& layer, const std::filesystem::path& baseDir,
                    std::vector<std::string>& warnings) {
     const bool object = field.json().is_object();
-    if (object) field.requireObject({"file", "fit", "transform"});
+    if (object) field.requireObject({"file", "fit", "transform", "artwork"});
     else if (!field.json().is_string())
         field.expected("an SVG file \"logo.svg\" or {\"file\": \"logo.svg\", \"fit\": ..., \"transform\": ...}");
     const Field file = object ? field["file"] : field;
@@ -135,7 +136,8 @@ void readSvgShapes(const Field& field, emulator::Layer& layer, const std::filesy
     std::error_code missing;
     if (!std::filesystem::is_regular_file(path, missing))
         file.fail("SVG file " + path.string() + (std::filesystem::exists(path, missing) ? " is not a file" : " is not there"));
-    const svg::Drawing drawing = svg::readSvgFile(path.string(), given);
+    const std::string text = svg::readSvgText(path.string(), given);
+    const svg::Drawing drawing = svg::parseSvg(text, given);
     if (drawing.shapes.empty())
         file.fail(given + " draws no shapes; expected at least one path, rect, circle, ellipse, line, polyline "
                           "or polygon that is not hidden");
@@ -156,6 +158,8 @@ void readSvgShapes(const Field& field, emulator::Layer& layer, const std::filesy
         if (!finiteShape(shape)) file.fail(given + " places a shape beyond a million pixels");
         layer.masks.push_back(std::move(shape));
     }
+    if (object && field.has("artwork") && field["artwork"].boolean())
+        layer.artwork = svg::drawArtwork(text, place, drawing.width, drawing.height, layer.width, layer.height, given);
     const std::string where = field.label() + ": " + field.path().text() + ": " + given + ": ";
     if (drawing.emptySubpaths) warnings.push_back(where + subpathNote(drawing.emptySubpaths));
     if (!drawing.skipped.empty()) warnings.push_back(where + svg::skippedSummary(drawing));

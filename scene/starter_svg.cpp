@@ -37,12 +37,13 @@ Json starterSvgScene(const std::string& svgPath, const std::string& scenePath) {
     Json scene;
     scene["name"] = sceneNameFor(fs::path(svgPath).stem().string());
     const double longSide = std::max(drawing.width, drawing.height);
-    Json layer{{"type", "shape"}, {"svg", file}};
+    // The logo's own artwork under its diagram.
+    Json layer{{"type", "shape"}, {"svg", Json{{"file", file}, {"artwork", true}}}};
     if (longSide < smallSide) {
         const double k = largeSide / longSide;
         scene["width"] = static_cast<long>(std::ceil(drawing.width * k - 1e-9));
         scene["height"] = static_cast<long>(std::ceil(drawing.height * k - 1e-9));
-        layer["svg"] = Json{{"file", file}, {"fit", "contain"}};
+        layer["svg"]["fit"] = "contain";
     }
     scene["fps"] = fps;
     const long last = revealFrames + static_cast<long>(std::ceil(stagger * (mostVertices - 1))) + holdFrames;

@@ -21,6 +21,7 @@ struct Layer {
     PF_Pixel textColor{255, 255, 255, 255};
     PF_Pixel fillColor{0, 0, 0, 0};  // shape and solid layers; alpha 0 is transparent
     RgbaImage image;                 // image layers, width x height
+    RgbaImage artwork;               // an SVG file's own drawing, width x height, over the rest; empty: none
     std::vector<PathShape> masks;    // mask ids count from 1
 
     AEGP_ObjectType objectType() const {

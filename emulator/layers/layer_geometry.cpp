@@ -39,6 +39,46 @@ void fillOutlines(cairo_t* cr, const std::vector<PathShape>& outlines) {
     cairo_fill(cr);
 }
 
+// An image at a draft resolution, by nearest sample: the host shows footage
+// this way at draft resolutions.
+RgbaImage reducedImage(const RgbaImage& full, int width, int height, PF_RationalScale x, PF_RationalScale y) {
+    RgbaImage reduced;
+    reduced.width = width, reduced.height = height;
+    reduced.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px) {
+            const int sx = std::min(full.width - 1, static_cast<int>(px / factor(x)));
+            const int sy = std::min(full.height - 1, static_cast<int>(py / factor(y)));
+            for (int c = 0; c < 4; ++c)
+                reduced.rgba[(static_cast<size_t>(py) * width + px) * 4 + c] =
+                    full.rgba[(static_cast<size_t>(sy) * full.width + sx) * 4 + c];
+        }
+    return reduced;
+}
+
+// An image of the layer's size into a world of the render's size.
+void imageAtSize(const RgbaImage& full, PF_RationalScale x, PF_RationalScale y, PF_EffectWorld& world,
+                 PF_PixelFormat format) {
+    if (world.width == full.width && world.height == full.height) return imageToWorld(full, world, format);
+    imageToWorld(reducedImage(full, world.width, world.height, x, y), world, format);
+}
+
+// `top` over `bottom`, both straight alpha and of one size, in 8 bits.
+void straightOver(const RgbaImage& top, RgbaImage& bottom) {
+    const std::size_t n = std::min(top.rgba.size(), bottom.rgba.size());
+    for (std::size_t i = 0; i < n; i += 4) {
+        const unsigned ta = top.rgba[i + 3];
+        if (ta == 0) continue;
+        const unsigned ba = bottom.rgba[i + 3];
+        const unsigned outA = ta * 255 + ba * (255 - ta);  // in 255ths of 255ths
+        for (int c = 0; c < 3; ++c) {
+            const unsigned mixed = top.rgba[i + c] * ta * 255 + bottom.rgba[i + c] * ba * (255 - ta);
+            bottom.rgba[i + c] = static_cast<std::uint8_t>((mixed + outA / 2) / outA);
+        }
+        bottom.rgba[i + 3] = static_cast<std::uint8_t>((outA + 127) / 255);
+    }
+}
+
 }  // namespace
 
 int downsampledSize(int size, PF_RationalScale f) {
@@ -72,7 +112,8 @@ const PathShape* LayerGeometry::mask(PF_PathID id, PF_RationalScale x, PF_Ration
 OwnedWorld LayerGeometry::pixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y) {
     // One colour is written into a fresh world faster than a kept copy is
     // copied, and no frame-sized copy then sits beside the render.
-    if (layer_->kind == LayerKind::Shape || layer_->kind == LayerKind::Solid) return makePixels(format, x, y);
+    const bool oneColour = layer_->kind == LayerKind::Shape || layer_->kind == LayerKind::Solid;
+    if (oneColour && layer_->artwork.rgba.empty()) return makePixels(format, x, y);
     const auto key = std::make_pair(format, Scale{factor(x), factor(y)});
     auto it = pixels_.find(key);
     if (it == pixels_.end()) it = pixels_.emplace(key, makePixels(format, x, y)).first;
@@ -100,27 +141,23 @@ OwnedWorld LayerGeometry::makePixels(PF_PixelFormat format, PF_RationalScale x, 
     switch (layer_->kind) {
         case LayerKind::Shape:
         case LayerKind::Solid: {
+            if (!layer_->artwork.rgba.empty()) {
+                imageAtSize(layer_->artwork, x, y, world.world(), format);
+                break;
+            }
             // The world is cleared already: transparent black is every byte zero.
             const PF_Pixel& c = layer_->fillColor;
             if (c.alpha || c.red || c.green || c.blue) fillWorld(world.world(), format, &c, nullptr);
             break;
         }
         case LayerKind::Image: {
-            RgbaImage reduced = layer_->image;
-            if (width != layer_->image.width || height != layer_->image.height) {
-                // Nearest sample: the host shows footage this way at draft resolutions.
-                reduced.width = width, reduced.height = height;
-                reduced.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
-                for (int py = 0; py < height; ++py)
-                    for (int px = 0; px < width; ++px) {
-                        const int sx = std::min(layer_->image.width - 1, static_cast<int>(px / factor(x)));
-                        const int sy = std::min(layer_->image.height - 1, static_cast<int>(py / factor(y)));
-                        for (int c = 0; c < 4; ++c)
-                            reduced.rgba[(static_cast<size_t>(py) * width + px) * 4 + c] =
-                                layer_->image.rgba[(static_cast<size_t>(sy) * layer_->image.width + sx) * 4 + c];
-                    }
+            if (layer_->artwork.rgba.empty()) {
+                imageAtSize(layer_->image, x, y, world.world(), format);
+                break;
             }
-            imageToWorld(reduced, world.world(), format);
+            RgbaImage shown = layer_->image;
+            straightOver(layer_->artwork, shown);
+            imageAtSize(shown, x, y, world.world(), format);
             break;
         }
         case LayerKind::Text: {

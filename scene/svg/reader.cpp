@@ -302,7 +302,9 @@ Drawing parseSvg(std::string_view text, const std::string& label) {
     return walker.run(document);
 }
 
-Drawing readSvgFile(const std::string& path, const std::string& label) {
+Drawing readSvgFile(const std::string& path, const std::string& label) { return parseSvg(readSvgText(path, label), label); }
+
+std::string readSvgText(const std::string& path, const std::string& label) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw platform::InputError(label + ": cannot read the SVG file: " + std::strerror(errno));
     in.seekg(0, std::ios::end);
@@ -312,7 +314,7 @@ Drawing readSvgFile(const std::string& path, const std::string& label) {
     std::string text(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (!in) throw platform::InputError(label + ": cannot read the SVG file: " + std::strerror(errno));
-    return parseSvg(text, label);
+    return text;
 }
 
 std::string skippedSummary(const Drawing& drawing) {

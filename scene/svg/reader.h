@@ -29,6 +29,9 @@ constexpr std::size_t maxShapes = 100000;
 // Reads the file at `path`; messages name it `label`. Throws InputError
 // ("LABEL:LINE:COLUMN: ..." where a place in the file is at fault).
 Drawing readSvgFile(const std::string& path, const std::string& label);
+
+// The file's text, read as readSvgFile reads it (up to the same size).
+std::string readSvgText(const std::string& path, const std::string& label);
 Drawing parseSvg(std::string_view text, const std::string& label);
 
 // "skipped elements that carry no path: 2 text, 1 image"; empty when none were.
