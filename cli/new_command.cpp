@@ -58,6 +58,7 @@ int writeTextScene(const NewOptions& options) {
     const scene::RevealPlan plan = scene::planReveal(scene, path, baseDir, frames::locateModule(options.plugin), options.duration);
     scene["frames"] = scene::Json::array({0, plan.complete});
     writeSceneFile(path, scene::sceneFileText(scene), options.force);
+    scene::printWarnings(scene::loadScene(path), std::cerr);
     std::cout << "wrote " << path << ": \"" << options.text << "\" in " << options.font << ", complete at frame "
               << plan.complete << " (Completion 0 to 100 % over frames 0-" << plan.reveal << ", stagger "
               << scene::numberText(plan.stagger) << " frames)\n"

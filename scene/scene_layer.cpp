@@ -10,6 +10,7 @@
 #include "scene/nearest_names.h"
 #include "scene/scene_color.h"
 #include "scene/scene_shapes.h"
+#include "scene/text_placement.h"
 
 namespace scene {
 
@@ -85,17 +86,33 @@ void readFont(const Field& text, emulator::Layer& layer, const std::filesystem::
 
 void readText(const Field& text, emulator::Layer& layer, const std::filesystem::path& baseDir,
               std::vector<std::string>& warnings) {
-    text.requireObject({"string", "font", "face", "size", "position", "color"});
+    text.requireObject({"string", "font", "face", "size", "position", "align", "color"});
     layer.text.string = text["string"].string();
     if (layer.text.string.empty()) text["string"].fail("the text is empty; expected at least one character");
     readFont(text, layer, baseDir, warnings);
     layer.text.size = text.has("size") ? text["size"].numberIn(1, 10000) : 72;
+    if (text.has("align")) {
+        const Field align = text["align"];
+        const std::string how = align.string();
+        if (how == "left") layer.text.align = emulator::TextAlign::Left;
+        else if (how == "center") layer.text.align = emulator::TextAlign::Center;
+        else if (how == "right") layer.text.align = emulator::TextAlign::Right;
+        else align.fail(shown(align.json()) + " is not an alignment; expected \"left\", \"center\" or \"right\"");
+    }
     layer.text.x = 0, layer.text.y = layer.text.size;
     if (text.has("position")) {
         const Field position = text["position"];
-        position.requireArray(2, 2, "a baseline position [x, y] in layer pixels");
-        layer.text.x = position[0].numberIn(-maxCoordinate, maxCoordinate);
-        layer.text.y = position[1].numberIn(-maxCoordinate, maxCoordinate);
+        if (position.json().is_string() && position.string() == "center") {
+            try {
+                centreText(layer.text, layer.width, layer.height);
+            } catch (const emulator::FontError& e) {
+                text["font"].fail(e.what());
+            }
+        } else {
+            position.requireArray(2, 2, "a baseline position [x, y] in layer pixels, or \"center\"");
+            layer.text.x = position[0].numberIn(-maxCoordinate, maxCoordinate);
+            layer.text.y = position[1].numberIn(-maxCoordinate, maxCoordinate);
+        }
     }
     layer.textColor = text.has("color") ? readColor(text["color"], true) : *parseColor(defaultTextColorText);
 }

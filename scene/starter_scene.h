@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scene/scene_json.h"
+#include "scene/scene_name.h"
 
 namespace scene {
 
@@ -12,9 +13,6 @@ namespace scene {
 // that is not installed or text that draws nothing.
 Json starterTextScene(const std::string& text, const std::string& font);
 
-// A name for output files made from `text`: lower-case letters and digits
-// joined by "-" ("Hello, World" gives "hello-world"); "scene" when none remain.
-std::string sceneNameFor(const std::string& text);
 
 // Scene JSON as people write it: one key per line, lists on one line.
 std::string sceneFileText(const Json& scene);

@@ -141,6 +141,11 @@ std::vector<PathShape> textOutlines(const TextSpec& text) {
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
         const double baseline = text.y + lineIndex * lineHeight;
+        long advance = 0;
+        for (unsigned int i = 0; i < count; ++i) advance += positions[i].x_advance;
+        const double startX = text.x - (text.align == TextAlign::Center  ? advance * scale / 2
+                                        : text.align == TextAlign::Right ? advance * scale
+                                                                         : 0.0);
         long penX = 0, penY = 0;
         for (unsigned int i = 0; i < count; ++i) {
             const FT_Error err =
@@ -148,7 +153,7 @@ std::vector<PathShape> textOutlines(const TextSpec& text) {
             if (err != 0) throw FontError("font \"" + text.font + "\" cannot load glyph " +
                                           std::to_string(infos[i].codepoint));
             if (face.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-                const Placement place{scale, text.x + (penX + positions[i].x_offset) * scale,
+                const Placement place{scale, startX + (penX + positions[i].x_offset) * scale,
                                       baseline - (penY + positions[i].y_offset) * scale};
                 addContours(face.face->glyph->outline, place, out);
             }

@@ -11,6 +11,10 @@
 
 namespace emulator {
 
+// Where each line stands against the origin's x: it starts there, is centred
+// on it, or ends there (by the line's advance).
+enum class TextAlign { Left, Center, Right };
+
 struct TextSpec {
     std::string string;
     std::string font;  // "DejaVu Sans Bold", a fontconfig pattern, or a font file's path
@@ -18,6 +22,7 @@ struct TextSpec {
     double x = 0.0;    // baseline origin of the first line, layer pixels
     double y = 0.0;
     int face = 0;      // which face of a font file that holds several
+    TextAlign align = TextAlign::Left;
 };
 
 

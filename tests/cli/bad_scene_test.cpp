@@ -86,6 +86,11 @@ const BadCase badCases[] = {
      {}, "scene.json: layer.masks[0].vertices[1][5]: -2000000 is outside -1000000 to 1000000"},
     {"ImageMissing", R"({"width": 4, "height": 4, "layer": {"type": "image", "image": "missing.png"}})", {},
      "scene.json: layer.image: "},
+    {"TextAlign", R"({"width": 8, "height": 8, "layer": {"type": "text", "text": {"string": "A", "align": "middle"}}})",
+     {}, "scene.json: layer.text.align: \"middle\" is not an alignment; expected \"left\", \"center\" or \"right\""},
+    {"TextPosition", R"({"width": 8, "height": 8, "layer": {"type": "text", "text": {"string": "A", "position": "top"}}})",
+     {}, "scene.json: layer.text.position: \"top\" is a string; expected a baseline position [x, y] in layer pixels, or "
+         "\"center\""},
     {"KeyOfOtherLayerTypes", R"({"width": 4, "height": 4, "layer": {"type": "image", "image": "small.png", "color": "red"}})",
      {}, "scene.json: layer.color: \"color\" is a key of shape and solid layers, not of image layers"},
     {"KeyOfTextLayers", R"({"width": 4, "height": 4, "layer": {"type": "shape", "text": {"string": "A"}}})", {},
