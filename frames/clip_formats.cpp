@@ -8,6 +8,12 @@ std::vector<std::string> encoderArguments(const std::string& format, const ClipI
                                   "-s",          std::to_string(in.width) + "x" + std::to_string(in.height),
                                   "-framerate",  in.rate,      "-i",         "pipe:0"};
     const auto add = [&](std::initializer_list<const char*> more) { args.insert(args.end(), more.begin(), more.end()); };
+    // The frames are sRGB: converted by the BT.709 matrix into the limited
+    // range, and tagged so on every frame (which the muxers and encoders take
+    // their tags from), so that an editor reads them as they were made.
+    const char* const bt709 =
+        "scale=out_color_matrix=bt709:out_range=tv,"
+        "setparams=color_primaries=bt709:color_trc=iec61966-2-1:colorspace=bt709:range=tv";
     if (format == "mov") {
         // ProRes 4444 keeps the alpha and 10 bits of colour for compositing.
         // Every slice at the finest quantiser, 1: the rate control settles
@@ -15,17 +21,17 @@ std::vector<std::string> encoderArguments(const std::string& format, const ClipI
         // three quarters of the encoder's time. ffmpeg passes on a frame about
         // every 5 ms and each takes some 20 ms to encode: four threads keep
         // up, more only crowd the workers rendering beside them.
-        add({"-c:v", "prores_ks", "-profile:v", "4444", "-q:v", "1", "-threads", "4", "-pix_fmt", "yuva444p10le",
-             "-vendor", "apl0", "-f", "mov"});
+        add({"-vf", bt709, "-c:v", "prores_ks", "-profile:v", "4444", "-q:v", "1", "-threads", "4", "-pix_fmt",
+             "yuva444p10le", "-vendor", "apl0", "-f", "mov"});
     } else if (format == "webm") {
         // VP9 keeps alpha only in yuva420p, and only without alternate reference frames.
-        add({"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-crf", "30", "-b:v", "0", "-row-mt", "1", "-deadline",
-             "good", "-cpu-used", "4", "-auto-alt-ref", "0", "-f", "webm"});
+        add({"-vf", bt709, "-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-crf", "30", "-b:v", "0", "-row-mt", "1",
+             "-deadline", "good", "-cpu-used", "4", "-auto-alt-ref", "0", "-f", "webm"});
     } else if (format == "mp4") {
         // No alpha: over black, on a canvas of even size as yuv420p needs.
         const std::string canvas = std::to_string((in.width + 1) / 2 * 2) + "x" + std::to_string((in.height + 1) / 2 * 2);
         args.insert(args.end(), {"-filter_complex", "color=c=black:s=" + canvas + ":r=" + in.rate +
-                                                        "[bg];[bg][0:v]overlay=shortest=1,format=yuv420p"});
+                                                        "[bg];[bg][0:v]overlay=shortest=1," + bt709 + ",format=yuv420p"});
         add({"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
              "-f", "mp4"});
     } else {

@@ -105,7 +105,8 @@ TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
     EXPECT_NE(clip.out.find("clip/clip." + std::string(c.format)), std::string::npos) << clip.out;
 
     const std::string probe = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                  "stream=codec_name,pix_fmt,nb_read_frames,r_frame_rate:stream_tags=alpha_mode "
+                                  "stream=codec_name,pix_fmt,nb_read_frames,r_frame_rate,color_range,color_space,"
+                                  "color_transfer,color_primaries:stream_tags=alpha_mode "
                                   "-of default=nw=1 '" + file + "'");
     EXPECT_NE(probe.find(std::string("codec_name=") + c.codec + "\n"), std::string::npos) << probe;
     EXPECT_NE(probe.find(std::string("pix_fmt=") + c.pixelFormat + "\n"), std::string::npos) << probe;
@@ -113,6 +114,12 @@ TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
     EXPECT_NE(probe.find("r_frame_rate=10/1\n"), std::string::npos) << probe;
     if (std::string(c.format) == "webm") {
         EXPECT_NE(probe.find("TAG:alpha_mode=1"), std::string::npos) << probe;
+    }
+    // Video clips say what their values are: sRGB through the BT.709 matrix, limited range.
+    if (std::string(c.format) != "gif") {
+        for (const char* tag : {"color_range=tv\n", "color_space=bt709\n", "color_transfer=iec61966-2-1\n",
+                                "color_primaries=bt709\n"})
+            EXPECT_NE(probe.find(tag), std::string::npos) << tag << " in " << probe;
     }
 
     const std::string decoder = *c.decoder ? std::string("-c:v ") + c.decoder + " " : "";
