@@ -14,6 +14,7 @@
 #include "platform/input_error.h"
 #include "frames/module_locator.h"
 #include "frames/render_output.h"
+#include "cli/farm/script_values.h"
 #include "cli/farm/shell_word.h"
 #include "cli/farm/slurm_script.h"
 #include "cli/farm/slurm_client.h"
@@ -30,11 +31,8 @@ constexpr long framesPerDefaultShard = 16;
 
 std::string absolutePath(const std::string& path) { return fs::absolute(path).lexically_normal().string(); }
 
-// Slurm reads % in file names as a pattern and the script holds the paths on
-// its lines, so neither may carry those.
-void checkScriptablePath(const std::string& path, const std::string& what) {
-    if (path.find_first_of("%\"\n\r") != std::string::npos)
-        throw platform::InputError(what + " " + path + ": a farm cannot use a path with %, \" or a line break in it");
+void checkOption(const std::string& option, const std::string& value, const ValueProblem& problem) {
+    if (problem) throw platform::InputError(option + " " + shownValue(value) + ": " + *problem);
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -73,10 +71,8 @@ int farmSlurm(const FarmOptions& o) {
     scene::FrameRange framesOption;
     if (!o.frames.empty()) framesOption = scene::parseFrameRange(o.frames);
     frames::checkShardable(o.format, "farm");
-    if (!o.partition.empty()) checkPartition(o.partition);
-    if (!o.time.empty()) checkTimeLimit(o.time);
-    checkScriptablePath(o.scenePath, "the scene");
-    checkScriptablePath(o.outDir, "-o");
+    if (!o.partition.empty()) checkOption("--partition", o.partition, partitionProblem(o.partition));
+    if (!o.time.empty()) checkOption("--time", o.time, timeLimitProblem(o.time));
     const std::optional<FarmManifest> previous = o.missing ? std::optional(previousFarm(o)) : std::nullopt;
 
     FarmManifest m;
@@ -110,6 +106,9 @@ int farmSlurm(const FarmOptions& o) {
     if (!o.partition.empty() || !previous) m.partition = o.partition;
     if (!o.time.empty() || !previous) m.time = o.time;
     slurm.resources = taskResources(scene, m.cpus);
+    slurm.manifest = m;
+    // The paths are checked as the script holds them, absolute, before anything is written.
+    const std::string scriptText = slurmScript(slurm);
 
     frames::prepareOutputFolder(o.outDir);
     std::error_code ec;
@@ -126,9 +125,8 @@ int farmSlurm(const FarmOptions& o) {
         }
         array = runList(status.missingShards);
     }
-    slurm.manifest = m;
     const std::string script = slurmScriptPath(o.outDir);
-    platform::replaceFile(script, slurmScript(slurm), 0755);
+    platform::replaceFile(script, scriptText, 0755);
     writeManifest(o.outDir, m);
 
     const std::string tasks = array.empty() ? scene::FrameRange{0, m.shards - 1}.text() : array;
@@ -174,7 +172,7 @@ FarmCommands addFarmCommand(CLI::App& app, FarmOptions& o) {
         ->check(CLI::Range(1L, frames::maxShardCount));
     slurm->add_option("--cpus", o.cpus, "CPUs per task, one worker process each (default: up to " +
                                             std::to_string(maxTaskCpus) + ", one per frame of a shard)")
-        ->check(CLI::Range(1, 1024));
+        ->check(CLI::Range(1, maxCpusPerTask));
     slurm->add_option("--frames", o.frames, "Render only frame A, or frames A to B (A-B)");
     slurm->add_option("--depth", o.depth, "Bits per channel, overriding the scene's")
         ->check(CLI::IsMember({8, 16, 32}));

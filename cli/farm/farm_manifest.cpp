@@ -2,17 +2,34 @@
 
 #include <filesystem>
 
-#include "frames/image_writer.h"
-#include "platform/input_error.h"
+#include <nlohmann/json.hpp>
+
+#include "cli/farm/farm_resources.h"
+#include "cli/farm/script_values.h"
+#include "cli/farm/slurm_fields.h"
+#include "frames/frame_shard.h"
 #include "frames/render_job.h"
-#include "scene/scene_json.h"
+#include "platform/input_error.h"
 #include "platform/whole_file.h"
+#include "scene/scene.h"
+#include "scene/scene_json.h"
 
 namespace cli {
 
 namespace {
 
 constexpr int manifestVersion = 1;
+
+// A manifest is a few hundred bytes and a job id per submission.
+constexpr std::uintmax_t maxManifestBytes = 1 << 20;
+
+// A string field that `rule` allows (or, when `mayBeEmpty`, an empty one: the default).
+std::string checkedString(const scene::Field& field, ValueProblem (*rule)(std::string_view), bool mayBeEmpty = false) {
+    std::string value = field.string();
+    if (mayBeEmpty && value.empty()) return value;
+    if (const ValueProblem problem = rule(value)) field.fail(scene::shown(field.json()) + ": " + *problem);
+    return value;
+}
 
 }  // namespace
 
@@ -47,32 +64,67 @@ FarmManifest readManifest(const std::string& dir) {
         throw platform::InputError(dir + ": not a farm's output folder (there is no " +
                          std::filesystem::path(path).filename().string() +
                          "); start one with: knotwisp farm slurm SCENE -o " + dir);
-    const std::string text = platform::readWholeFile(path, "the farm's manifest");
-    try {
-        const scene::Json json = scene::Json::parse(text);
-        if (json.at("knotwisp farm").get<int>() != manifestVersion)
-            throw platform::InputError(path + ": written by another version of knotwisp; submit the farm again");
-        FarmManifest m;
-        m.scene = json.at("scene").get<std::string>();
-        m.name = json.at("name").get<std::string>();
-        m.extension = json.at("extension").get<std::string>();
-        m.frames.first = json.at("frames").at(0).get<long>();
-        m.frames.last = json.at("frames").at(1).get<long>();
-        m.shards = json.at("shards").get<long>();
-        m.depth = json.at("depth").get<int>();
-        m.format = json.at("format").get<std::string>();
-        m.cpus = json.at("cpus").get<int>();
-        m.partition = json.at("partition").get<std::string>();
-        m.time = json.at("time").get<std::string>();
-        m.submittedJobs = json.at("submittedJobs").get<std::vector<std::string>>();
-        if (m.frames.first < 0 || m.frames.last < m.frames.first || m.frames.last > scene::maxFrameNumber ||
-            m.shards < 1 || m.cpus < 1 ||
-            (m.extension != "png" && m.extension != "exr") || !scene::plainFileName(m.name))
-            throw platform::InputError(path + ": not a farm manifest knotwisp can use (its frames, shards or names are wrong)");
-        return m;
-    } catch (const scene::Json::exception& e) {
-        throw platform::InputError(path + ": not a farm manifest knotwisp can use: " + e.what());
+    // Read only what a manifest can be: the folder is shared, and anything could be put there.
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw platform::InputError(path + ": not a farm manifest knotwisp can use: not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > maxManifestBytes)
+        throw platform::InputError(path + ": not a farm manifest knotwisp can use: " + std::to_string(size) +
+                                   " bytes, more than a manifest holds (at most " +
+                                   std::to_string(maxManifestBytes) + ")");
+    return parseManifest(platform::readWholeFile(path, "the farm's manifest"), path);
+}
+
+FarmManifest parseManifest(const std::string& text, const std::string& path) {
+    const scene::Json json = scene::parseJson(text, path);
+    const scene::Field root(json, path, scene::JsonPath());
+    if (!json.is_object()) root.expected("an object, a farm's manifest");
+    const scene::Field version = root["knotwisp farm"];
+    if (!version.json().is_number_integer() || version.json().get<long>() != manifestVersion)
+        version.fail(scene::shown(version.json()) + ": written by another version of knotwisp; submit the farm again");
+    root.requireObject({"knotwisp farm", "scene", "name", "extension", "frames", "shards", "depth", "format", "cpus",
+                        "partition", "time", "submittedJobs"});
+
+    FarmManifest m;
+    m.scene = checkedString(root["scene"], scriptPathProblem);
+    const scene::Field name = root["name"];
+    m.name = name.string();
+    if (!scene::plainFileName(m.name)) name.fail(scene::shown(name.json()) + ": not a plain file name for the frames");
+    const scene::Field extension = root["extension"];
+    m.extension = extension.string();
+    if (m.extension != "png" && m.extension != "exr") extension.fail(scene::shown(extension.json()) + ": expected \"png\" or \"exr\"");
+
+    const scene::Field frames = root["frames"];
+    frames.requireArray(2, 2, "a list of two frame numbers, [FIRST, LAST]");
+    m.frames.first = frames[0].integerIn(0, scene::maxFrameNumber);
+    m.frames.last = frames[1].integerIn(0, scene::maxFrameNumber);
+    if (m.frames.last < m.frames.first) frames[1].fail("the last frame comes before the first, " + std::to_string(m.frames.first));
+    m.shards = root["shards"].integerIn(1, frames::maxShardCount);
+    m.cpus = static_cast<int>(root["cpus"].integerIn(1, maxCpusPerTask));
+
+    const scene::Field depth = root["depth"];
+    m.depth = static_cast<int>(depth.integerIn(0, 32));
+    if (m.depth != 0 && m.depth != 8 && m.depth != 16 && m.depth != 32)
+        depth.fail(std::to_string(m.depth) + " is not a depth; expected 8, 16 or 32 bits per channel, or 0 for the scene's");
+    const scene::Field format = root["format"];
+    m.format = checkedString(format, frameFormatProblem);
+    // --missing looks for the frames by their extension and renders them in the format.
+    if (!m.format.empty() && m.format != m.extension)
+        format.fail(scene::shown(format.json()) + ": the frames are ." + m.extension + " files");
+    if (m.format == "exr" && m.depth != 0 && m.depth != 32)
+        format.fail("\"exr\": OpenEXR frames need a depth of 32, not " + std::to_string(m.depth));
+
+    m.partition = checkedString(root["partition"], partitionProblem, true);
+    m.time = checkedString(root["time"], timeLimitProblem, true);
+
+    const scene::Field jobs = root["submittedJobs"];
+    if (!jobs.json().is_array()) jobs.expected("a list of job ids");
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const scene::Field job = jobs[i];
+        m.submittedJobs.push_back(job.string());
+        if (!isJobId(m.submittedJobs.back())) job.fail(scene::shown(job.json()) + ": not a job id (digits)");
     }
+    return m;
 }
 
 }  // namespace cli

@@ -35,7 +35,13 @@ std::string manifestPath(const std::string& dir);
 // Throws InputError when it cannot be written.
 void writeManifest(const std::string& dir, const FarmManifest& manifest);
 
-// Throws InputError naming the folder when it holds no readable manifest.
+// The manifest in `dir`. It comes back from a folder others can write, so
+// every field is checked as the options it came from were: throws InputError
+// naming the folder when it holds no manifest, or the file, the field and the
+// problem for one that cannot be used.
 FarmManifest readManifest(const std::string& dir);
+
+// The same for a manifest's text; `path` names it in messages.
+FarmManifest parseManifest(const std::string& text, const std::string& path);
 
 }  // namespace cli

@@ -13,6 +13,8 @@ struct TaskResources {
 
 // The most CPUs a task asks for unless told: past this a shard is better split further.
 constexpr int maxTaskCpus = 4;
+// The most CPUs a task can be given (--cpus).
+constexpr int maxCpusPerTask = 1024;
 
 // `cpus` worker processes, each with the scene's frame in memory.
 TaskResources taskResources(const scene::Scene& scene, int cpus);

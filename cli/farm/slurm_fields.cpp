@@ -53,6 +53,8 @@ std::optional<std::string> parsableJobId(std::string_view line) {
     return std::string(id);
 }
 
+bool isJobId(std::string_view value) { return allDigits(value); }
+
 bool isTaskId(std::string_view line) { return joinedBy(line, '_', 2, allDigits); }
 
 }  // namespace cli

@@ -20,6 +20,9 @@ bool isTimeLimit(std::string_view value);
 // the cluster's name after the ';'. Nothing for any other line.
 std::optional<std::string> parsableJobId(std::string_view line);
 
+// A job id as the manifest keeps it: the digits of a parsable job id.
+bool isJobId(std::string_view value);
+
 // A task id as squeue prints one: "42" for a job, "42_3" for a task of an array.
 bool isTaskId(std::string_view line);
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/input_error.h"
+#include "cli/farm/script_values.h"
 #include "cli/farm/shell_word.h"
-#include "cli/farm/slurm_fields.h"
 
 namespace cli {
 
@@ -27,9 +27,26 @@ std::string jobName(const std::string& name) {
     return plain;
 }
 
+void checkWritable(const std::string& what, const std::string& value, const ValueProblem& problem) {
+    if (problem) throw platform::InputError(what + " " + shownValue(value) + ": " + *problem);
+}
+
+// Everything the script holds in words of its own, checked where it is written.
+void checkWritable(const SlurmJob& job) {
+    const FarmManifest& m = job.manifest;
+    checkWritable("the scene", m.scene, scriptPathProblem(m.scene));
+    checkWritable("the output folder", job.outDir, sbatchPathProblem(job.outDir));
+    checkWritable("this command's executable", job.command, scriptPathProblem(job.command));
+    checkWritable("the effect module", job.modulePath, scriptPathProblem(job.modulePath));
+    if (!m.partition.empty()) checkWritable("the partition", m.partition, partitionProblem(m.partition));
+    if (!m.time.empty()) checkWritable("the time limit", m.time, timeLimitProblem(m.time));
+    checkWritable("the format", m.format, frameFormatProblem(m.format));
+}
+
 }  // namespace
 
 std::string slurmScript(const SlurmJob& job) {
+    checkWritable(job);
     const FarmManifest& m = job.manifest;
     const std::string shards = std::to_string(m.shards);
     std::string s = "#!/bin/bash\n";
@@ -38,12 +55,14 @@ std::string slurmScript(const SlurmJob& job) {
     s += "# Written by knotwisp farm slurm. Submit it again whole with `sbatch knotwisp-farm.sh`,\n";
     s += "# some shards only with `sbatch --array=3,7 knotwisp-farm.sh`, the missing ones with\n";
     s += "# `knotwisp farm slurm SCENE -o DIR --missing`.\n";
+    // sbatch reads these lines itself, before any shell: the values on them are
+    // plain words by their rules, and the log folder sits in double quotes.
     s += "#SBATCH --job-name=" + jobName(m.name) + "\n";
     s += "#SBATCH --array=" + scene::FrameRange{0, m.shards - 1}.text() + "\n";
     s += "#SBATCH --ntasks=1\n";
     s += "#SBATCH --cpus-per-task=" + std::to_string(job.resources.cpus) + "\n";
     s += "#SBATCH --mem=" + std::to_string(job.resources.memoryMiB) + "M\n";
-    s += "#SBATCH --output=\"" + slurmLogFolder(job.outDir) + "/shard-%a-job-%A.log\"\n";
+    s += "#SBATCH --output=\"" + sbatchFileName(slurmLogFolder(job.outDir)) + "/shard-%a-job-%A.log\"\n";
     if (!m.partition.empty()) s += "#SBATCH --partition=" + m.partition + "\n";
     if (!m.time.empty()) s += "#SBATCH --time=" + m.time + "\n";
     s += "set -euo pipefail\n";
@@ -51,25 +70,13 @@ std::string slurmScript(const SlurmJob& job) {
     s += "# are other tasks'), within the memory it was given; the render's exit status\n";
     s += "# is the task's.\n";
     s += "jobs=\"${SLURM_CPUS_PER_TASK:-$(nproc)}\"\n";
-    s += "exec " + shellWord(job.command) + " render " + shellWord(m.scene) + " --frames " + m.frames.text() +
-         " --shard slurm/" + shards + " -o " + shellWord(job.outDir);
-    if (m.depth != 0) s += " --depth " + std::to_string(m.depth);
-    if (!m.format.empty()) s += " --format " + m.format;
+    s += "exec " + shellWord(job.command) + " render " + shellWord(m.scene) + " --frames " +
+         shellWord(m.frames.text()) + " --shard " + shellWord("slurm/" + shards) + " -o " + shellWord(job.outDir);
+    if (m.depth != 0) s += " --depth " + shellWord(std::to_string(m.depth));
+    if (!m.format.empty()) s += " --format " + shellWord(m.format);
     s += " --plugin " + shellWord(job.modulePath) +
          " --jobs \"$jobs\" --threads 1 ${SLURM_MEM_PER_NODE:+--memory \"${SLURM_MEM_PER_NODE}M\"} --progress\n";
     return s;
-}
-
-void checkPartition(const std::string& value) {
-    if (!isPartitionList(value))
-        throw platform::InputError("--partition " + value + ": not a partition name (letters, digits, _ . - and commas)");
-}
-
-void checkTimeLimit(const std::string& value) {
-    if (!isTimeLimit(value))
-        throw platform::InputError("--time " + value +
-                         ": not a time limit; expected minutes, MM:SS, HH:MM:SS, D-HH, D-HH:MM or D-HH:MM:SS, "
-                         "e.g. 2:00:00");
 }
 
 }  // namespace cli

@@ -21,12 +21,8 @@ struct SlurmJob {
 std::string slurmScriptPath(const std::string& dir);
 std::string slurmLogFolder(const std::string& dir);
 
+// The script's text. Throws InputError naming the value when one cannot be
+// written safely (script_values.h): the script runs the render and nothing else.
 std::string slurmScript(const SlurmJob& job);
-
-// Throws InputError unless `value` can be a partition name (`option`: --partition).
-void checkPartition(const std::string& value);
-// Throws InputError unless `value` reads as a Slurm time limit (minutes,
-// MM:SS, HH:MM:SS, D-HH, D-HH:MM or D-HH:MM:SS).
-void checkTimeLimit(const std::string& value);
 
 }  // namespace cli

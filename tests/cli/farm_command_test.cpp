@@ -197,7 +197,7 @@ const BadFarmCase badFarms[] = {
     {"UnknownFormat", {"slurm", "seq.json", "-o", "out", "--format", "tiff"}, "--format tiff: not a format of frames"},
     {"Partition", {"slurm", "seq.json", "-o", "out", "--partition", "a b"}, "--partition a b: not a partition name"},
     {"Time", {"slurm", "seq.json", "-o", "out", "--time", "soon"}, "--time soon: not a time limit"},
-    {"PercentInFolder", {"slurm", "seq.json", "-o", "out%j"}, "-o out%j: a farm cannot use a path with %"},
+    {"QuoteInFolder", {"slurm", "seq.json", "-o", "out\"j"}, "/out\"j: sbatch cannot read a path with \""},
     {"Frames", {"slurm", "seq.json", "-o", "out", "--frames", "5-2"}, "--frames 5-2: the last frame comes"},
     {"FramesOutsideTheScene", {"slurm", "seq.json", "-o", "out", "--frames", "5-12"},
      "--frames 5-12: some of these frames are in the scene, whose frames are 0-9"},

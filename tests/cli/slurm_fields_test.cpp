@@ -5,9 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/input_error.h"
+#include "cli/farm/script_values.h"
 #include "cli/farm/slurm_fields.h"
-#include "cli/farm/slurm_script.h"
 
 namespace cli::testing {
 namespace {
@@ -17,16 +16,13 @@ struct WordCase {
     bool valid;
 };
 
-// Each word is what `is` says of it, and `check` refuses exactly the words that are not.
-template <std::size_t N, typename Is, typename Check>
-void expectWords(const WordCase (&cases)[N], Is is, Check check) {
+// Each word is what `is` says of it, and `problem` finds fault with exactly the words that are not.
+template <std::size_t N, typename Is, typename Problem>
+void expectWords(const WordCase (&cases)[N], Is is, Problem problem) {
     for (const WordCase& c : cases) {
         SCOPED_TRACE("\"" + c.word + "\"");
         EXPECT_EQ(is(c.word), c.valid);
-        if (c.valid)
-            EXPECT_NO_THROW(check(c.word));
-        else
-            EXPECT_THROW(check(c.word), platform::InputError);
+        EXPECT_EQ(problem(c.word).has_value(), !c.valid);
     }
 }
 
@@ -36,7 +32,7 @@ TEST(SlurmFields, PartitionLists) {
         {"", false}, {"a b", false}, {",render", false}, {"render,", false}, {"render,,gpu", false},
         {"render;gpu", false}, {"rénder", false}, {"render\n", false}, {std::string("re\0nder", 7), false},
     };
-    expectWords(cases, isPartitionList, checkPartition);
+    expectWords(cases, isPartitionList, partitionProblem);
 }
 
 TEST(SlurmFields, TimeLimits) {
@@ -47,7 +43,7 @@ TEST(SlurmFields, TimeLimits) {
         {"1::2", false}, {"1-", false}, {"-12", false}, {"1-2-3", false}, {"1:2-3", false}, {" 30", false},
         {"30 ", false}, {"+30", false}, {"1.5", false}, {"30\n", false},
     };
-    expectWords(cases, isTimeLimit, checkTimeLimit);
+    expectWords(cases, isTimeLimit, timeLimitProblem);
 }
 
 TEST(SlurmFields, ParsableJobIds) {
