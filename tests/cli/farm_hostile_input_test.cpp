@@ -6,15 +6,12 @@
 // refused before anything is written.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/bash_run.h"
 #include "cli/command_run.h"
 #include "cli/expect_refused.h"
 #include "cli/temp_folder.h"
@@ -28,27 +25,6 @@ using Json = nlohmann::ordered_json;
 
 const std::string tenFrames = R"({"name": "seq", "width": 32, "height": 24, "frames": [0, 9],
   "layer": {"type": "shape", "masks": [{"path": "M 4 4 C 20 0 30 0 30 20"}]}})";
-
-// Runs `args` (bash and its arguments) in `cwd` with the environment of array
-// task 0 on one CPU; returns the exit status.
-int runIn(const std::string& cwd, const std::vector<std::string>& args, const std::string& log) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1), dup2(out, 2);
-        setenv("SLURM_ARRAY_TASK_ID", "0", 1);
-        setenv("SLURM_CPUS_PER_TASK", "1", 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv("/bin/bash", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // Whether a file of this name was made anywhere below `dir`.
 bool madeAnywhere(const std::string& dir, const std::string& name) {
@@ -233,7 +209,7 @@ TEST_P(HostileFolder, IsWrittenAsItIsOrRefused) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     const std::string script = outDir + "/knotwisp-farm.sh";
-    EXPECT_EQ(runIn(cwd, {"bash", "-n", script}, capture.file("syntax")), 0) << readFile(capture.file("syntax"));
+    EXPECT_EQ(runBash(cwd, {"-n", script}, capture.file("syntax")), 0) << readFile(capture.file("syntax"));
     const knotwisp::testing::ScriptValues values = knotwisp::testing::readScriptTemplate(readFile(script));
     ASSERT_EQ(values.problem, "") << readFile(script);
     const std::string scene = c.sceneInside ? cwd + "/seq.json" : folder.file("seq.json");
@@ -241,7 +217,7 @@ TEST_P(HostileFolder, IsWrittenAsItIsOrRefused) {
     EXPECT_EQ(values.renderWords[8], fs::path(outDir).lexically_normal().string());
     EXPECT_EQ(values.logFolder, fs::path(outDir + "/knotwisp-farm-logs").lexically_normal().string());
 
-    ASSERT_EQ(runIn(cwd, {"bash", script}, capture.file("task")), 0) << readFile(capture.file("task"));
+    ASSERT_EQ(runBash(cwd, {script}, capture.file("task")), 0) << readFile(capture.file("task"));
     for (const char* frame : {"seq_0000.png", "seq_0001.png"})
         EXPECT_TRUE(fs::exists(outDir + "/" + frame)) << frame;
     EXPECT_FALSE(madeAnywhere(folder.file(""), "pwned"));
