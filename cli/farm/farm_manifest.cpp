@@ -24,7 +24,8 @@ constexpr int manifestVersion = 1;
 constexpr std::uintmax_t maxManifestBytes = 1 << 20;
 
 // A string field that `rule` allows (or, when `mayBeEmpty`, an empty one: the default).
-std::string checkedString(const scene::Field& field, ValueProblem (*rule)(std::string_view), bool mayBeEmpty = false) {
+std::string checkedString(const scene::Field& field, ValueProblem (*rule)(std::string_view),
+                          bool mayBeEmpty = false) {
     std::string value = field.string();
     if (mayBeEmpty && value.empty()) return value;
     if (const ValueProblem problem = rule(value)) field.fail(scene::shown(field.json()) + ": " + *problem);
@@ -92,20 +93,23 @@ FarmManifest parseManifest(const std::string& text, const std::string& path) {
     if (!scene::plainFileName(m.name)) name.fail(scene::shown(name.json()) + ": not a plain file name for the frames");
     const scene::Field extension = root["extension"];
     m.extension = extension.string();
-    if (m.extension != "png" && m.extension != "exr") extension.fail(scene::shown(extension.json()) + ": expected \"png\" or \"exr\"");
+    if (m.extension != "png" && m.extension != "exr")
+        extension.fail(scene::shown(extension.json()) + ": expected \"png\" or \"exr\"");
 
     const scene::Field frames = root["frames"];
     frames.requireArray(2, 2, "a list of two frame numbers, [FIRST, LAST]");
     m.frames.first = frames[0].integerIn(0, scene::maxFrameNumber);
     m.frames.last = frames[1].integerIn(0, scene::maxFrameNumber);
-    if (m.frames.last < m.frames.first) frames[1].fail("the last frame comes before the first, " + std::to_string(m.frames.first));
+    if (m.frames.last < m.frames.first)
+        frames[1].fail("the last frame comes before the first, " + std::to_string(m.frames.first));
     m.shards = root["shards"].integerIn(1, frames::maxShardCount);
     m.cpus = static_cast<int>(root["cpus"].integerIn(1, maxCpusPerTask));
 
     const scene::Field depth = root["depth"];
     m.depth = static_cast<int>(depth.integerIn(0, 32));
     if (m.depth != 0 && m.depth != 8 && m.depth != 16 && m.depth != 32)
-        depth.fail(std::to_string(m.depth) + " is not a depth; expected 8, 16 or 32 bits per channel, or 0 for the scene's");
+        depth.fail(std::to_string(m.depth) +
+                   " is not a depth; expected 8, 16 or 32 bits per channel, or 0 for the scene's");
     const scene::Field format = root["format"];
     m.format = checkedString(format, frameFormatProblem);
     // --missing looks for the frames by their extension and renders them in the format.

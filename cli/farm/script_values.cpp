@@ -35,7 +35,8 @@ ValueProblem frameFormatProblem(std::string_view value) {
 
 ValueProblem scriptPathProblem(std::string_view path) {
     // A line break would end a line of the script, and with it the quoting.
-    if (hasControl(path)) return "a farm's job script cannot hold a path with a line break or another control character";
+    if (hasControl(path))
+        return "a farm's job script cannot hold a path with a line break or another control character";
     if (path.empty() || path[0] != '/') return "not an absolute path";
     return std::nullopt;
 }

@@ -166,8 +166,10 @@ inline ScriptValues readScriptTemplate(const std::string& script) {
     if (!withValue("#SBATCH --job-name=knotwisp-", "", [](std::string_view s) { return inSet(s, nameCharacters); },
                    v.jobName))
         return fail("not a job name of plain characters");
-    if (!withValue("#SBATCH --array=", "", [](std::string_view s) { return s == "0" || (startsWith(s, "0-") && inSet(s.substr(2), digits)); },
-                   v.array))
+    const auto isArray = [](std::string_view s) {
+        return s == "0" || (startsWith(s, "0-") && inSet(s.substr(2), digits));
+    };
+    if (!withValue("#SBATCH --array=", "", isArray, v.array))
         return fail("not the array 0-N");
     if (!fixed("#SBATCH --ntasks=1")) return fail("not one task");
     if (!withValue("#SBATCH --cpus-per-task=", "", [](std::string_view s) { return inSet(s, digits); }, v.cpusPerTask))
