@@ -86,12 +86,23 @@ int farmSlurm(const FarmOptions& o) {
     job.fileType = frames::frameFileType(scene.depth, m.format);
     frames::FrameRenderer{job};
 
+    const std::string extension =
+        job.fileType == frames::FrameFileType::Png8 || job.fileType == frames::FrameFileType::Png16 ? "png" : "exr";
     if (!previous) {
         if (!o.frames.empty()) scene::requireWithin(framesOption, scene.frames);
         m.frames = o.frames.empty() ? scene.frames : framesOption;
         m.shards = o.shards != 0 ? o.shards : (m.frames.count() + framesPerDefaultShard - 1) / framesPerDefaultShard;
         m.name = scene.name;
-        m.extension = job.fileType == frames::FrameFileType::Png8 || job.fileType == frames::FrameFileType::Png16 ? "png" : "exr";
+        m.extension = extension;
+    } else {
+        // The scene may have changed since: the tasks would refuse frames it
+        // no longer has, and frames of another type would never count as done.
+        const std::string manifest = manifestPath(o.outDir);
+        scene::requireWithin(m.frames, scene.frames, manifest + ": frames");
+        if (extension != m.extension)
+            throw platform::InputError(manifest + ": extension: the farm's frames are ." + m.extension +
+                                       " files, but the scene now renders ." + extension +
+                                       " ones; render it as a new farm in another folder");
     }
     const long framesPerShard = (m.frames.count() + m.shards - 1) / m.shards;
 

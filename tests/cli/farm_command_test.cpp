@@ -224,6 +224,30 @@ TEST_P(BadFarm, ExplainsAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Farm, BadFarm, ::testing::ValuesIn(badFarms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FarmCommand, MissingFramesOfAChangedSceneAreRefused) {
+    const struct {
+        std::string scene;
+        std::string message;
+    } cases[] = {
+        {R"({"name": "seq", "width": 64, "height": 48, "frames": [0, 4], "layer": {"type": "solid"}})",
+         "out/knotwisp-farm.json: frames 0-9: some of these frames are in the scene, whose frames are 0-4"},
+        {R"({"name": "seq", "width": 64, "height": 48, "frames": [0, 9], "depth": 32, "layer": {"type": "solid"}})",
+         "out/knotwisp-farm.json: extension: the farm's frames are .png files, but the scene now renders .exr ones"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder, capture;
+        writeFile(folder.file("seq.json"), tenFrames);
+        ASSERT_EQ(runCommand({"farm", "slurm", "seq.json", "-o", "out", "--dry-run"}, folder.file(""),
+                             capture.file("run"))
+                      .status,
+                  0);
+        writeFile(folder.file("seq.json"), c.scene);
+        expectRefused(runCommand({"farm", "slurm", "seq.json", "-o", "out", "--missing", "--dry-run"},
+                                 folder.file(""), capture.file("run")),
+                      c.message);
+    }
+}
+
 TEST(FarmCommand, MissingFramesOfAnotherSceneAreRefused) {
     TempFolder folder, capture;
     writeFile(folder.file("seq.json"), tenFrames);
