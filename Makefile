@@ -60,7 +60,7 @@ test-tsan: deps
 	cmake --build build-tsan -j$(JOBS) --target unit_threads_tests module_threads_tests emulator_threads_tests cli_threads_tests
 	ctest --test-dir build-tsan -j$(JOBS) $(CTEST_FLAGS) -L threads
 
-# The parsers of outside input (SVG path data, SVG files, scene files) under libFuzzer.
+# The parsers of outside input (SVG path data, SVG files, scene files, farm manifests) under libFuzzer.
 FUZZ_SECONDS ?= 20
 FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -timeout=30 -artifact_prefix=build-fuzz/finds/
 fuzz: deps
