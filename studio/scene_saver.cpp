@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "platform/input_error.h"
 #include "scene/scene.h"
 #include "platform/temporary_name.h"
+#include "studio/json_reply.h"
 #include "studio/request_error.h"
 
 namespace studio {
@@ -67,8 +69,14 @@ std::string SceneSaver::sceneFile() {
     return sceneFile_;
 }
 
+void SceneSaver::close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+}
+
 std::string SceneSaver::save(const SaveRequest& r) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) throw RequestError(503, "the studio is closing; nothing more is saved");
     std::string path;
     if (!r.saveAs) {
         if (r.sessionFile.empty())
@@ -87,9 +95,12 @@ std::string SceneSaver::save(const SaveRequest& r) {
             throw RequestError(409, path + " changed on disk since this page loaded it; save again to replace it");
     } else {
         std::string name = r.name;
+        if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+            throw RequestError(400, quoted(r.name) + " holds a control character (a line break, a tab or the like); "
+                                                     "give a name of printable characters");
         if (!endsWith(name, ".json")) name += ".json";
         if (!scene::plainFileName(name) || name == ".json")
-            throw RequestError(400, "\"" + r.name + "\" is not a plain file name (no \"/\", no \"..\", not starting with \".\")");
+            throw RequestError(400, quoted(r.name) + " is not a plain file name (no \"/\", no \"..\", not starting with \".\")");
         path = (r.folder / name).string();
         std::error_code ec;
         const bool exists = std::filesystem::exists(path, ec);

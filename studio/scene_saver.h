@@ -25,7 +25,7 @@ public:
     explicit SceneSaver(const std::string& sceneFile);
 
     // Writes the scene; returns the path written. Throws RequestError: 400 for
-    // a name that is not a plain file name, 403 for a file it may not write,
+    // a name that is not a plain file name or holds a control character, 403 for a file it may not write,
     // 409 when the file exists or changed on disk and `replace` is not set,
     // 500 when the file system refuses.
     std::string save(const SaveRequest& request);
@@ -33,9 +33,14 @@ public:
     // The scene file new pages open: the last one saved.
     std::string sceneFile();
 
+    // Once a save under way is done, refuses every later one (503): the
+    // studio is ending, and a save it began would be cut off half-way.
+    void close();
+
 private:
     std::mutex mutex_;
     std::string sceneFile_;
+    bool closed_ = false;
     std::set<std::string> writable_;  // the scene file and the files Save As made
 };
 

@@ -165,6 +165,10 @@ std::string inlineJson(const Json& value, const std::string& text) {
 }  // namespace
 
 std::string patchEffectSettings(const std::string& text, const std::string& instance, const Json& changed) {
+    // A byte-order mark the file opens with stays where it is, outside the JSON.
+    static const std::string byteOrderMark = "\xef\xbb\xbf";
+    if (text.rfind(byteOrderMark, 0) == 0)
+        return byteOrderMark + patchEffectSettings(text.substr(byteOrderMark.size()), instance, changed);
     const Scanner scan(text);
     const ObjectSpan root = scan.object(scan.skipSpace(0));
     const std::string step = indentStep(text, root);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "frames/frame_renderer.h"
+#include "frames/memory_budget.h"
 #include "platform/input_error.h"
 #include "platform/render_interrupt.h"
 #include "frames/render_output.h"
@@ -22,17 +24,27 @@ void SequenceRender::start(frames::RenderJob job) {
     if (state_ == "running") throw RequestError(409, "a render is already running; cancel it or wait for it");
     if (thread_.joinable()) thread_.join();
     std::vector<long> frames;
+    std::optional<scene::Scene> scene;
     try {
-        const scene::Scene scene = job.scene();
-        job.fileType = frames::frameFileType(scene.depth, "");
-        frames = scene.frames.frames();
+        scene = job.scene();
+        job.fileType = frames::frameFileType(scene->depth, "");
+        frames = scene->frames.frames();
+    } catch (const platform::InputError& e) {
+        throw RequestError(422, e.what());
+    }
+    // As many workers as the room holds now, as `knotwisp render` picks them.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int workers =
+        frames::defaultWorkers(*scene, static_cast<long>(frames.size()), room_.free(), cores);
+    MemoryRoom::Held memory = room_.take(frames::bytesForRender(*scene, workers), "a render of " + scene->label,
+                                         std::chrono::seconds(5));
+    try {
         frames::prepareOutputFolder(job.outDir);
     } catch (const platform::InputError& e) {
         throw RequestError(422, e.what());
     }
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = static_cast<int>(std::min<long>(cores, static_cast<long>(frames.size())));
-    job.iterationThreads = std::max(1, cores / workers);
+    job.iterationThreads = std::max(1, static_cast<int>(cores) / workers);
+    memory_ = std::move(memory);
 
     cancelled_ = false;
     state_ = "running";
@@ -77,6 +89,7 @@ void SequenceRender::run(frames::RenderJob job, std::vector<long> frames, int wo
 
 void SequenceRender::finish(const std::string& state, const std::string& message) {
     std::lock_guard<std::mutex> lock(mutex_);
+    memory_.release();
     elapsed_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     state_ = state;
     message_ = message;

@@ -10,19 +10,22 @@
 #include <thread>
 
 #include "frames/render_job.h"
+#include "studio/memory_room.h"
 
 namespace studio {
 
 class SequenceRender {
 public:
-    // `executable` is this command, started again as the render's workers.
-    explicit SequenceRender(std::string executable) : executable_(std::move(executable)) {}
+    // `executable` is this command, started again as the render's workers;
+    // they take their memory from `room`.
+    SequenceRender(std::string executable, MemoryRoom& room) : executable_(std::move(executable)), room_(room) {}
     ~SequenceRender();  // cancels a render still running and waits for it
     SequenceRender(const SequenceRender&) = delete;
     SequenceRender& operator=(const SequenceRender&) = delete;
 
     // Starts rendering the job's scene into `job.outDir`. Throws RequestError:
-    // 409 while another render runs, 422 for a scene or folder it cannot use.
+    // 409 while another render runs, 422 for a scene or folder it cannot use,
+    // 503 or 507 when there is no memory for it (as MemoryRoom::take).
     void start(frames::RenderJob job);
     void cancel();
 
@@ -35,7 +38,9 @@ private:
     void finish(const std::string& state, const std::string& message);
 
     const std::string executable_;
+    MemoryRoom& room_;
     std::mutex mutex_;
+    MemoryRoom::Held memory_;  // the workers' memory, while they run
     std::thread thread_;
     std::atomic<bool> cancelled_{false};
     std::string state_ = "idle";

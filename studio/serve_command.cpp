@@ -47,6 +47,7 @@ int serve(const studio::ServeOptions& options) {
     server.modulePath = frames::locateModule(options.plugin);
     server.executable = frames::workerExecutable();
     server.outDir = (std::filesystem::current_path() / "knotwisp-out").string();
+    server.memory = options.memory;
 
     ::signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the connection's problem, not the server's
     StudioServer studio(server);
@@ -65,13 +66,20 @@ int serve(const studio::ServeOptions& options) {
     }
     std::thread watcher([&] {
         while (!stopping && !inputClosed && !watch.interrupted())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         studio.stop();
     });
     studio.run();
     stopping = true;
     watcher.join();
+    // A frame still rendering is left to end with the process: a page that
+    // is closing has no use for it, and it may take seconds.
+    const bool answered = studio.close(std::chrono::milliseconds(50));
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    if (!answered) {
+        std::cout.flush();
+        ::_exit(0);
     }
     return 0;
 }

@@ -16,6 +16,8 @@ CLI::App* addServeCommand(CLI::App& app, ServeOptions& o) {
                     "addressed to it")
         ->capture_default_str();
     cmd->add_flag("--open", o.open, "Open the studio in the desktop's browser");
+    cmd->add_option("--memory", o.memory,
+                    "The memory the studio's frames and Render may use, e.g. 8G (default: the machine's)");
     frames::addPluginOption(*cmd, o.plugin);
     cmd->add_flag("--until-input-closes", o.untilInputCloses, "")->group("");
     return cmd;

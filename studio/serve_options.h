@@ -16,6 +16,7 @@ struct ServeOptions {
     std::string host = "127.0.0.1";
     bool open = false;
     std::string plugin;
+    std::string memory;  // what frames and Render may use; empty: the machine's
     bool untilInputCloses = false;  // for tests: stop when standard input reaches its end
 };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "frames/memory_budget.h"
 #include "platform/input_error.h"
 #include "scene/param_paths.h"
 #include "scene/scene_effect.h"
@@ -137,8 +138,10 @@ Json StudioSession::applyChange(const Json& request) {
     const emulator::ParamStore& params = host.services().params();
     const Json& param = request["param"];
     if (!param.is_number_integer()) throw RequestError(400, "\"param\" must be a parameter's index");
-    const int index = param.get<int>();
-    if (index < 1 || index >= params.count() || params.definition(index).param_type == PF_Param_GROUP_START ||
+    // Compared as a double: a wide integer would wrap to a parameter's index as an int.
+    const double asked = param.get<double>();
+    const int index = asked >= 1 && asked < params.count() ? static_cast<int>(asked) : 0;
+    if (index == 0 || params.definition(index).param_type == PF_Param_GROUP_START ||
         params.definition(index).param_type == PF_Param_GROUP_END)
         throw RequestError(404, "the effect has no parameter " + scene::shown(param) + " to change");
     const long frame = checkedFrame(request["frame"]);
@@ -174,7 +177,7 @@ void StudioSession::commit(scene::Scene& changed, const std::string& key) {
     scene_.effects = std::move(changed.effects);
 }
 
-ShownFrame StudioSession::frame(long frame, long changes) {
+ShownFrame StudioSession::frame(long frame, long changes, MemoryRoom* room) {
     checkedFrame(Json(frame));
     using Clock = std::chrono::steady_clock;
     using Ms = std::chrono::duration<double, std::milli>;
@@ -186,6 +189,9 @@ ShownFrame StudioSession::frame(long frame, long changes) {
     const HostTurns::Turn turn = turns_.forFrame();
     if (!turn.granted()) throw RequestError(409, "superseded by a newer frame request");
     const CallsForgotten forgotten{*this};
+    MemoryRoom::Held memory;
+    if (room)
+        memory = room->take(frames::bytesPerFrame(scene_), "a frame of " + scene_.label, std::chrono::seconds(30));
     const auto start = Clock::now();
     emulator::OwnedWorld world = [&] {
         try {

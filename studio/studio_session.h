@@ -14,6 +14,7 @@
 #include "frames/frame_renderer.h"
 #include "scene/scene.h"
 #include "studio/host_turns.h"
+#include "studio/memory_room.h"
 
 namespace studio {
 
@@ -58,8 +59,9 @@ public:
     // count the page has sent, so a frame asked for right after a change shows
     // it), or after a short wait for changes that never came. Throws
     // RequestError: 409 when a newer frame request superseded this one, 422 for
-    // a frame outside the scene, 500 when the effect fails.
-    ShownFrame frame(long frame, long changes = 0);
+    // a frame outside the scene, 500 when the effect fails, and as
+    // MemoryRoom::take when `room` (if given) has no room for the frame.
+    ShownFrame frame(long frame, long changes = 0, MemoryRoom* room = nullptr);
 
     // The scene file's text with the current settings, and its origin.
     std::string sceneText();
