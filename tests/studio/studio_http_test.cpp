@@ -79,9 +79,12 @@ TEST_F(StudioHttp, RefusesRequestsNotAddressedToItself) {
         std::string host;
         std::string origin;  // empty: none sent
         int status;
+        std::string secondHost = "";  // a second Host header; empty: none
     };
     const std::string port = std::to_string(studio->port());
     const Case cases[] = {
+        {studio->host(), "", 400, "evil.example:" + port},  // two names: which one is it addressed to?
+        {studio->host(), "", 400, studio->host()},
         {studio->host(), "", 200},
         {"localhost:" + port, "http://localhost:" + port, 200},
         {studio->host(), "http://" + studio->host(), 200},
@@ -93,6 +96,7 @@ TEST_F(StudioHttp, RefusesRequestsNotAddressedToItself) {
     };
     for (const Case& c : cases) {
         httplib::Headers headers{{"Host", c.host}};
+        if (!c.secondHost.empty()) headers.emplace("Host", c.secondHost);
         if (!c.origin.empty()) headers.emplace("Origin", c.origin);
         auto client = studio->client();
         const auto r = client->Get(api("panel?frame=0").c_str(), headers);
@@ -100,6 +104,9 @@ TEST_F(StudioHttp, RefusesRequestsNotAddressedToItself) {
         EXPECT_EQ(r->status, c.status) << c.host << " / " << c.origin;
         if (c.status == 403) {
             EXPECT_NE(r->body.find("refused"), std::string::npos) << r->body;
+        }
+        if (c.status == 400) {
+            EXPECT_NE(r->body.find("one Host header"), std::string::npos) << r->body;
         }
         const auto change = client->Post(api("change").c_str(), headers,
                                           R"({"param": 5, "frame": 0, "value": 13})", "application/json");
@@ -144,6 +151,16 @@ TEST_F(StudioHttp, BadRequestsGetAClearMessageAndChangeNothing) {
         {"too large", api("change"), big, "application/json", 413, "larger than"},
         {"ended session", "/api/sessions/0123456789abcdef/change", R"({"param": 5, "frame": 0, "value": 3})",
          "application/json", 404, "reload the page"},
+        {"an index that wraps to one", api("change"), R"({"param": 4294967301, "frame": 0, "value": 3})",
+         "application/json", 404, "no parameter 4294967301"},
+        {"a number too large", api("change"), R"({"param": 5, "frame": 0, "value": 1e400})", "application/json",
+         400, "1e400 is too large for a number"},
+        {"not UTF-8", api("change"), "{\"param\": 5, \"frame\": 0, \"value\": \"\xff\"}", "application/json", 400,
+         "not UTF-8 text (byte 36)"},
+        {"a line break in a name", api("save"), R"({"name": "two\nlines"})", "application/json", 400,
+         "\"two\\nlines\" holds a control character"},
+        {"a NUL in a name", api("save"), R"({"name": "cut\u0000short"})", "application/json", 400,
+         "\"cut\\u0000short\" holds a control character"},
     };
     auto client = studio->client();
     const std::string before = client->Get(api("panel?frame=12").c_str())->body;
@@ -154,8 +171,10 @@ TEST_F(StudioHttp, BadRequestsGetAClearMessageAndChangeNothing) {
         ASSERT_EQ(r->get_header_value("Content-Type"), "application/json") << c.name;
         const std::string error = Json::parse(r->body).value("error", "");
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+        EXPECT_FALSE(r->has_header("EXCEPTION_WHAT")) << c.name;
     }
     EXPECT_EQ(client->Get(api("panel?frame=12").c_str())->body, before);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"scene.json"}) << "a refused Save As writes nothing";
 
     struct FrameCase {
         const char* query;

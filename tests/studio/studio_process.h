@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -54,7 +56,26 @@ public:
     ~StudioProcess() {
         ::close(input_);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+    }
+
+    // Sends `signal` and waits up to `wait` for the studio to end; returns its
+    // exit status, or -1 when it had not ended (it is killed then).
+    int endWith(int signal, std::chrono::milliseconds wait) {
+        ::kill(pid_, signal);
+        const auto end = std::chrono::steady_clock::now() + wait;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     StudioProcess(const StudioProcess&) = delete;
     StudioProcess& operator=(const StudioProcess&) = delete;
