@@ -20,9 +20,13 @@ SequenceRender::~SequenceRender() {
 }
 
 void SequenceRender::start(frames::RenderJob job) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ == "running") throw RequestError(409, "a render is already running; cancel it or wait for it");
-    if (thread_.joinable()) thread_.join();
+    const auto refuseWhileRunning = [&] {
+        if (state_ == "running") throw RequestError(409, "a render is already running; cancel it or wait for it");
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        refuseWhileRunning();  // before waiting for memory that render holds
+    }
     std::vector<long> frames;
     std::optional<scene::Scene> scene;
     try {
@@ -32,18 +36,22 @@ void SequenceRender::start(frames::RenderJob job) {
     } catch (const platform::InputError& e) {
         throw RequestError(422, e.what());
     }
-    // As many workers as the room holds now, as `knotwisp render` picks them.
+    // As many workers as the room holds now, as `knotwisp render` picks them;
+    // waiting for the room holds no lock, so progress goes on being answered.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int workers =
-        frames::defaultWorkers(*scene, static_cast<long>(frames.size()), room_.free(), cores);
+    const int workers = frames::defaultWorkers(*scene, static_cast<long>(frames.size()), room_.free(), cores);
     MemoryRoom::Held memory = room_.take(frames::bytesForRender(*scene, workers), "a render of " + scene->label,
                                          std::chrono::seconds(5));
+    job.iterationThreads = std::max(1, static_cast<int>(cores) / workers);
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    refuseWhileRunning();
+    if (thread_.joinable()) thread_.join();
     try {
         frames::prepareOutputFolder(job.outDir);
     } catch (const platform::InputError& e) {
         throw RequestError(422, e.what());
     }
-    job.iterationThreads = std::max(1, static_cast<int>(cores) / workers);
     memory_ = std::move(memory);
 
     cancelled_ = false;

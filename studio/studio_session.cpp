@@ -198,6 +198,9 @@ ShownFrame StudioSession::frame(long frame, long changes, MemoryRoom* room) {
             return renderer_->renderWorld(frame);
         } catch (const platform::RenderFailure& e) {
             throw RequestError(500, e.what());
+        } catch (const std::bad_alloc&) {
+            throw RequestError(507, "out of memory: " + scene_.label + ": frame " + std::to_string(frame) +
+                                        " needs about " + frames::memoryText(frames::bytesPerFrame(scene_)));
         }
     }();
     const auto rendered = Clock::now();
