@@ -130,7 +130,9 @@ void ConnectionLoop::watch(int fd) {
 
 void ConnectionLoop::readFrom(int fd) {
     char buffer[16 * 1024];
-    while (true) {
+    // A client that sends faster than the loop reads gets a turn, not the loop:
+    // what is left is read on its next turn.
+    for (int turn = 0; turn < 16; ++turn) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n < 0 && errno == EINTR) continue;

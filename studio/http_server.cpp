@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,8 +15,11 @@ namespace studio {
 
 namespace {
 
-// A reply that stops moving for this long is abandoned with its connection.
-constexpr int stalledWriteMs = 10000;
+// A reply that stops moving for this long, or takes longer than the whole
+// of the other, is abandoned with its connection: a client that reads slowly
+// holds a worker no longer.
+constexpr std::chrono::milliseconds stalledWrite{10000};
+constexpr std::chrono::milliseconds wholeWrite{60000};
 
 void address(int fd, bool peer, std::string& ip, int& port) {
     sockaddr_storage addr{};
@@ -56,8 +60,8 @@ private:
     std::size_t at_ = 0;
 };
 
-// Writes all of `data` to a non-blocking socket, waiting while its buffer is full.
-bool sendAll(int fd, const char* data, std::size_t size) {
+// Writes all of `data` to a non-blocking socket before `deadline`, waiting while its buffer is full.
+bool sendAll(int fd, const char* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
     while (size > 0) {
         const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
         if (n > 0) {
@@ -67,8 +71,9 @@ bool sendAll(int fd, const char* data, std::size_t size) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, stalledWriteMs) <= 0) return false;
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(std::min(left, stalledWrite).count())) <= 0) return false;
     }
     return true;
 }
@@ -116,7 +121,9 @@ bool HttpServer::answer(const std::string& request, const Sink& sink, int fd) {
 }
 
 bool HttpServer::answerOn(const std::string& request, int fd) {
-    return answer(request, [fd](const char* data, std::size_t size) { return sendAll(fd, data, size); }, fd);
+    const auto deadline = std::chrono::steady_clock::now() + wholeWrite;
+    return answer(request, [fd, deadline](const char* data, std::size_t size) { return sendAll(fd, data, size, deadline); },
+                  fd);
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
