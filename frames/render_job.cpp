@@ -6,6 +6,7 @@
 #include "platform/input_error.h"
 #include "frames/module_locator.h"
 #include "scene/scene.h"
+#include "scene/text_encoding.h"
 
 namespace frames {
 
@@ -67,6 +68,8 @@ RenderJob jobForScene(const std::string& scenePath, int depth, const std::string
     } else {
         const std::filesystem::path file(scenePath);
         job.sceneText = scene::readSceneText(scenePath);
+        // Before it travels to the workers inside JSON, which holds only UTF-8.
+        scene::requireUtf8(job.sceneText, scenePath);
         job.sceneLabel = scenePath;
         job.baseDir = std::filesystem::absolute(file).parent_path().string();
         job.defaultName = file.stem().string();

@@ -14,6 +14,7 @@
 #include "frames/first_frame_memory.h"
 #include "frames/memory_budget.h"
 #include "frames/worker_protocol.h"
+#include "scene/scene_json.h"
 
 namespace frames {
 
@@ -98,10 +99,10 @@ int runWorker() {
     std::unique_ptr<FrameRenderer> renderer;
     try {
         // The scene comes first, read here while the command still checks it.
-        RenderJob job = RenderJob::fromSceneJson(scene::Json::parse(line));
+        RenderJob job = RenderJob::fromSceneJson(scene::parseJson(line, "the render job"));
         scene::Scene scene = job.scene();
         if (!input.next(line)) return 0;  // the command ended without a render
-        job.takeSettings(scene::Json::parse(line));
+        job.takeSettings(scene::parseJson(line, "the render job's settings"));
         keepFrameBlocksInHeap();
         FirstFrameMemory memory(frameBlockBytes(scene, heapBlockLimit - (std::size_t(1) << 20)), helperThreads(job));
         renderer = std::make_unique<FrameRenderer>(job, std::move(scene));

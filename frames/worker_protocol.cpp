@@ -11,12 +11,13 @@ std::string reportLine(const WorkerReport& report) {
     const scene::Json json = report.failed  ? scene::Json{{"failed", {{"status", report.failed->status}, {"message", report.failed->message}}}}
                       : report.ready ? scene::Json{{"ready", true}}
                                      : scene::Json{{"done", report.done}};
-    return json.dump() + "\n";
+    // A message may quote bytes of a file name that are not UTF-8.
+    return json.dump(-1, ' ', false, scene::Json::error_handler_t::replace) + "\n";
 }
 
 WorkerReport parseReport(const std::string& line) {
     try {
-        const scene::Json json = scene::Json::parse(line);
+        const scene::Json json = scene::parseJson(line, "a worker's report");
         WorkerReport report;
         if (json.contains("failed")) {
             const scene::Json& failed = json.at("failed");
@@ -32,6 +33,8 @@ WorkerReport parseReport(const std::string& line) {
         }
         return report;
     } catch (const scene::Json::exception&) {
+        throw platform::RenderFailure("a worker process sent what is not a report: " + line);
+    } catch (const platform::InputError&) {
         throw platform::RenderFailure("a worker process sent what is not a report: " + line);
     }
 }

@@ -84,11 +84,15 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
     scene.label = label;
     scene.baseDir = baseDir;
     scene.name = root.has("name") ? root["name"].string() : defaultName;
-    if (!plainFileName(scene.name)) {
-        const std::string problem = " cannot name output files; expected a plain file name (no \"/\", no \"..\", "
-                                    "not starting with \".\")";
+    const bool tooLong = scene.name.size() > maxSceneNameBytes;
+    if (!plainFileName(scene.name) || tooLong) {
+        const std::string problem =
+            tooLong ? ": " + std::to_string(scene.name.size()) + " bytes is too long to name output files; expected " +
+                          "at most " + std::to_string(maxSceneNameBytes)
+                    : " cannot name output files; expected a plain file name (no \"/\", no \"..\", not starting "
+                      "with \".\")";
         if (root.has("name")) root["name"].fail(shown(root["name"].json()) + problem);
-        root.fail("the scene file's name " + Json(scene.name).dump() + problem + "; give \"name\"");
+        root.fail("the scene file's name " + shown(Json(scene.name)) + problem + "; give \"name\"");
     }
     // A layer drawn from an SVG file may take the file's size.
     const bool sizedBySvg = !root.has("width") && !root.has("height") && root.has("layer") &&

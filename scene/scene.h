@@ -50,6 +50,11 @@ Scene parseScene(const std::string& text, const std::string& label, const std::f
 // Whether `name` can name output files: no '/', no "..", no leading '.', not empty.
 bool plainFileName(const std::string& name);
 
+// The longest scene name, in bytes: the longest file derived from it, a
+// frame's temporary name ".NAME_9999999.png.tmp-HOST-PID" with a host name of
+// 64 bytes, must stay within the 255 bytes a file name may have.
+constexpr std::size_t maxSceneNameBytes = 160;
+
 // The host's pixel format for a depth of 8, 16 or 32 bits.
 PF_PixelFormat pixelFormatForDepth(int depth);
 

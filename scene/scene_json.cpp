@@ -11,6 +11,8 @@
 #include "scene/json_number_overflow.h"
 #include "scene/nearest_names.h"
 #include "scene/param_describe.h"
+#include "scene/text_encoding.h"
+#include "scene/text_position.h"
 
 namespace scene {
 
@@ -23,12 +25,33 @@ bool plainKey(const std::string& name) {
 }
 
 // "LINE:COLUMN" of the byte nlohmann stopped at (it counts bytes from 1).
-std::string lineAndColumn(const std::string& text, std::size_t byte) {
-    const std::size_t at = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    const std::size_t line = 1 + std::count(text.begin(), text.begin() + at, '\n');
-    const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
-    const std::size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
-    return std::to_string(line) + ":" + std::to_string(column);
+std::string lineAndColumn(const std::string& text, std::size_t byte) { return textPosition(text, byte == 0 ? 0 : byte - 1); }
+
+// Deeper nesting than any scene needs; the reader and the code after it walk
+// values recursively, so a bound here keeps the stack small whatever the file.
+constexpr std::size_t maxDepth = 100;
+
+struct TooDeep {};
+
+// The offset of the bracket that opens level maxDepth + 1, in text the parser
+// read without fault up to there.
+std::size_t tooDeepAt(const std::string& text) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (inString) {
+            if (c == '\\') ++at;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return at;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return text.size();
 }
 
 // nlohmann's what() without its prefix and its own (miscounted) position.
@@ -43,14 +66,18 @@ std::string syntaxProblem(const std::string& what) {
     return p == std::string::npos ? what : what.substr(p + 2);
 }
 
-// Notices keys given twice, which the parser would silently resolve to the last.
+// Notices keys given twice, which the parser would silently resolve to the
+// last, and stops at nesting deeper than maxDepth.
 class DuplicateKeys {
 public:
     bool operator()(int, Json::parse_event_t event, Json& parsed) {
         using E = Json::parse_event_t;
         switch (event) {
-            case E::object_start: frames_.push_back({true}); break;
-            case E::array_start: frames_.push_back({false}); break;
+            case E::object_start:
+            case E::array_start:
+                if (frames_.size() == maxDepth) throw TooDeep{};
+                frames_.push_back({event == E::object_start});
+                break;
             case E::key: {
                 Frame& top = frames_.back();
                 top.key = parsed.get<std::string>();
@@ -117,10 +144,15 @@ JsonPath JsonPath::index(std::size_t i) const {
 }
 
 Json parseJson(const std::string& text, const std::string& label) {
+    requireUtf8(text, label);
     DuplicateKeys duplicates;
     Json document;
     try {
         document = Json::parse(text, std::ref(duplicates));
+    } catch (const TooDeep&) {
+        throw platform::InputError(label + ":" + textPosition(text, tooDeepAt(text)) +
+                                   ": lists and objects nested more than " + std::to_string(maxDepth) +
+                                   " deep; a scene needs only a few levels");
     } catch (const Json::parse_error& e) {
         throw platform::InputError(label + ":" + lineAndColumn(text, e.byte) + ": " + syntaxProblem(e.what()));
     } catch (const Json::out_of_range& e) {
@@ -138,7 +170,7 @@ std::string shown(const Json& value) {
     if (value.is_array()) return value.empty() ? "[]" : "a list";
     if (value.is_object()) return value.empty() ? "{}" : "an object";
     if (value.is_number_float()) return numberText(value.get<double>());
-    std::string text = value.dump();
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (text.size() > 60) text = text.substr(0, 57) + "...";
     return text;
 }

@@ -26,7 +26,8 @@ private:
     std::string text_;
 };
 
-// Parses `text`; throws InputError "LABEL:LINE:COLUMN: ..." for bad syntax and
+// Parses `text`; throws InputError "LABEL:LINE:COLUMN: ..." for text that is
+// not UTF-8, bad syntax and nesting deeper than a scene needs, and
 // "LABEL: PATH: ..." for a key given twice in one object.
 Json parseJson(const std::string& text, const std::string& label);
 

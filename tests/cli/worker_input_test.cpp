@@ -86,5 +86,39 @@ TEST(WorkerInput, TheSceneLineAloneRendersNothing) {
     }
 }
 
+// A worker reads the scene again, and its own job lines: both are bounded as
+// the command bounds the scene, and a refusal is reported, not a crash.
+TEST(WorkerInput, NestingTooDeepIsReported) {
+    const std::string deep(90000, '[');
+    const std::string deepScene = R"({"width": 64, "height": 48, "layer": {"type": "shape"}, "effect": {"Mask": )" + deep +
+                                  std::string(90000, ']') + "}}";
+    struct Case {
+        const char* name;
+        std::string sceneText;  // empty: the job line itself is nested
+        const char* message;
+    } cases[] = {
+        {"scene", deepScene, "scene.json:1:174: lists and objects nested more than 100 deep"},
+        {"job line", "", "the render job:1:101: lists and objects nested more than 100 deep"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder, capture;
+        writeFile(folder.file("scene.json"), longScene(10));
+        frames::RenderJob job = frames::jobForScene(folder.file("scene.json"), 0, folder.file("out"), KNOTWISP_MODULE_PATH);
+        job.sceneLabel = "scene.json";
+        if (!c.sceneText.empty()) job.sceneText = c.sceneText;
+        const std::string first = c.sceneText.empty() ? deep + std::string(90000, ']') : job.sceneJson().dump();
+        writeFile(capture.file("input"), first + "\n" + job.settingsJson().dump() + "\n0\n");
+        const std::string input = capture.file("input");
+        const pid_t pid = startCommand({"render-worker"}, folder.file(""), capture.file("run"), [&input] {
+            const int fd = ::open(input.c_str(), O_RDONLY);
+            if (fd >= 0) ::dup2(fd, STDIN_FILENO);
+        });
+        const CommandResult r = finishCommand(pid, capture.file("run"));
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("{\"failed\":{\"status\":2,", 0), 0u) << c.name << ": " << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace cli::testing
