@@ -93,6 +93,13 @@ bool finiteShape(const emulator::PathShape& shape) {
     return true;
 }
 
+// A side of an SVG file's size in whole pixels; one beyond what a long holds
+// (width="1e308in") is only said to be huge.
+std::string sideText(double side) {
+    constexpr double shownExactly = 1e15;
+    return side <= shownExactly ? std::to_string(static_cast<long>(side)) : "more than 10^15";
+}
+
 }  // namespace
 
 void readMasks(const Field& masks, emulator::Layer& layer, std::vector<std::string>& warnings) {
@@ -144,7 +151,7 @@ void readSvgShapes(const Field& field, emulator::Layer& layer, const std::filesy
     if (layer.width == 0) {
         const double w = std::ceil(drawing.width - 1e-9), h = std::ceil(drawing.height - 1e-9);
         if (w > maxLayerSide || h > maxLayerSide)
-            file.fail(given + " is " + std::to_string(static_cast<long>(w)) + " x " + std::to_string(static_cast<long>(h)) +
+            file.fail(given + " is " + sideText(w) + " x " + sideText(h) +
                       " pixels, larger than a layer may be (16384); give the scene's width and height");
         layer.width = static_cast<int>(w), layer.height = static_cast<int>(h);
     }

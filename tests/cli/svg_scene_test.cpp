@@ -103,6 +103,32 @@ TEST(SvgScene, SizeComesFromTheFileWhenTheSceneLeavesItOut) {
     EXPECT_THROW(sceneIn(folder, R"~({"layer": {"type": "shape"}})~"), platform::InputError);
 }
 
+// A size too large for a layer is said as it is, even one far beyond any
+// whole number of pixels.
+TEST(SvgScene, SizesTooLargeForALayerAreRefused) {
+    const struct {
+        const char* width;
+        const char* size;
+    } cases[] = {
+        {"16385", "16385 x 10"},
+        {"1e300", "more than 10^15 x 10"},
+        {"1e308in", "more than 10^15 x 10"},  // beyond a double once in pixels
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        writeFile(folder.file("wide.svg"), std::string("<svg width='") + c.width + "' height='10'><path d='M0 0 L1 1'/></svg>");
+        try {
+            sceneIn(folder, R"~({"layer": {"type": "shape", "svg": "wide.svg"}})~");
+            ADD_FAILURE() << c.width << ": no error";
+        } catch (const platform::InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("wide.svg is ") + c.size +
+                                                 " pixels, larger than a layer may be (16384)"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(SvgScene, WarnsOnceForWhatItDrops) {
     TempFolder folder;
     writeFile(folder.file("mixed.svg"), R"~(<svg width="8" height="8"><text>A</text><text>B</text><image/>
