@@ -104,7 +104,7 @@ std::uint64_t physicalMemory() {
 
 // The decoded footage of an image layer, which the command and every worker hold.
 std::uint64_t layerBytes(const scene::Scene& scene) {
-    // Moving footage also holds the frame being placed.
+    // Beside the placed layer, the footage's frame as decoded.
     return (scene.layer ? static_cast<std::uint64_t>(scene.layer->image.rgba.size()) : 0) +
            (scene.footage ? scene.footage->extraBytes() : 0);
 }

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "emulator/layers/png_error_trap.h"
 #include "emulator/worlds/owned_world.h"
@@ -23,7 +24,6 @@ struct PngReader {
 
     ~PngReader() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (file) std::fclose(file);
     }
 };
 
@@ -31,6 +31,11 @@ struct Layout {
     png_uint_32 width = 0, height = 0;
     int fileBitDepth = 0;
     std::size_t rowbytes = 0;
+    bool interlaced = false;
+};
+
+struct ClosedFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // Reads the header and asks libpng for RGBA at 8 or 16 bits, host byte order.
@@ -66,12 +71,27 @@ bool readHeader(PngReader& r, bool keep16, Layout* layout) {
     layout->height = png_get_image_height(r.png, r.info);
     layout->fileBitDepth = bitDepth;
     layout->rowbytes = png_get_rowbytes(r.png, r.info);
+    layout->interlaced = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE;
     return true;
 }
 
-bool readRows(PngReader& r, png_bytepp rows) {
+// An interlaced image needs all its rows at once.
+bool readAllRows(PngReader& r, png_bytepp rows) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_read_image(r.png, rows);
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+// Row by row into `pixels`, reserved for the whole image: memory is touched
+// only for rows the file holds, so a short file costs what it holds.
+template <typename Channel>
+bool readRowByRow(PngReader& r, std::vector<Channel>& pixels, std::size_t rowChannels, png_uint_32 height) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        pixels.resize(pixels.size() + rowChannels);
+        png_read_row(r.png, reinterpret_cast<png_bytep>(pixels.data() + y * rowChannels), nullptr);
+    }
     png_read_end(r.png, nullptr);
     return true;
 }
@@ -82,32 +102,48 @@ bool readRows(PngReader& r, png_bytepp rows) {
 
 // Decodes into `pixels` (RGBA, 1 or 2 bytes per channel); returns the layout.
 template <typename Channel>
-Layout decode(const std::string& path, std::vector<Channel>& pixels) {
+Layout decode(std::FILE* file, const std::string& name, std::vector<Channel>& pixels) {
     constexpr bool keep16 = sizeof(Channel) == 2;
     PngReader r;
-    r.file = std::fopen(path.c_str(), "rb");
-    if (!r.file) fail(path, std::string("cannot open: ") + std::strerror(errno));
+    r.file = file;
     png_byte signature[8];
     if (std::fread(signature, 1, sizeof signature, r.file) != sizeof signature ||
         png_sig_cmp(signature, 0, sizeof signature) != 0) {
-        fail(path, "not a PNG file");
+        fail(name, "not a PNG file");
     }
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.trap, onPngError, onPngWarning);
     if (r.png) r.info = png_create_info_struct(r.png);
-    if (!r.png || !r.info) fail(path, "out of memory");
+    if (!r.png || !r.info) fail(name, "out of memory");
 
     Layout layout;
-    if (!readHeader(r, keep16, &layout)) fail(path, std::string("corrupt PNG: ") + r.trap.message);
+    if (!readHeader(r, keep16, &layout)) fail(name, std::string("corrupt PNG: ") + r.trap.message);
+    if (layout.width > maxImageSide || layout.height > maxImageSide)
+        fail(name, std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                       " pixels is larger than footage may be (" + std::to_string(maxImageSide) + " a side)");
     const std::size_t rowChannels = static_cast<std::size_t>(layout.width) * 4;
-    if (layout.rowbytes != rowChannels * sizeof(Channel)) fail(path, "unexpected decoded row layout");
+    if (layout.rowbytes != rowChannels * sizeof(Channel)) fail(name, "unexpected decoded row layout");
 
-    pixels.assign(rowChannels * layout.height, 0);
-    std::vector<png_bytep> rows(layout.height);
-    for (png_uint_32 y = 0; y < layout.height; ++y) {
-        rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * rowChannels);
+    bool read = false;
+    if (layout.interlaced) {
+        pixels.assign(rowChannels * layout.height, 0);
+        std::vector<png_bytep> rows(layout.height);
+        for (png_uint_32 y = 0; y < layout.height; ++y) {
+            rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * rowChannels);
+        }
+        read = readAllRows(r, rows.data());
+    } else {
+        pixels.clear();
+        pixels.reserve(rowChannels * layout.height);
+        read = readRowByRow(r, pixels, rowChannels, layout.height);
     }
-    if (!readRows(r, rows.data())) fail(path, std::string("corrupt PNG: ") + r.trap.message);
+    if (!read) fail(name, std::string("corrupt PNG: ") + r.trap.message);
     return layout;
+}
+
+std::unique_ptr<std::FILE, ClosedFile> openFile(const std::string& path) {
+    std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(path.c_str(), "rb"));
+    if (!file) fail(path, std::string("cannot open: ") + std::strerror(errno));
+    return file;
 }
 
 template <typename Pixel, typename Scale>
@@ -123,17 +159,21 @@ void placeImage(const RgbaImage& image, PF_EffectWorld& world, Scale scale) {
 
 }  // namespace
 
-RgbaImage readPng(const std::string& path) {
+RgbaImage readPng(std::FILE* file, const std::string& name) {
     RgbaImage image;
-    const Layout layout = decode(path, image.rgba);
+    const Layout layout = decode(file, name, image.rgba);
     image.width = static_cast<int>(layout.width);
     image.height = static_cast<int>(layout.height);
     return image;
 }
 
+RgbaImage readPng(const std::string& path) {
+    return readPng(openFile(path).get(), path);
+}
+
 RgbaImage16 readPng16(const std::string& path) {
     RgbaImage16 image;
-    const Layout layout = decode(path, image.rgba);
+    const Layout layout = decode(openFile(path).get(), path, image.rgba);
     image.width = static_cast<int>(layout.width);
     image.height = static_cast<int>(layout.height);
     image.fileBitDepth = layout.fileBitDepth;

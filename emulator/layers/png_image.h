@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,9 +33,16 @@ struct RgbaImage16 {
     std::vector<std::uint16_t> rgba;
 };
 
+// The largest side an image read from a file may have, as for a layer: a
+// header can declare any size, and the pixels are held decoded.
+constexpr long maxImageSide = 16384;
+
 // Any colour type and bit depth, converted to RGBA (16-bit files rounded to
-// 8 bits; missing alpha opaque). Throws ImageError.
+// 8 bits; missing alpha opaque). Throws ImageError, before decoding for an
+// image larger than maxImageSide.
 RgbaImage readPng(const std::string& path);
+// The same from an open file; `name` names it in messages.
+RgbaImage readPng(std::FILE* file, const std::string& name);
 
 // As readPng but keeping 16 bits: lower depths are widened exactly (8-bit v
 // becomes v * 257). Throws ImageError.

@@ -8,7 +8,9 @@ namespace scene::footage {
 
 FootageLayer::FootageLayer(std::unique_ptr<Footage> footage, Fit fit, std::shared_ptr<emulator::Layer> layer)
     : footage_(std::move(footage)),
-      placement_(placementFor(fit, footage_->width(), footage_->height(), layer->width, layer->height)) {
+      placement_(placementFor(fit, footage_->width(), footage_->height(), layer->width, layer->height)),
+      footageWidth_(footage_->width()),
+      footageHeight_(footage_->height()) {
     layer->image = placeImage(footage_->frame(0), placement_, layer->width, layer->height);
     currentIndex_ = footage_->indexFor(0);
     current_ = std::move(layer);
@@ -16,9 +18,8 @@ FootageLayer::FootageLayer(std::unique_ptr<Footage> footage, Fit fit, std::share
 }
 
 std::uint64_t FootageLayer::extraBytes() const {
-    if (!footage_) return 0;
-    const std::uint64_t frame = static_cast<std::uint64_t>(footage_->width()) * footage_->height() * 4;
-    return frame + static_cast<std::uint64_t>(footage_->height()) * current_->width * 16;
+    const std::uint64_t frame = static_cast<std::uint64_t>(footageWidth_) * footageHeight_ * 4;
+    return frame + static_cast<std::uint64_t>(footageHeight_) * current_->width * 16;
 }
 
 std::shared_ptr<const emulator::Layer> FootageLayer::layerAt(long frame) {

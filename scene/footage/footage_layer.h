@@ -20,8 +20,9 @@ public:
     FootageLayer(std::unique_ptr<Footage> footage, Fit fit, std::shared_ptr<emulator::Layer> layer);
 
     bool moves() const { return footage_ != nullptr; }
-    // What moving footage holds beside the layer: one decoded frame and the
-    // resampling's rows.
+    // What the footage holds beside the layer: one decoded frame and the
+    // resampling's rows. A still holds them only while it is placed, as every
+    // process that loads the scene does, which makes them part of its peak.
     std::uint64_t extraBytes() const;
     // The layer showing scene frame `frame`; the same object while the footage
     // frame stays the same. Throws emulator::ImageError.
@@ -35,6 +36,7 @@ private:
     Placement placement_;
     std::shared_ptr<const emulator::Layer> current_;
     long currentIndex_ = -1;
+    int footageWidth_ = 0, footageHeight_ = 0;  // of its frames, as decoded
 };
 
 }  // namespace scene::footage

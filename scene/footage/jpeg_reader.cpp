@@ -1,17 +1,16 @@
 #include "scene/footage/jpeg_reader.h"
 
+#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace scene::footage {
 
 namespace {
-
-constexpr long maxSide = 16384;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -19,20 +18,28 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void onError(j_common_ptr info) {
+[[noreturn]] void onError(j_common_ptr info) {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, errors->message);
     std::longjmp(errors->jump, 1);
 }
 
-void onMessage(j_common_ptr, int) {}
+// libjpeg only warns when the file ends early or its data is corrupt, and
+// fills what is missing with grey: footage with a grey band is a broken file.
+// The warnings that lose no pixels pass.
+void onMessage(j_common_ptr info, int level) {
+    const bool warning = level < 0;
+    const int code = info->err->msg_code;
+    if (warning && code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM && code != JWRN_BOGUS_ICC) onError(info);
+}
+
+struct ClosedFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 }  // namespace
 
-emulator::RgbaImage readJpeg(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) throw emulator::ImageError(path + ": cannot open: " + std::strerror(errno));
-
+emulator::RgbaImage readJpeg(std::FILE* file, const std::string& name) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -43,19 +50,20 @@ emulator::RgbaImage readJpeg(const std::string& path) {
     std::vector<JSAMPLE> row;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        throw emulator::ImageError(path + ": not a readable JPEG: " + errors.message);
+        throw emulator::ImageError(name + ": not a readable JPEG: " + errors.message);
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file.get());
+    jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
-    if (info.image_width > maxSide || info.image_height > maxSide) {
+    if (info.image_width > emulator::maxImageSide || info.image_height > emulator::maxImageSide) {
         const std::string size = std::to_string(info.image_width) + " x " + std::to_string(info.image_height);
         jpeg_destroy_decompress(&info);
-        throw emulator::ImageError(path + ": " + size + " pixels is larger than footage may be (16384 a side)");
+        throw emulator::ImageError(name + ": " + size + " pixels is larger than footage may be (" +
+                                   std::to_string(emulator::maxImageSide) + " a side)");
     }
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
-        throw emulator::ImageError(path + ": a CMYK JPEG; save it as RGB");
+        throw emulator::ImageError(name + ": a CMYK JPEG; save it as RGB");
     }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -73,6 +81,12 @@ emulator::RgbaImage readJpeg(const std::string& path) {
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return std::move(*image);
+}
+
+emulator::RgbaImage readJpeg(const std::string& path) {
+    const std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw emulator::ImageError(path + ": cannot open: " + std::strerror(errno));
+    return readJpeg(file.get(), path);
 }
 
 }  // namespace scene::footage

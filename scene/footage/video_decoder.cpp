@@ -9,8 +9,6 @@ namespace scene::footage {
 
 namespace {
 
-constexpr long maxSide = 16384;
-
 // ffmpeg's last words on one line, so the message stays one line.
 std::string lastWords(const platform::ChildProcess& ffmpeg) {
     std::string text = ffmpeg.errorTail(2);
@@ -69,7 +67,8 @@ bool VideoDecoder::next() {
         else if (line.rfind("HEIGHT ", 0) == 0) height = value("HEIGHT ");
         else if (line.rfind("DEPTH ", 0) == 0) depth = value("DEPTH ");
     }
-    if (header.rfind("P7\n", 0) != 0 || depth != 4 || width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+    if (header.rfind("P7\n", 0) != 0 || depth != 4 || width <= 0 || height <= 0 || width > emulator::maxImageSide ||
+        height > emulator::maxImageSide)
         throw emulator::ImageError(path_ + ": ffmpeg gave frame " + std::to_string(index_ + 1) +
                                    " in a form this command does not read");
     image_.width = static_cast<int>(width), image_.height = static_cast<int>(height);

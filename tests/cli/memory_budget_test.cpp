@@ -2,6 +2,8 @@
 // takes, and the number of workers it leaves room for.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "cli/command_run.h"
 #include "frames/image_writer.h"
 #include "frames/memory_budget.h"
@@ -30,6 +32,9 @@ const PeakCase peakCases[] = {
        "effects": [{"Mask": 1, "Original Path > Enable": true}, {"Mask": 2, "Original Path > Enable": true}]})"},
     {"Footage", R"({"width": 2048, "height": 1024, "layer": {"type": "image", "image": "footage.png",
        "masks": [{"path": "M 100 100 C 900 0 1200 1000 1900 900"}]}, "effect": {"Mask": 1}})"},
+    // Every process decodes the whole still to place it on the small layer.
+    {"LargeStillOnASmallLayer", R"({"width": 256, "height": 256, "layer": {"type": "image", "image": "large.png",
+       "fit": "contain", "masks": [{"path": "M 10 10 C 90 0 120 200 190 190"}]}, "effect": {"Mask": 1}})"},
 };
 
 void PrintTo(const PeakCase& c, std::ostream* out) { *out << c.name; }
@@ -45,8 +50,11 @@ TEST_P(FramePeak, StaysWithinTheEstimate) {
 #endif
     TempFolder folder, capture;
     writeFile(folder.file("scene.json"), GetParam().scene);
-    auto footage = emulator::OwnedWorld::create(2048, 1024, PF_PixelFormat_ARGB32, false);
-    frames::writeFrame(footage.world(), footage.format(), frames::FrameFileType::Png8, folder.file("footage.png"));
+    for (const auto& [name, width, height] : {std::tuple{"footage.png", 2048, 1024}, std::tuple{"large.png", 4096, 4096}}) {
+        if (GetParam().scene.find(name) == std::string::npos) continue;
+        auto footage = emulator::OwnedWorld::create(width, height, PF_PixelFormat_ARGB32, false);
+        frames::writeFrame(footage.world(), footage.format(), frames::FrameFileType::Png8, folder.file(name));
+    }
 
     const CommandResult r = runCommand({"render", "scene.json", "--jobs", "1", "-o", "out"}, folder.file(""),
                                        capture.file("run"));

@@ -76,6 +76,40 @@ TEST(ReadPng, ConvertsEveryColourTypeToRgba8) {
     }
 }
 
+// Interlaced files are decoded whole, the others row by row: both ways give
+// the same pixels.
+TEST(ReadPng, InterlacedAndPlainFilesReadAlike) {
+    const int width = 5, height = 4;
+    std::vector<png_byte> pixels;
+    for (int i = 0; i < width * height * 3; ++i) pixels.push_back(static_cast<png_byte>(i * 11));
+    TempFolder folder;
+    std::vector<std::vector<std::uint8_t>> decoded;
+    for (const int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+        const std::string path = folder.file("in.png");
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_bytep> rows;
+        for (int y = 0; y < height; ++y) rows.push_back(pixels.data() + y * width * 3);
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        const RgbaImage image = readPng(path);
+        ASSERT_EQ(width, image.width);
+        ASSERT_EQ(height, image.height);
+        decoded.push_back(image.rgba);
+    }
+    EXPECT_EQ(decoded[0], decoded[1]);
+    EXPECT_EQ(decoded[0][4 * 6], pixels[3 * 6]);  // (1, 1), red
+    EXPECT_EQ(decoded[0][4 * 6 + 3], 255);
+}
+
 TEST(ReadPng16, KeepsSixteenBitsAndWidensEightExactly) {
     TempFolder folder;
     const std::string deep = folder.file("deep.png"), shallow = folder.file("shallow.png");
