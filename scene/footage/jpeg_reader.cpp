@@ -69,13 +69,16 @@ emulator::RgbaImage readJpeg(std::FILE* file, const std::string& name) {
     jpeg_start_decompress(&info);
     image->width = static_cast<int>(info.output_width);
     image->height = static_cast<int>(info.output_height);
-    image->rgba.assign(static_cast<std::size_t>(image->width) * image->height * 4, 255);
+    // Reserved whole but filled row by row: a file that ends early costs
+    // only the rows it held.
+    const std::size_t rowBytes = static_cast<std::size_t>(image->width) * 4;
+    image->rgba.reserve(rowBytes * image->height);
     row.resize(static_cast<std::size_t>(info.output_width) * info.output_components);
     while (info.output_scanline < info.output_height) {
-        const std::size_t y = info.output_scanline;
         JSAMPROW rows[1] = {row.data()};
         jpeg_read_scanlines(&info, rows, 1);
-        std::uint8_t* out = image->rgba.data() + y * image->width * 4;
+        image->rgba.resize(image->rgba.size() + rowBytes, 255);
+        std::uint8_t* out = image->rgba.data() + image->rgba.size() - rowBytes;
         for (int x = 0; x < image->width; ++x) std::memcpy(out + x * 4, row.data() + x * 3, 3);
     }
     jpeg_finish_decompress(&info);
