@@ -53,6 +53,8 @@ const HostileCase hostileCases[] = {
      "scene.json:2:605: lists and objects nested more than 100 deep"},
     {"Latin1", "{\"width\": 64, \"height\": 48,\n  \"name\": \"caf\xE9\", " + shapeLayer + "}",
      "scene.json:2:15: the byte 0xE9 is not UTF-8"},
+    {"Latin1AfterByteOrderMark", "\xEF\xBB\xBF{\"name\": \"\xE9\", \"width\": 64, \"height\": 48, " + shapeLayer + "}",
+     "scene.json:1:11: the byte 0xE9 is not UTF-8"},
     {"Latin1AfterUtf8", "{\"name\": \"\xC3\xA9t\xE9\", \"width\": 64, \"height\": 48, " + shapeLayer + "}",
      "scene.json:1:13: the byte 0xE9 is not UTF-8"},
     {"Utf8Overlong", "{\"name\": \"\xC0\xAF\", \"width\": 64, \"height\": 48, " + shapeLayer + "}",
