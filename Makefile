@@ -60,21 +60,29 @@ test-tsan: deps
 	cmake --build build-tsan -j$(JOBS) --target unit_threads_tests module_threads_tests emulator_threads_tests cli_threads_tests
 	ctest --test-dir build-tsan -j$(JOBS) $(CTEST_FLAGS) -L threads
 
-# The parsers of outside input (SVG path data, SVG files, scene files, farm manifests, the studio's requests) under libFuzzer.
+# The parsers of outside input (SVG path data, SVG files, scene files, farm manifests, the studio's
+# requests, PNG and JPEG footage) under libFuzzer.
 FUZZ_SECONDS ?= 20
 FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -timeout=30 -artifact_prefix=build-fuzz/finds/
+# Footage up to the size limit decodes to 1 GB, beside libjpeg's coefficients
+# for a progressive file: more than libFuzzer's default 2 GB allows.
+FOOTAGE_FUZZ = -max_len=4096 -rss_limit_mb=4096
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKNOTWISP_SANITIZE=address,undefined,fuzzer-no-link -DKNOTWISP_FUZZ=ON -DKNOTWISP_BENCH=OFF -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j$(JOBS) --target svg_path_fuzz svg_file_fuzz scene_fuzz farm_manifest_fuzz studio_request_fuzz
-	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/svg-file build-fuzz/corpus/scene build-fuzz/corpus/farm-manifest build-fuzz/corpus/studio build-fuzz/finds
+	cmake --build build-fuzz -j$(JOBS) --target svg_path_fuzz svg_file_fuzz scene_fuzz farm_manifest_fuzz \
+	  studio_request_fuzz png_footage_fuzz jpeg_footage_fuzz
+	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/svg-file build-fuzz/corpus/scene build-fuzz/corpus/farm-manifest \
+	  build-fuzz/corpus/studio build-fuzz/corpus/png-footage build-fuzz/corpus/jpeg-footage build-fuzz/finds
 	@# The targets run side by side; any one's find fails the run.
 	build-fuzz/bin/svg_path_fuzz $(FUZZ_RUN) build-fuzz/corpus/svg tests/fuzz/corpus/svg & a=$$!; \
 	build-fuzz/bin/svg_file_fuzz $(FUZZ_RUN) -max_len=8192 build-fuzz/corpus/svg-file tests/fuzz/corpus/svg-file & b=$$!; \
 	build-fuzz/bin/scene_fuzz $(FUZZ_RUN) -max_len=4096 build-fuzz/corpus/scene tests/fuzz/corpus/scene & c=$$!; \
 	build-fuzz/bin/farm_manifest_fuzz $(FUZZ_RUN) -max_len=4096 build-fuzz/corpus/farm-manifest tests/fuzz/corpus/farm-manifest & d=$$!; \
 	build-fuzz/bin/studio_request_fuzz $(FUZZ_RUN) -max_len=4096 build-fuzz/corpus/studio tests/fuzz/corpus/studio & e=$$!; \
-	status=0; for p in $$a $$b $$c $$d $$e; do wait $$p || status=1; done; exit $$status
+	build-fuzz/bin/png_footage_fuzz $(FUZZ_RUN) $(FOOTAGE_FUZZ) build-fuzz/corpus/png-footage tests/fuzz/corpus/png-footage & f=$$!; \
+	build-fuzz/bin/jpeg_footage_fuzz $(FUZZ_RUN) $(FOOTAGE_FUZZ) build-fuzz/corpus/jpeg-footage tests/fuzz/corpus/jpeg-footage & g=$$!; \
+	status=0; for p in $$a $$b $$c $$d $$e $$f $$g; do wait $$p || status=1; done; exit $$status
 
 # CI: every target for a minute, growing a scratch copy of the kept corpus; a
 # find (a crash, a leak, an input slower than the timeout) fails the run and is
