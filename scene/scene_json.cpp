@@ -68,7 +68,7 @@ std::string syntaxProblem(const std::string& what) {
 
 // Notices keys given twice, which the parser would silently resolve to the
 // last, and stops at nesting deeper than maxDepth.
-class DuplicateKeys {
+class DocumentChecks {
 public:
     bool operator()(int, Json::parse_event_t event, Json& parsed) {
         using E = Json::parse_event_t;
@@ -93,7 +93,7 @@ public:
         }
         return true;
     }
-    const std::string& first() const { return first_; }
+    const std::string& firstKeyTwice() const { return first_; }
 
 private:
     struct Frame {
@@ -145,10 +145,10 @@ JsonPath JsonPath::index(std::size_t i) const {
 
 Json parseJson(const std::string& text, const std::string& label) {
     requireUtf8(text, label);
-    DuplicateKeys duplicates;
+    DocumentChecks checks;
     Json document;
     try {
-        document = Json::parse(text, std::ref(duplicates));
+        document = Json::parse(text, std::ref(checks));
     } catch (const TooDeep&) {
         throw platform::InputError(label + ":" + textPosition(text, tooDeepAt(text)) +
                                    ": lists and objects nested more than " + std::to_string(maxDepth) +
@@ -161,8 +161,8 @@ Json parseJson(const std::string& text, const std::string& label) {
         throw platform::InputError(label + ":" + lineAndColumn(text, number->offset + 1) + ": " + number->text +
                          " is too large for a number; expected one within about 1.8e308");
     }
-    if (!duplicates.first().empty())
-        throw platform::InputError(label + ": " + duplicates.first() + ": given twice; give each key once");
+    if (!checks.firstKeyTwice().empty())
+        throw platform::InputError(label + ": " + checks.firstKeyTwice() + ": given twice; give each key once");
     return document;
 }
 
