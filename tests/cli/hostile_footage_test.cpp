@@ -104,7 +104,9 @@ TEST_P(HostileFootage, StopsTheRenderNamingTheFile) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(folder.file("out"))) << "something was written";
     // Refused from the header: no process came near the pixels it claims.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // their shadow memory is no measure
     EXPECT_LT(r.peakKilobytes, 100 * 1024) << r.peakKilobytes << " KB at the peak";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, HostileFootage, ::testing::ValuesIn(footageCases),
