@@ -24,6 +24,9 @@ constexpr std::uint64_t processBytes = 48ull << 20;
 // temporary world; each effect after it also the output of the one before.
 constexpr std::uint64_t worldsForOneEffect = 4;
 constexpr std::uint64_t worldsForSeveral = 5;
+// A later mask of "Mask": "all" also holds the cleared layer it draws on,
+// while the diagram it is put over waits.
+constexpr std::uint64_t worldsForDiagram = 6;
 constexpr std::uint64_t surfacesPerFrame = 3;
 constexpr std::uint64_t surfacePixelBytes = 4;  // cairo's ARGB32
 
@@ -118,6 +121,8 @@ std::uint64_t framePixels(const scene::Scene& scene) {
 }
 
 std::uint64_t worldsPerFrame(const scene::Scene& scene) {
+    for (const scene::EffectSettings& effect : scene.effects)
+        if (effect.allMask > 1) return worldsForDiagram;
     return scene.effects.size() > 1 ? worldsForSeveral : worldsForOneEffect;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/input_error.h"
 #include "scene/scene_effect.h"
+#include "emulator/worlds/compositing.h"
 
 namespace scene {
 
@@ -36,27 +37,54 @@ void EffectStack::checkViolations(std::size_t instance, const std::string& durin
     throw platform::RenderFailure(message);
 }
 
-emulator::OwnedWorld EffectStack::render(long frame) {
+emulator::OwnedWorld EffectStack::renderInstance(std::size_t instance, long frame, const emulator::OwnedWorld* input) {
     const std::string during = "frame " + std::to_string(frame);
+    emulator::RenderResult result = hosts_[instance]->render(static_cast<A_long>(frame), input);
+    if (result.err)
+        throw platform::RenderFailure(place(instance) + during + ": the effect failed to render: " +
+                                      emulator::errorName(result.err) +
+                                      (result.err == PF_Err_OUT_OF_MEMORY ? ": memory ran out" : ""));
+    checkViolations(instance, during);
+    // The host's record of the frame's calls has served its checks; kept, it
+    // would grow with every frame of a long render (a few per vertex).
+    hosts_[instance]->services().callLog().clear();
+    return std::move(result.output);
+}
+
+void EffectStack::drawOver(std::size_t instance, long frame, emulator::OwnedWorld& diagram) {
+    // Drawn on a cleared copy of the layer, so the layer's own pixels come in
+    // once (through the first mask) and each later mask adds only its marks.
+    emulator::OwnedWorld clear = emulator::OwnedWorld::create(diagram.width(), diagram.height(), diagram.format(), true);
+    const emulator::OwnedWorld marks = renderInstance(instance, frame, &clear);
+    PF_CompositeMode over{};
+    over.xfer = PF_Xfer_IN_FRONT;
+    over.opacity = 255;
+    const PF_Err err = emulator::transferRect(marks.world(), marks.format(), nullptr, over, PF_MF_Alpha_STRAIGHT, 0, 0,
+                                              diagram.world(), diagram.format(),
+                                              &hosts_[instance]->services().iterationPool());
+    if (err)
+        throw platform::RenderFailure(place(instance) + "frame " + std::to_string(frame) +
+                                      ": putting the mask's marks over the diagram: " + emulator::errorName(err));
+}
+
+emulator::OwnedWorld EffectStack::render(long frame) {
     std::unique_ptr<emulator::OwnedWorld> previous;
     if (scene_.footage && scene_.footage->moves()) {
         try {
             auto layer = scene_.footage->layerAt(frame);
             if (layer.get() != hosts_[0]->services().layer()) hosts_[0]->services().setLayer(std::move(layer));
         } catch (const emulator::ImageError& e) {
-            throw platform::RenderFailure(scene_.label + ": " + during + ": " + e.what());
+            throw platform::RenderFailure(scene_.label + ": frame " + std::to_string(frame) + ": " + e.what());
         }
     }
     for (std::size_t i = 0; i < hosts_.size(); ++i) {
-        emulator::RenderResult result = hosts_[i]->render(static_cast<A_long>(frame), previous.get());
-        if (result.err)
-            throw platform::RenderFailure(place(i) + during + ": the effect failed to render: " + emulator::errorName(result.err) +
-                                (result.err == PF_Err_OUT_OF_MEMORY ? ": memory ran out" : ""));
-        checkViolations(i, during);
-        // The host's record of the frame's calls has served its checks; kept, it
-        // would grow with every frame of a long render (a few per vertex).
-        hosts_[i]->services().callLog().clear();
-        previous = std::make_unique<emulator::OwnedWorld>(std::move(result.output));
+        // The later masks of an "all" entry draw into its diagram; everything
+        // else takes the one before it as its input, as a layer's effects chain.
+        if (previous && scene_.effects[i].allMask > 1) {
+            drawOver(i, frame, *previous);
+            continue;
+        }
+        previous = std::make_unique<emulator::OwnedWorld>(renderInstance(i, frame, previous.get()));
     }
     return std::move(*previous);
 }

@@ -1,6 +1,8 @@
 // A scene's effect instances as a host keeps a layer's effects: each its own
 // applied effect with its own parameters, rendered in order, every instance
-// taking the one before it as its input.
+// taking the one before it as its input. The copies of a "Mask": "all" entry
+// draw one diagram instead: the first on that input, each later one on a
+// cleared copy of the layer, its result put over the diagram.
 #pragma once
 
 #include <memory>
@@ -26,6 +28,8 @@ public:
     emulator::OwnedWorld render(long frame);
 
 private:
+    emulator::OwnedWorld renderInstance(std::size_t instance, long frame, const emulator::OwnedWorld* input);
+    void drawOver(std::size_t instance, long frame, emulator::OwnedWorld& diagram);
     void checkViolations(std::size_t instance, const std::string& during);
     std::string place(std::size_t instance) const;
 

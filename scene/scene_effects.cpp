@@ -26,7 +26,8 @@ void addInstance(const Field& field, const std::string& title, std::size_t maskC
     for (std::size_t m = 1; m <= maskCount; ++m) {
         Json settings = field.json();
         settings["Mask"] = m;
-        out.push_back({std::move(settings), field.path(), title + (title.empty() ? "" : ", ") + "mask " + std::to_string(m)});
+        out.push_back({std::move(settings), field.path(), title + (title.empty() ? "" : ", ") + "mask " + std::to_string(m),
+                       m, maskCount});
     }
 }
 

@@ -1,5 +1,5 @@
 // Several effect instances over one layer: each sees the one before it, the
-// one-instance forms agree, "Mask": "all" is the list written out, and bad
+// one-instance forms agree, "Mask": "all" is one instance per mask, and bad
 // instances are named by their place.
 #include <gtest/gtest.h>
 
@@ -60,9 +60,10 @@ TEST(EffectStack, AllMasksIsOneInstancePerMaskInOrder) {
     EXPECT_EQ(all.effects[0].settings["Mask"], 1);
     EXPECT_EQ(all.effects[1].settings["Mask"], 2);
     EXPECT_EQ(all.effects[1].title, "effects[0], mask 2");
+    EXPECT_EQ(all.effects[1].allMask, 2u);
+    EXPECT_EQ(all.effects[1].allMasks, 2u);
     EXPECT_TRUE(sameBytes(renderFrame(sceneWith(std::string(R"("effect": {"Mask": "all", )") + markSettings + "}")),
-                          renderFrame(sceneWith(std::string(R"("effects": [{"Mask": 1, )") + markSettings +
-                                                R"(}, {"Mask": 2, )" + markSettings + "}]"))));
+                          renderFrame(sceneWith(std::string(R"("effects": [{"Mask": "all", )") + markSettings + "}]"))));
 }
 
 TEST(EffectStack, BadInstancesAreNamedByTheirPlace) {
