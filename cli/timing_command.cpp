@@ -9,7 +9,7 @@
 #include "frames/module_locator.h"
 #include "scene/param_describe.h"
 #include "scene/reveal_timing.h"
-#include "scene/scene_effect.h"
+#include "scene/scene_timing.h"
 #include "scene/scene_warnings.h"
 #include "cli/setting_notes.h"
 
@@ -88,8 +88,9 @@ void printRevealTiming(const scene::RevealTiming& t, const scene::Scene& scene, 
         case scene::RevealTiming::State::Animated: break;
     }
     out << "\n  Completion: " << keyframesText(t.keyframes) << "\n  Stagger: " << scene::numberText(t.stagger) << " frames: "
-        << (t.stagger > 0 ? "each vertex (and each outline) starts that much after the one before it"
-                          : "every vertex reveals at once")
+        << (t.stagger <= 0                      ? "every vertex reveals at once"
+            : t.source.rfind("all ", 0) == 0 ? "each vertex starts that much after the one before it, mask after mask"
+                                             : "each vertex (and each outline) starts that much after the one before it")
         << "\n";
     printTable(t, out);
     if (!t.perPath) out << "  (Order Modifier Random shuffles which outline goes when; the totals still hold)\n";
@@ -129,14 +130,14 @@ int runTiming(const TimingOptions& options) {
         const std::string module = frames::locateModule(options.plugin);
         scene::printWarnings(scene, std::cerr);
         printSettingNotes(scene, module, std::cerr);
-        // Each instance as the host keeps a layer's effects: its own parameters, its own timing.
-        for (std::size_t i = 0; i < scene.effects.size(); ++i) {
-            emulator::Host host(module);
-            scene::applyScene(host, scene, i);
-            if (scene.effects.size() > 1)
-                std::cout << (i ? "\n" : "") << "Effect " << i + 1 << " of " << scene.effects.size() << " ("
-                          << scene.effects[i].title << ")\n";
-            printRevealTiming(scene::measureRevealTiming(host, scene), scene, std::cout);
+        // Each entry as the host keeps a layer's effects, its own parameters and
+        // timing; a "Mask": "all" entry is one diagram.
+        const std::vector<scene::EntryTiming> entries = scene::measureSceneTiming(module, scene);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries.size() > 1)
+                std::cout << (i ? "\n" : "") << "Effect " << i + 1 << " of " << entries.size() << " ("
+                          << entries[i].title << ")\n";
+            printRevealTiming(entries[i].timing, scene, std::cout);
         }
         return 0;
     });

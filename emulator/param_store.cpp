@@ -196,6 +196,7 @@ ParamValue ParamStore::valueAt(int index, double frame) const {
     const Entry& e = entries_.at(index);
     const auto& k = e.keyframes;
     if (k.empty()) return e.value;
+    frame -= e.timeOffset;
     if (frame <= k.front().frame) return k.front().value;
     if (frame >= k.back().frame) return k.back().value;
     auto next = std::upper_bound(k.begin(), k.end(), frame,

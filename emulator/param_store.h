@@ -89,6 +89,12 @@ public:
     int keyframeCount(int index) const { return static_cast<int>(entries_.at(index).keyframes.size()); }
     const std::vector<Keyframe>& keyframes(int index) const { return entries_.at(index).keyframes; }
 
+    // A parameter whose stream the host reads `frames` late: every value of it
+    // is the one at frame - frames. The time moves first; keyframes are then
+    // interpolated as at any other time.
+    void setTimeOffset(int index, double frames) { entries_.at(index).timeOffset = frames; }
+    double timeOffset(int index) const { return entries_.at(index).timeOffset; }
+
     // Sliders and colours follow their keys' interpolation (linear, eased or
     // held; see SegmentCurve), held to the slider's valid range and to 0-255
     // per colour channel; the others hold until the next key; before the first
@@ -107,6 +113,7 @@ private:
         std::vector<Keyframe> keyframes;
         std::string names;  // owned copy of a popup's choices or a checkbox's label
         bool refused = false;  // a slot kept for a parameter this host does not offer
+        double timeOffset = 0;  // frames
     };
     std::deque<Entry> entries_;
     bool offersMasks_ = true;

@@ -1,6 +1,7 @@
 #include "scene/effect_stack.h"
 
 #include "platform/input_error.h"
+#include "scene/diagram_rhythm.h"
 #include "scene/scene_effect.h"
 #include "emulator/worlds/compositing.h"
 
@@ -39,6 +40,7 @@ void EffectStack::checkViolations(std::size_t instance, const std::string& durin
 
 emulator::OwnedWorld EffectStack::renderInstance(std::size_t instance, long frame, const emulator::OwnedWorld* input) {
     const std::string during = "frame " + std::to_string(frame);
+    delayDiagramCompletion(*hosts_[instance], scene_, instance, frame);
     emulator::RenderResult result = hosts_[instance]->render(static_cast<A_long>(frame), input);
     if (result.err)
         throw platform::RenderFailure(place(instance) + during + ": the effect failed to render: " +

@@ -158,50 +158,55 @@ private:
     double frame_;
 };
 
-}  // namespace
-
-RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
-    emulator::HostServices& services = host.services();
-    const long frame = scene.frames.first;
-    const Reader read(services, scene, frame);
-    const int completion = read.index("Animation > Completion");
-
+// Completion's keyframes and value, and the stagger, as the instance holds them.
+RevealTiming settingsOf(const emulator::ParamStore& store, const Reader& read, int completion) {
     RevealTiming timing;
-    timing.keyframes = services.params().keyframes(completion);
+    timing.keyframes = store.keyframes(completion);
     timing.completion = timing.keyframes.empty() ? read.number("Animation > Completion")
                                                  : timing.keyframes.back().value.number;
     timing.stagger = read.number("Animation > Stagger (frames)");
+    return timing;
+}
 
+// How long before the frame each of the effect's Completion check-outs reads,
+// in check-out order, the host's own late reading of the stream included.
+std::vector<A_long> completionDelays(emulator::Host& host, const Scene& scene, int completion, long frame) {
+    emulator::HostServices& services = host.services();
     services.callLog().clear();
     const emulator::RenderResult rendered = host.render(static_cast<A_long>(frame));
     if (rendered.err)
         throw platform::RenderFailure(scene.label + ": frame " + std::to_string(frame) +
-                            ": the effect failed to render: " + emulator::errorName(rendered.err));
-    const A_long now = services.settings().timeBase.timeOfFrame(static_cast<A_long>(frame));
+                                      ": the effect failed to render: " + emulator::errorName(rendered.err));
+    const emulator::TimeBase& base = services.settings().timeBase;
+    const A_long now = base.timeOfFrame(static_cast<A_long>(frame));
+    const auto late = static_cast<A_long>(std::llround(services.params().timeOffset(completion) * base.timeStep));
     std::vector<A_long> delays;
     for (const emulator::CallRecord& call : services.callLog().calls("checkout_param"))
-        if (call.index == completion) delays.push_back(now - call.time);
+        if (call.index == completion) delays.push_back(now - call.time + late);
     services.callLog().clear();
+    return delays;
+}
 
-    // The geometry the effect was handed for that frame.
-    std::vector<emulator::PathShape> shapes;
-    const bool text = services.layer()->kind == emulator::LayerKind::Text;
+// The geometry the effect was handed for the frame: the text's outlines, or
+// the chosen mask (none when the layer passes through).
+std::vector<emulator::PathShape> drawnShapes(emulator::HostServices& services, const Reader& read, bool text,
+                                             RevealTiming& timing) {
     if (text) {
-        shapes = services.geometry().textOutlines();
         timing.source = "text layer";
-    } else {
-        const auto id = static_cast<PF_PathID>(read.number("Mask"));
-        const emulator::PathShape* mask =
-            id ? services.geometry().mask(id, services.settings().downsampleX, services.settings().downsampleY)
-               : nullptr;
-        if (!mask) return timing;  // nothing drawn: the layer passes through
-        shapes.push_back(*mask);
-        timing.source = "mask " + std::to_string(id);
+        return services.geometry().textOutlines();
     }
-    // The effect samples once per vertex it reads (a mask's end vertex too),
-    // then once per text outline.
-    std::vector<int> counts;
-    int sampledVertices = 0;
+    const auto id = static_cast<PF_PathID>(read.number("Mask"));
+    const emulator::PathShape* mask =
+        id ? services.geometry().mask(id, services.settings().downsampleX, services.settings().downsampleY) : nullptr;
+    if (!mask) return {};
+    timing.source = "mask " + std::to_string(id);
+    return {*mask};
+}
+
+// One row per path; returns how many times the effect samples each path's
+// vertices (a mask's end vertex too).
+std::vector<int> addPathRows(const std::vector<emulator::PathShape>& shapes, bool text, RevealTiming& timing) {
+    std::vector<int> sampled;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const emulator::PathShape& shape = shapes[i];
         PathTiming path;
@@ -209,19 +214,18 @@ RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
         path.segments = shape.segmentCount();
         // A mask's end vertex repeats vertex 0 on a closed path and is marked once.
         path.vertices = text ? path.segments : path.segments + (shape.reportedOpen() ? 1 : 0);
-        sampledVertices += text ? path.segments : path.segments + 1;
-        counts.push_back(text ? path.segments : path.segments + 1);
+        sampled.push_back(text ? path.segments : path.segments + 1);
         timing.paths.push_back(path);
     }
-    if (!read.on("Animation > Enable")) return timing;
-    timing.state = timing.keyframes.empty() ? RevealTiming::State::Constant : RevealTiming::State::Animated;
+    return sampled;
+}
 
-    const std::size_t outlines = text ? shapes.size() : 0;
-    if (delays.size() != static_cast<std::size_t>(sampledVertices) + outlines)
-        throw platform::RenderFailure(scene.label + ": the effect checked out Completion " + std::to_string(delays.size()) +
-                            " times for " + std::to_string(sampledVertices) + " vertices and " +
-                            std::to_string(outlines) + " outlines; cannot tell which is which");
-
+// What shows of the drawing, each with the delay it samples Completion at:
+// a vertex through its mark, or through handles where it has any; an outline
+// or a mask through its stroke.
+std::vector<Element> shownElements(const std::vector<emulator::PathShape>& shapes, const std::vector<int>& sampled,
+                                   const std::vector<A_long>& delays, const Reader& read, bool text, A_long late,
+                                   RevealTiming& timing) {
     // Which vertex each sample times: vertices in path order, reversed by
     // Reverse; outline slot j strokes the outline the order puts at j.
     const std::string order = read.choice("Animation > Order Modifier");
@@ -233,11 +237,10 @@ RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
     };
     std::vector<Position> positions;
     for (std::size_t i = 0; i < shapes.size(); ++i)
-        for (int j = 0; j < counts[i]; ++j)
+        for (int j = 0; j < sampled[i]; ++j)
             positions.push_back({static_cast<int>(i), &shapes[i].vertices[j % shapes[i].vertices.size()]});
     if (reversed) std::reverse(positions.begin(), positions.end());
 
-    // A vertex shows through its mark, or through handles where it has any.
     const bool vertexMarks = read.choice("Vertices > Style") != "None";
     const bool handles = read.on("Handles > Enable");
     const bool stroke = read.on("Original Path > Enable") && read.on("Original Path > Animate");
@@ -249,16 +252,23 @@ RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
         const bool hasHandle = v.tan_in_x != v.x || v.tan_in_y != v.y || v.tan_out_x != v.x || v.tan_out_y != v.y;
         if (vertexMarks || (handles && hasHandle)) elements.push_back({delays[k], timing.perPath ? positions[k].path : -1});
     }
+    const std::size_t outlines = text ? shapes.size() : 0;
+    const std::size_t sampledVertices = positions.size();
     if (stroke && text)
         for (std::size_t j = 0; j < outlines; ++j) {
             const int drawn = reversed ? static_cast<int>(outlines - 1 - j) : static_cast<int>(j);
             elements.push_back({delays[sampledVertices + j], timing.perPath ? drawn : -1});
         }
-    if (stroke && !text) elements.push_back({0, 0});  // a mask is stroked at the frame's own Completion
+    // A mask is stroked at the Completion of the frame as the host hands it in.
+    if (stroke && !text) elements.push_back({late, 0});
+    return elements;
+}
 
-    const PF_FloatSliderDef& range = services.params().definition(completion).u.fs_d;
+// Each element's first showing and final frames, gathered per path and for
+// the whole; Completion's curve is held to its valid range.
+void timeElements(const std::vector<Element>& elements, A_long step, const PF_FloatSliderDef& range,
+                  RevealTiming& timing) {
     const CompletionCurve curve(timing.keyframes, timing.completion, range.valid_min, range.valid_max);
-    const A_long step = services.settings().timeBase.timeStep;
     for (const Element& e : elements) {
         const long start = startFrame(curve, e.delay, step);
         const long complete = completeFrame(curve, e.delay, step);
@@ -269,6 +279,37 @@ RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
         p.start = std::min(p.start, start);
         p.complete = std::max(p.complete, complete);
     }
+}
+
+}  // namespace
+
+RevealTiming measureRevealTiming(emulator::Host& host, const Scene& scene) {
+    emulator::HostServices& services = host.services();
+    const long frame = scene.frames.first;
+    const Reader read(services, scene, frame);
+    const int completion = read.index("Animation > Completion");
+    RevealTiming timing = settingsOf(services.params(), read, completion);
+    const std::vector<A_long> delays = completionDelays(host, scene, completion, frame);
+
+    const bool text = services.layer()->kind == emulator::LayerKind::Text;
+    const std::vector<emulator::PathShape> shapes = drawnShapes(services, read, text, timing);
+    if (timing.source.empty()) return timing;  // nothing drawn: the layer passes through
+    const std::vector<int> sampled = addPathRows(shapes, text, timing);
+    if (!read.on("Animation > Enable")) return timing;
+    timing.state = timing.keyframes.empty() ? RevealTiming::State::Constant : RevealTiming::State::Animated;
+
+    std::size_t sampledVertices = 0;
+    for (const int n : sampled) sampledVertices += static_cast<std::size_t>(n);
+    const std::size_t outlines = text ? shapes.size() : 0;
+    if (delays.size() != sampledVertices + outlines)
+        throw platform::RenderFailure(scene.label + ": the effect checked out Completion " + std::to_string(delays.size()) +
+                                      " times for " + std::to_string(sampledVertices) + " vertices and " +
+                                      std::to_string(outlines) + " outlines; cannot tell which is which");
+
+    const emulator::TimeBase& base = services.settings().timeBase;
+    const auto late = static_cast<A_long>(std::llround(services.params().timeOffset(completion) * base.timeStep));
+    timeElements(shownElements(shapes, sampled, delays, read, text, late, timing), base.timeStep,
+                 services.params().definition(completion).u.fs_d, timing);
     return timing;
 }
 

@@ -71,6 +71,14 @@ std::string maskScene(const std::string& path, const std::string& effect) {
   "effect": {"Mask": 1, "Animation > Enable": true, )" + effect + "}}";
 }
 
+// Three masks drawn as one diagram: closed (3 marked vertices), open (3), closed (4).
+std::string diagramScene(const std::string& effect) {
+    return R"({"name": "scene", "width": 160, "height": 100, "frames": [0, 60],
+  "layer": {"type": "shape", "masks": [{"path": "M 10 10 L 60 10 L 60 40 Z"},
+    {"path": "M 80 20 C 100 0 120 0 140 20 L 150 60"}, {"path": "M 20 60 L 70 60 L 70 90 L 20 90 Z"}]},
+  "effect": {"Mask": "all", "Animation > Enable": true, )" + effect + "}}";
+}
+
 const char* closedMask = "M 10 10 L 80 10 L 80 60 Z";
 const char* curvedClosedMask = "M 20 50 C 20 20 60 20 60 50 C 60 80 100 80 100 50 C 100 20 20 80 20 50 Z";
 const char* openMask = "M 10 50 C 40 0 80 0 110 50 S 150 90 150 20";
@@ -119,6 +127,15 @@ const TimingCase timingCases[] = {
                                                      "Animation > Stagger (frames)": 2)j"), 0},
     {"NeverReachesFull", maskScene(openMask, R"j("Animation > Completion": {"keyframes": [[0, 0], [5, 60]]},
                                                "Animation > Stagger (frames)": 1)j"), 0},
+    {"MaskDiagram", diagramScene(R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                   "Animation > Stagger (frames)": 1.5)j"), 0},
+    {"MaskDiagramReversedWithStroke", diagramScene(R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                                     "Animation > Stagger (frames)": 2,
+                                                     "Animation > Order Modifier": "Reverse",
+                                                     "Original Path > Enable": true)j"), 0},
+    {"MaskDiagramStrokeOnly", diagramScene(R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                             "Animation > Stagger (frames)": 2, "Vertices > Style": "None",
+                                             "Handles > Enable": false, "Original Path > Enable": true)j"), 0},
 };
 
 void PrintTo(const TimingCase& c, std::ostream* out) { *out << c.name; }
@@ -185,6 +202,44 @@ TEST(TimingReport, TimesEachEffectInstanceOnItsOwn) {
     EXPECT_EQ(r.out.rfind("Effect 1 of 2 (effects[0])", 0), 0u) << r.out;
     EXPECT_EQ(parseReport(r.out.substr(0, second)).complete, 6) << r.out;
     EXPECT_EQ(parseReport(r.out.substr(second)).complete, 10) << "three vertices, two frames apart: " << r.out;
+}
+
+struct MaskRow {
+    int vertices;
+    long start, complete;
+};
+
+std::vector<MaskRow> maskRows(const std::string& out) {
+    std::vector<MaskRow> rows;
+    const std::regex row(R"(\n  mask \d+ +(\d+) +\d+ +(\d+) +(\d+))");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), row); it != std::sregex_iterator(); ++it)
+        rows.push_back({std::stoi((*it)[1]), std::stol((*it)[2]), std::stol((*it)[3])});
+    return rows;
+}
+
+// One diagram: a row per mask, each starting a stagger step after the last
+// vertex of the masks before it, and one line for the whole.
+TEST(TimingReport, TimesAllMasksAsOneDiagram) {
+    TempFolder folder, capture;
+    writeFile(folder.file("scene.json"), diagramScene(R"j("Animation > Completion": {"keyframes": [[0, 0], [6, 100]]},
+                                                        "Animation > Stagger (frames)": 2)j"));
+    const auto r = runCommand({"timing", "scene.json"}, folder.file(""), capture.file("run"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Effect 1 of"), std::string::npos) << "one entry, one report: " << r.out;
+    EXPECT_NE(r.out.find("scene.json: all 3 masks (10 vertices)"), std::string::npos) << r.out;
+    const std::vector<MaskRow> rows = maskRows(r.out);
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    const int vertices[] = {3, 3, 4};
+    int before = 0;
+    for (std::size_t m = 0; m < rows.size(); ++m) {
+        EXPECT_EQ(rows[m].vertices, vertices[m]) << "mask " << m + 1;
+        EXPECT_EQ(rows[m].start, 1 + 2 * before) << "mask " << m + 1;
+        before += vertices[m];
+        EXPECT_EQ(rows[m].complete, 6 + 2 * (before - 1)) << "mask " << m + 1;
+    }
+    const Reported whole = parseReport(r.out);
+    EXPECT_EQ(whole.start, 1);
+    EXPECT_EQ(whole.complete, 6 + 2 * 9) << r.out;
 }
 
 TEST(TimingReport, BadInputIsStatusTwo) {

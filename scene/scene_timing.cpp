@@ -1,0 +1,54 @@
+#include "scene/scene_timing.h"
+
+#include <algorithm>
+
+#include "scene/diagram_rhythm.h"
+#include "scene/scene_effect.h"
+
+namespace scene {
+
+namespace {
+
+RevealTiming measureInstance(const std::string& modulePath, const Scene& scene, std::size_t instance) {
+    emulator::Host host(modulePath);
+    applyScene(host, scene, instance);
+    delayDiagramCompletion(host, scene, instance, scene.frames.first);
+    return measureRevealTiming(host, scene);
+}
+
+// The masks' timings as one diagram: each mask a path of it, the whole from
+// the first start to the last completion.
+RevealTiming diagramOf(const std::vector<RevealTiming>& masks) {
+    RevealTiming whole = masks.front();
+    whole.source = "all " + std::to_string(masks.size()) + " masks";
+    whole.paths.clear();
+    whole.start = never;
+    whole.complete = neverChanges;
+    for (const RevealTiming& mask : masks) {
+        whole.paths.insert(whole.paths.end(), mask.paths.begin(), mask.paths.end());
+        whole.start = std::min(whole.start, mask.start);
+        whole.complete = std::max(whole.complete, mask.complete);
+    }
+    return whole;
+}
+
+}  // namespace
+
+std::vector<EntryTiming> measureSceneTiming(const std::string& modulePath, const Scene& scene) {
+    std::vector<EntryTiming> entries;
+    for (std::size_t i = 0; i < scene.effects.size();) {
+        const EffectSettings& effect = scene.effects[i];
+        if (effect.allMask == 0) {
+            entries.push_back({effect.path.text(), measureInstance(modulePath, scene, i)});
+            ++i;
+            continue;
+        }
+        std::vector<RevealTiming> masks;
+        for (std::size_t m = 0; m < effect.allMasks; ++m) masks.push_back(measureInstance(modulePath, scene, i + m));
+        entries.push_back({effect.path.text(), diagramOf(masks)});
+        i += effect.allMasks;
+    }
+    return entries;
+}
+
+}  // namespace scene
