@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,17 +52,53 @@ void writeSceneFile(const std::string& path, const std::string& text, bool force
     }
 }
 
+// The scene's frames and the reveal that fills them: N frames, 0 to N - 1,
+// the last quarter holding the finished diagram.
+struct Timeline {
+    long frames = 0;
+    long hold = 0;
+    long completeAt = 0;  // as asked
+    scene::RevealPlan plan;
+};
+
+Timeline planTimeline(scene::Json& scene, const std::string& path, const NewOptions& options) {
+    Timeline t;
+    t.frames = options.duration ? options.duration : std::lround(2 * scene["fps"].get<double>());
+    t.hold = std::lround(t.frames / 4.0);
+    const long completeAt = t.completeAt = t.frames - 1 - t.hold;
+    if (completeAt < 1)
+        throw platform::InputError("--duration " + std::to_string(t.frames) +
+                                   ": expected 3 or more frames (the last quarter holds the finished diagram)");
+    const fs::path baseDir = fs::absolute(fs::path(path)).parent_path();
+    t.plan = scene::planReveal(scene, path, baseDir, frames::locateModule(options.plugin), completeAt);
+    // A reveal that had to run longer keeps its hold after it.
+    if (t.plan.lengthened) t.frames = t.plan.complete + 1 + t.hold;
+    scene["frames"] = scene::Json::array({0, t.frames - 1});
+    return t;
+}
+
+std::string revealText(const scene::RevealPlan& plan) {
+    return "complete at frame " + std::to_string(plan.complete) + " (Completion 0 to 100 % over frames 0-" +
+           std::to_string(plan.reveal) + ", stagger " + scene::numberText(plan.stagger) + " frames)";
+}
+
+void noteLengthened(const Timeline& t, const std::string& what) {
+    if (!t.plan.lengthened) return;
+    std::cerr << what << ": " << t.plan.vertices << " vertices are more than the smallest stagger step ("
+              << scene::numberText(scene::smallestStagger) << " frames) spreads over frames 0-" << t.completeAt
+              << "; the reveal is lengthened to complete at frame " << t.plan.complete << " and the scene to "
+              << t.frames << " frames\n";
+}
+
 int writeTextScene(const NewOptions& options) {
     scene::Json scene = scene::starterTextScene(options.text, options.font);
     const std::string path = options.output.empty() ? scene["name"].get<std::string>() + ".json" : options.output;
-    const fs::path baseDir = fs::absolute(fs::path(path)).parent_path();
-    const scene::RevealPlan plan = scene::planReveal(scene, path, baseDir, frames::locateModule(options.plugin), options.duration);
-    scene["frames"] = scene::Json::array({0, plan.complete});
+    const Timeline t = planTimeline(scene, path, options);
     writeSceneFile(path, scene::sceneFileText(scene), options.force);
     scene::printWarnings(scene::loadScene(path), std::cerr);
-    std::cout << "wrote " << path << ": \"" << options.text << "\" in " << options.font << ", complete at frame "
-              << plan.complete << " (Completion 0 to 100 % over frames 0-" << plan.reveal << ", stagger "
-              << scene::numberText(plan.stagger) << " frames)\n"
+    noteLengthened(t, "\"" + options.text + "\"");
+    std::cout << "wrote " << path << ": \"" << options.text << "\" in " << options.font << ", frames 0-" << t.frames - 1
+              << ", " << revealText(t.plan) << "\n"
               << "render it with: knotwisp render " << path << "\n";
     return 0;
 }
@@ -69,13 +106,15 @@ int writeTextScene(const NewOptions& options) {
 int writeSvgScene(const NewOptions& options) {
     const std::string stem = std::filesystem::path(options.svg).stem().string();
     const std::string path = options.output.empty() ? scene::sceneNameFor(stem) + ".json" : options.output;
-    const scene::Json scene = scene::starterSvgScene(options.svg, path);
+    scene::Json scene = scene::starterSvgScene(options.svg, path);
+    const Timeline t = planTimeline(scene, path, options);
     writeSceneFile(path, scene::sceneFileText(scene), options.force);
     const scene::Scene loaded = scene::loadScene(path);
     scene::printWarnings(loaded, std::cerr);
-    std::cout << "wrote " << path << ": " << loaded.layer->masks.size() << " shapes of " << options.svg
-              << ", drawn in over frames 0-" << loaded.frames.last << " at " << loaded.width << " x "
-              << loaded.height << "\n"
+    noteLengthened(t, options.svg);
+    std::cout << "wrote " << path << ": " << loaded.layer->masks.size() << " shapes of " << options.svg << " at "
+              << loaded.width << " x " << loaded.height << ", frames 0-" << t.frames - 1 << ", " << revealText(t.plan)
+              << "\n"
               << "render it with: knotwisp render " << path << "\n";
     return 0;
 }
@@ -87,8 +126,9 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
     cmd->add_option("svg", o.svg, "An SVG file whose shapes to draw, instead of --text");
     cmd->add_option("--text", o.text, "The text of a text layer");
     cmd->add_option("--font", o.font, "The font: a family and style, e.g. \"DejaVu Serif Bold\"")->capture_default_str();
-    cmd->add_option("--duration", o.duration, "The frame at which the whole diagram is complete")
-        ->capture_default_str()
+    cmd->add_option("--duration", o.duration,
+                    "Frames of the scene (0 to N - 1); the diagram is complete with a quarter of them left "
+                    "(default: two seconds)")
         ->check(CLI::Range(1L, 100000L));
     cmd->add_option("-o,--output", o.output, "The scene file to write (default: NAME.json here)");
     cmd->add_flag("--force", o.force, "Replace the scene file if it exists");

@@ -14,7 +14,7 @@ struct NewOptions {
     std::string svg;       // an SVG file to draw, instead of text
     std::string text;
     std::string font = "DejaVu Sans Bold";
-    long duration = 48;    // the frame at which the whole diagram is complete
+    long duration = 0;     // frames of the scene, the last quarter holding the finished diagram; 0: two seconds
     std::string output;    // empty: NAME.json in the current folder
     bool force = false;    // replace an existing file
     std::string plugin;

@@ -18,14 +18,15 @@ A_long diagramDelay(const emulator::Layer& layer, std::size_t mask, double stagg
 
 void delayDiagramCompletion(emulator::Host& host, const Scene& scene, std::size_t instance, long frame) {
     const EffectSettings& effect = scene.effects.at(instance);
-    if (effect.allMask < 2) return;
     emulator::ParamStore& params = host.services().params();
     const int completion = paramIndex(params, "Animation > Completion");
     const int stagger = paramIndex(params, "Animation > Stagger (frames)");
     if (completion < 0 || stagger < 0) return;  // a module that times nothing
     const A_long step = host.services().settings().timeBase.timeStep;
-    const double staggerNow = params.valueAt(stagger, static_cast<double>(frame)).number;
-    const A_long delay = diagramDelay(*scene.layer, effect.allMask, staggerNow, step);
+    const A_long delay =
+        effect.allMask < 2
+            ? 0
+            : diagramDelay(*scene.layer, effect.allMask, params.valueAt(stagger, static_cast<double>(frame)).number, step);
     params.setTimeOffset(completion, static_cast<double>(delay) / step);
 }
 

@@ -9,13 +9,6 @@ namespace scene {
 
 namespace {
 
-RevealTiming measureInstance(const std::string& modulePath, const Scene& scene, std::size_t instance) {
-    emulator::Host host(modulePath);
-    applyScene(host, scene, instance);
-    delayDiagramCompletion(host, scene, instance, scene.frames.first);
-    return measureRevealTiming(host, scene);
-}
-
 // The masks' timings as one diagram: each mask a path of it, the whole from
 // the first start to the last completion.
 RevealTiming diagramOf(const std::vector<RevealTiming>& masks) {
@@ -34,17 +27,29 @@ RevealTiming diagramOf(const std::vector<RevealTiming>& masks) {
 
 }  // namespace
 
+RevealTiming SceneTimer::measureInstance(const Scene& scene, std::size_t instance) {
+    while (hosts_.size() <= instance) hosts_.push_back(std::make_unique<emulator::Host>(modulePath_));
+    emulator::Host& host = *hosts_[instance];
+    applyScene(host, scene, instance);
+    delayDiagramCompletion(host, scene, instance, scene.frames.first);
+    return measureRevealTiming(host, scene);
+}
+
 std::vector<EntryTiming> measureSceneTiming(const std::string& modulePath, const Scene& scene) {
+    return SceneTimer(modulePath).measure(scene);
+}
+
+std::vector<EntryTiming> SceneTimer::measure(const Scene& scene) {
     std::vector<EntryTiming> entries;
     for (std::size_t i = 0; i < scene.effects.size();) {
         const EffectSettings& effect = scene.effects[i];
         if (effect.allMask == 0) {
-            entries.push_back({effect.path.text(), measureInstance(modulePath, scene, i)});
+            entries.push_back({effect.path.text(), measureInstance(scene, i)});
             ++i;
             continue;
         }
         std::vector<RevealTiming> masks;
-        for (std::size_t m = 0; m < effect.allMasks; ++m) masks.push_back(measureInstance(modulePath, scene, i + m));
+        for (std::size_t m = 0; m < effect.allMasks; ++m) masks.push_back(measureInstance(scene, i + m));
         entries.push_back({effect.path.text(), diagramOf(masks)});
         i += effect.allMasks;
     }

@@ -69,7 +69,7 @@ Json starterTextScene(const std::string& text, const std::string& font) {
     scene["width"] = starterWidth;
     scene["height"] = starterHeight;
     scene["fps"] = 24;
-    scene["frames"] = Json::array({0, 48});
+    scene["frames"] = Json::array({0, 47});  // two seconds, until the reveal is planned
     scene["layer"] = Json{{"type", "text"},
                           {"text", Json{{"string", text}, {"font", font}, {"size", static_cast<long>(size)},
                                         {"position", "center"}, {"align", "center"}, {"color", defaultTextColorText}}}};

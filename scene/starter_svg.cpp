@@ -17,9 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int fps = 24;
-constexpr int revealFrames = 2 * fps;
-constexpr double stagger = 0.5;     // frames between one vertex and the next
-constexpr int holdFrames = fps / 2;  // the finished diagram, before the clip ends
 constexpr double smallSide = 512;    // icons smaller than this are drawn at 1024
 constexpr double largeSide = 1024;
 
@@ -46,16 +43,11 @@ Json starterSvgScene(const std::string& svgPath, const std::string& scenePath) {
         layer["svg"]["fit"] = "contain";
     }
     scene["fps"] = fps;
-    const long last = revealFrames + static_cast<long>(std::ceil(stagger * (mostVertices - 1))) + holdFrames;
-    scene["frames"] = Json::array({0, last});
+    scene["frames"] = Json::array({0, 2 * fps - 1});  // two seconds, until the reveal is planned
     scene["background"] = "#1d2433";
     scene["layer"] = layer;
-    scene["effect"] = Json{{"Mask", "all"},
-                           {"Original Path > Enable", true},
-                           {"Animation > Enable", true},
-                           {"Animation > Completion", Json{{"keyframes", Json::array({Json::array({0, 0}),
-                                                                                      Json::array({revealFrames, 100})})}}},
-                           {"Animation > Stagger (frames)", stagger}};
+    // Animation is left to the reveal planner, which times it as one diagram.
+    scene["effect"] = Json{{"Mask", "all"}, {"Original Path > Enable", true}};
     return scene;
 }
 

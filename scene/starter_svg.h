@@ -1,6 +1,6 @@
 // The starter scene `knotwisp new logo.svg` writes: the drawing at its own
-// size (small icons drawn larger), every shape drawn in over two seconds, one
-// after another, over a dark background.
+// size (small icons drawn larger), every shape drawn as one diagram over a
+// dark background; `knotwisp new` then plans its reveal.
 #pragma once
 
 #include <string>

@@ -29,8 +29,7 @@ TEST(NewSvg, WritesASceneThatDrawsEveryShape) {
     EXPECT_EQ(scene.effects[3].settings["Mask"], 4);
     EXPECT_EQ(scene.effects[0].settings["Animation > Enable"], true);
     EXPECT_EQ(scene.background.alpha, 255);
-    // Two seconds of reveal at 24 fps, the stagger over the most vertices (8, the rect's), a hold.
-    EXPECT_EQ(scene.frames.last, 48 + 4 + 12);
+    EXPECT_EQ(scene.frames.last, 47) << "two seconds at 24 fps";
 
     const CommandResult rendered =
         runCommand({"render", "big-logo.json", "--frames", "30", "-o", "out"}, folder.file(""), capture.file("render"));

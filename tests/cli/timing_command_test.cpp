@@ -250,29 +250,96 @@ TEST(TimingReport, BadInputIsStatusTwo) {
     EXPECT_EQ(missing.out, "");
 }
 
-// The starter scene: --duration is met, as measured on the rendered frames,
-// and the file records the chosen values.
+// The starter scene: --duration N gives frames 0 to N - 1 with the last
+// quarter holding the finished diagram, as measured on the rendered frames;
+// the file records the chosen values.
 TEST(NewScene, CompletesAtTheChosenFrame) {
-    for (long duration : {30L, 1L}) {
-        SCOPED_TRACE("--duration " + std::to_string(duration));
+    const struct {
+        long duration;
+        long complete;
+    } cases[] = {{30, 21}, {48, 35}, {8, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("--duration " + std::to_string(c.duration));
         TempFolder folder, capture;
-        const auto made = runCommand({"new", "--text", "Knot", "--duration", std::to_string(duration), "-o", "scene.json"},
+        const auto made = runCommand({"new", "--text", "Knot", "--duration", std::to_string(c.duration), "-o", "scene.json"},
                                      folder.file(""), capture.file("new"));
         ASSERT_EQ(made.status, 0) << made.err;
         EXPECT_NE(made.out.find("wrote scene.json: \"Knot\""), std::string::npos) << made.out;
-        EXPECT_NE(made.out.find("complete at frame " + std::to_string(duration)), std::string::npos) << made.out;
+        EXPECT_NE(made.out.find("complete at frame " + std::to_string(c.complete)), std::string::npos) << made.out;
 
         const scene::Json scene = scene::Json::parse(readFile(folder.file("scene.json")));
-        EXPECT_EQ(scene["frames"], scene::Json::array({0, duration}));
+        EXPECT_EQ(scene["frames"], scene::Json::array({0, c.duration - 1}));
         EXPECT_TRUE(scene["effect"]["Animation > Stagger (frames)"].is_number());
         EXPECT_EQ(scene["effect"]["Animation > Completion"]["keyframes"].size(), 2u);
 
         const auto timing = runCommand({"timing", "scene.json"}, folder.file(""), capture.file("timing"));
         ASSERT_EQ(timing.status, 0) << timing.err;
         const Reported reported = parseReport(timing.out);
-        EXPECT_EQ(reported.complete, duration) << timing.out;
-        if (duration > 1) crossCheck(folder, capture, "scene.json", reported, "knot");
+        EXPECT_EQ(reported.complete, c.complete) << timing.out;
+        if (c.complete > 1) crossCheck(folder, capture, "scene.json", reported, "knot");
     }
+}
+
+// A logo of many shapes in rows and columns: rounded rects, circles and open paths.
+std::string manyShapes(int count, int columns) {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + std::to_string(columns * 40) +
+                      R"(" height=")" + std::to_string((count + columns - 1) / columns * 40) + R"(">)";
+    for (int i = 0; i < count; ++i) {
+        const std::string x = std::to_string(5 + i % columns * 40), y = std::to_string(5 + i / columns * 40);
+        if (i % 3 == 0) svg += "<rect x=\"" + x + "\" y=\"" + y + R"(" width="28" height="24" rx="5"/>)";
+        else if (i % 3 == 1) svg += "<circle cx=\"" + x + "\" cy=\"" + y + R"x(" r="12" transform="translate(14 14)"/>)x";
+        else svg += "<path d=\"M " + x + " " + y + " l 30 6 l -18 22\"/>";
+    }
+    return svg + "</svg>";
+}
+
+TEST(NewScene, DrawsALogoInShapeAfterShape) {
+    TempFolder folder, capture;
+    writeFile(folder.file("logo.svg"), manyShapes(40, 8));
+    const auto made = runCommand({"new", "logo.svg", "--duration", "48"}, folder.file(""), capture.file("new"));
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    const scene::Json scene = scene::Json::parse(readFile(folder.file("logo.json")));
+    EXPECT_EQ(scene["frames"], scene::Json::array({0, 47}));
+    EXPECT_EQ(scene["effect"]["Mask"], "all");
+
+    const auto timing = runCommand({"timing", "logo.json"}, folder.file(""), capture.file("timing"));
+    ASSERT_EQ(timing.status, 0) << timing.err;
+    const Reported whole = parseReport(timing.out);
+    EXPECT_EQ(whole.complete, 35) << timing.out;
+    const std::vector<MaskRow> rows = maskRows(timing.out);
+    ASSERT_EQ(rows.size(), 40u) << timing.out;
+    for (std::size_t m = 1; m < rows.size(); ++m)
+        EXPECT_GE(rows[m].start, rows[m - 1].start) << "mask " << m + 1 << " starts before mask " << m;
+    EXPECT_GT(rows.back().start, rows.front().start) << timing.out;
+    crossCheck(folder, capture, "logo.json", whole, "logo");
+}
+
+// Without --duration, two seconds; a logo whose vertices the smallest stagger
+// step cannot spread over the frames is said so and takes longer.
+TEST(NewScene, TwoSecondsUnlessTooManyVertices) {
+    TempFolder folder, capture;
+    writeFile(folder.file("few.svg"), manyShapes(4, 4));
+    writeFile(folder.file("dense.svg"), manyShapes(150, 15));
+    const auto few = runCommand({"new", "few.svg"}, folder.file(""), capture.file("few"));
+    ASSERT_EQ(few.status, 0) << few.err;
+    EXPECT_EQ(scene::Json::parse(readFile(folder.file("few.json")))["frames"], scene::Json::array({0, 47}));
+    EXPECT_NE(few.out.find("complete at frame 35"), std::string::npos) << few.out;
+
+    const auto dense = runCommand({"new", "dense.svg", "--duration", "8"}, folder.file(""), capture.file("dense"));
+    ASSERT_EQ(dense.status, 0) << dense.err;
+    EXPECT_NE(dense.err.find("dense.svg: "), std::string::npos) << dense.err;
+    EXPECT_NE(dense.err.find("vertices are more than the smallest stagger step (0.01 frames) spreads over frames 0-5; "
+                             "the reveal is lengthened"),
+              std::string::npos)
+        << dense.err;
+    const auto timing = runCommand({"timing", "dense.json"}, folder.file(""), capture.file("timing"));
+    ASSERT_EQ(timing.status, 0) << timing.err;
+    const Reported whole = parseReport(timing.out);
+    EXPECT_GT(whole.complete, 5) << timing.out;
+    const scene::Json scene = scene::Json::parse(readFile(folder.file("dense.json")));
+    EXPECT_EQ(scene["effect"]["Animation > Stagger (frames)"], 0.01);
+    EXPECT_EQ(scene["frames"][1].get<long>(), whole.complete + 2) << "the hold of 8 frames after the reveal";
 }
 
 TEST(NewScene, RefusesWhatItCannotDo) {
@@ -286,6 +353,7 @@ TEST(NewScene, RefusesWhatItCannotDo) {
         {{"new", "--text", "Hi", "-o", "taken.json"}, "taken.json: exists already; give --force"},
         {{"new", "--text", "Hi", "--font", "Knotwisp Nonesuch", "-o", "x.json"}, "--font: font \"Knotwisp Nonesuch\""},
         {{"new", "--text", "   ", "-o", "x.json"}, "draws no outlines"},
+        {{"new", "--text", "Hi", "--duration", "2", "-o", "x.json"}, "--duration 2: expected 3 or more frames"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
