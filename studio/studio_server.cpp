@@ -85,6 +85,19 @@ long frameParam(const httplib::Request& req) {
     throw RequestError(400, quoted(text) + " is not a frame number");
 }
 
+// Which of the scene's effect entries a request is about: ?entry=N, the first when absent.
+long entryParam(const httplib::Request& req) {
+    if (!req.has_param("entry")) return 0;
+    const std::string text = req.get_param_value("entry");
+    try {
+        std::size_t used = 0;
+        const long entry = std::stol(text, &used);
+        if (used == text.size()) return entry;
+    } catch (const std::exception&) {
+    }
+    throw RequestError(400, "\"" + text + "\" is not an effect entry's number");
+}
+
 // The frame's time on the server in parts, as browsers' tools show them.
 std::string serverTiming(const ShownFrame& f) {
     char text[128];
@@ -271,7 +284,7 @@ void StudioServer::newSession(const Request&, Response& res) {
 }
 
 void StudioServer::panel(const Request& req, Response& res) {
-    sendJson(res, Json{{"panel", session(req)->panel(frameParam(req))}});
+    sendJson(res, Json{{"panel", session(req)->panel(frameParam(req), entryParam(req))}});
 }
 
 void StudioServer::change(const Request& req, Response& res) {

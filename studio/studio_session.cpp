@@ -27,7 +27,40 @@ StudioSession::StudioSession(const SceneOrigin& origin, const std::string& modul
     : modulePath_(modulePath), origin_(origin) {
     renderer_ = std::make_unique<frames::FrameRenderer>(renderJob(""));
     scene_ = renderer_->scene();
+    entries_ = entriesOf(scene_);
     forgetCalls();
+}
+
+std::vector<StudioSession::Entry> StudioSession::entriesOf(const scene::Scene& scene) {
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < scene.effects.size();) {
+        const scene::EffectSettings& effect = scene.effects[i];
+        Entry entry;
+        entry.first = i;
+        entry.allMasks = effect.allMask != 0;
+        entry.count = entry.allMasks ? effect.allMasks : 1;
+        entry.path = effect.path.text();
+        entries.push_back(std::move(entry));
+        i += entries.back().count;
+    }
+    return entries;
+}
+
+std::size_t StudioSession::checkedEntry(const Json& value) const {
+    if (!value.is_number_integer()) throw RequestError(400, "\"entry\" must be the number of an effect entry, from 0");
+    const long n = value.get<long>();
+    if (n < 0 || n >= static_cast<long>(entries_.size()))
+        throw RequestError(404, "the scene has no effect entry " + scene::shown(value) + "; it has " +
+                                    std::to_string(entries_.size()));
+    return static_cast<std::size_t>(n);
+}
+
+// The file's text with every entry's changed settings written into it.
+std::string StudioSession::patchedText() const {
+    std::string text = origin_.text;
+    for (const Entry& entry : entries_)
+        if (!entry.edits.empty()) text = patchEffectSettings(text, entry.path, entry.edits);
+    return text;
 }
 
 // A host logs every call the effect makes, for the checks of the command that
@@ -54,7 +87,7 @@ struct StudioSession::CallsForgotten {
 
 frames::RenderJob StudioSession::renderJob(const std::string& outDir) {
     frames::RenderJob job;
-    job.sceneText = renderer_ ? patchEffectSettings(origin_.text, scene_.effects[0].path.text(), edits_) : origin_.text;
+    job.sceneText = renderer_ ? patchedText() : origin_.text;
     job.sceneLabel = origin_.label;
     job.baseDir = origin_.baseDir.string();
     job.defaultName = origin_.defaultName;
@@ -66,6 +99,9 @@ frames::RenderJob StudioSession::renderJob(const std::string& outDir) {
 Json StudioSession::describe() {
     const Json shownPanel = panel(scene_.frames.first);
     const HostTurns::Turn turn = turns_.forChange();
+    Json entries = Json::array();
+    for (const Entry& entry : entries_)
+        entries.push_back(Json{{"path", entry.path}, {"masks", entry.allMasks ? entry.count : 0}});
     const emulator::Layer& layer = *scene_.layer;
     const char* kinds[] = {"text", "shape", "solid", "image"};
     return Json{{"label", origin_.label},
@@ -78,14 +114,22 @@ Json StudioSession::describe() {
                 {"depth", scene_.depth},
                 {"layer", kinds[static_cast<int>(layer.kind)]},
                 {"masks", layer.masks.size()},
-                {"instances", scene_.effects.size()},
-                {"instance", scene_.effects[0].path.text()},
+                {"entries", entries},
                 {"panel", shownPanel}};
 }
 
-Json StudioSession::panel(long frame) {
+Json StudioSession::panel(long frame, long entry) {
     const HostTurns::Turn turn = turns_.forChange();
-    return panelJson(host(), static_cast<double>(frame));
+    return entryPanel(entries_[checkedEntry(Json(entry))], frame);
+}
+
+// A "Mask": "all" entry's Mask is every mask: shown as such, not as one of them.
+Json StudioSession::entryPanel(const Entry& entry, long frame) {
+    Json shown = panelJson(host(entry), static_cast<double>(frame));
+    if (entry.allMasks)
+        for (Json& item : shown)
+            if (item["kind"] == "mask") item["allMasks"] = true;
+    return shown;
 }
 
 long StudioSession::checkedFrame(const Json& value) const {
@@ -100,11 +144,11 @@ long StudioSession::checkedFrame(const Json& value) const {
 
 // The scene's own key for a parameter, so a change rewrites the setting the
 // file already has however it spells it; the panel path for a new setting.
-std::string StudioSession::keyFor(int index) {
-    const emulator::ParamStore& params = host().services().params();
-    for (const auto& item : scene_.effects[0].settings.items()) {
+std::string StudioSession::keyFor(const Entry& entry, int index) {
+    const emulator::ParamStore& params = host(entry).services().params();
+    for (const auto& item : scene_.effects[entry.first].settings.items()) {
         try {
-            if (scene::settingParam(params, scene_, 0, item.key()) == index) return item.key();
+            if (scene::settingParam(params, scene_, entry.first, item.key()) == index) return item.key();
         } catch (const platform::InputError&) {
         }
     }
@@ -134,7 +178,8 @@ Json StudioSession::applyChange(const Json& request) {
         throw RequestError(400, "a change gives either \"value\" or \"animate\"");
     const HostTurns::Turn turn = turns_.forChange();
     const CallsForgotten forgotten{*this};
-    emulator::Host& host = this->host();
+    Entry& entry = entries_[checkedEntry(request.contains("entry") ? request["entry"] : Json(0))];
+    emulator::Host& host = this->host(entry);
     const emulator::ParamStore& params = host.services().params();
     const Json& param = request["param"];
     if (!param.is_number_integer()) throw RequestError(400, "\"param\" must be a parameter's index");
@@ -145,35 +190,45 @@ Json StudioSession::applyChange(const Json& request) {
         params.definition(index).param_type == PF_Param_GROUP_END)
         throw RequestError(404, "the effect has no parameter " + scene::shown(param) + " to change");
     const long frame = checkedFrame(request["frame"]);
+    if (entry.allMasks && params.definition(index).param_type == PF_Param_PATH)
+        throw RequestError(422, entry.path + ".Mask: this entry draws all " + std::to_string(entry.count) +
+                                    " masks (\"Mask\": \"all\"); to draw one, give it an entry of its own");
 
-    const std::string key = keyFor(index);
+    const std::string key = keyFor(entry, index);
     scene::Scene changed = scene_;
-    const Json& settings = scene_.effects[0].settings;
+    const Json& settings = scene_.effects[entry.first].settings;
     const Json* current = settings.contains(key) ? &settings[key] : nullptr;
+    Json value;
     if (request.contains("animate")) {
         if (!request["animate"].is_boolean()) throw RequestError(400, "\"animate\" must be true or false");
         const Json now = sceneValue(params.definition(index), params.valueAt(index, frame));
-        changed.effects[0].settings[key] = animatedSetting(request["animate"].get<bool>(), frame, now);
+        value = animatedSetting(request["animate"].get<bool>(), frame, now);
     } else {
-        changed.effects[0].settings[key] = editedSetting(current, frame, request["value"]);
+        value = editedSetting(current, frame, request["value"]);
     }
+    // Every mask's instance of the entry holds the same settings.
+    for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) changed.effects[i].settings[key] = value;
 
-    host.services().settings().currentFrame = frame;
     try {
-        scene::applySetting(host, changed, 0, key);
+        for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) {
+            emulator::Host& instance = renderer_->effects().host(i);
+            instance.services().settings().currentFrame = frame;
+            scene::applySetting(instance, changed, i, key);
+        }
     } catch (const platform::InputError& e) {
+        // Only the first instance can refuse a value: the others take what it took.
         throw RequestError(422, e.what());
     } catch (const emulator::HostError& e) {
         // The host took the value before the effect failed on it: keep the two in step.
-        commit(changed, key);
+        commit(entry, changed, key);
         throw RequestError(500, changed.label + ": " + e.what());
     }
-    commit(changed, key);
-    return panelJson(host, static_cast<double>(frame));
+    commit(entry, changed, key);
+    return entryPanel(entry, frame);
 }
 
-void StudioSession::commit(scene::Scene& changed, const std::string& key) {
-    edits_[key] = changed.effects[0].settings[key];
+void StudioSession::commit(Entry& entry, scene::Scene& changed, const std::string& key) {
+    entry.edits[key] = changed.effects[entry.first].settings[key];
     scene_.effects = std::move(changed.effects);
 }
 
@@ -213,7 +268,7 @@ ShownFrame StudioSession::frame(long frame, long changes, MemoryRoom* room) {
 
 std::string StudioSession::sceneText() {
     const HostTurns::Turn turn = turns_.forChange();
-    return patchEffectSettings(origin_.text, scene_.effects[0].path.text(), edits_);
+    return patchedText();
 }
 
 SceneOrigin StudioSession::origin() {
@@ -230,7 +285,7 @@ void StudioSession::saved(const std::string& path, const std::string& text) {
     origin_.baseDir = std::filesystem::absolute(file).parent_path();
     origin_.defaultName = file.stem().string();
     scene_.label = path;
-    edits_ = Json::object();
+    for (Entry& entry : entries_) entry.edits = Json::object();
 }
 
 }  // namespace studio

@@ -45,14 +45,20 @@ public:
     // Throws InputError, emulator::ModuleError or platform::RenderFailure as `render` would.
     StudioSession(const SceneOrigin& origin, const std::string& modulePath);
 
-    // The scene's size, timing and layer, and the panel at its first frame.
+    // The scene's size, timing and layer, its effect entries, and the first
+    // entry's panel at the scene's first frame.
     scene::Json describe();
-    scene::Json panel(long frame);
+    // Entry `entry`'s panel (an entry of the scene's "effect" or "effects"; a
+    // "Mask": "all" entry is one panel for all its masks). Throws RequestError
+    // for an entry the scene does not have.
+    scene::Json panel(long frame, long entry = 0);
 
     // A change from the page: {"param": INDEX, "frame": F, "value": V} sets the
     // value at F (changing or adding a keyframe when the parameter has them);
     // {"param": INDEX, "frame": F, "animate": true|false} turns keyframes on or
-    // off. Returns the panel at F. Throws RequestError, changing nothing.
+    // off; "entry": E names the entry it changes (0 when absent). A change of a
+    // "Mask": "all" entry changes every mask's instance. Returns the entry's
+    // panel at F. Throws RequestError, changing nothing.
     scene::Json change(const scene::Json& request);
 
     // Renders `frame` once this session has handled `changes` changes (the
@@ -75,11 +81,25 @@ public:
     std::size_t loggedCalls();
 
 private:
+    // One entry of the scene file's effects: its instances in the host's stack
+    // (a "Mask": "all" entry has one per mask) and its place in the file.
+    struct Entry {
+        std::size_t first = 0;
+        std::size_t count = 1;
+        bool allMasks = false;
+        std::string path;
+        scene::Json edits = scene::Json::object();  // its settings changed since the scene was loaded or saved
+    };
+    static std::vector<Entry> entriesOf(const scene::Scene& scene);
+    std::size_t checkedEntry(const scene::Json& value) const;
+    scene::Json entryPanel(const Entry& entry, long frame);
+    std::string patchedText() const;
+
     long checkedFrame(const scene::Json& value) const;
-    std::string keyFor(int index);
-    void commit(scene::Scene& changed, const std::string& key);
+    std::string keyFor(const Entry& entry, int index);
+    void commit(Entry& entry, scene::Scene& changed, const std::string& key);
     scene::Json applyChange(const scene::Json& request);
-    emulator::Host& host() { return renderer_->effects().host(0); }
+    emulator::Host& host(const Entry& entry) { return renderer_->effects().host(entry.first); }
     void forgetCalls();
     struct CallsForgotten;
 
@@ -90,8 +110,8 @@ private:
     std::condition_variable changeHandled_;
     long changesHandled_ = 0;  // every change request, whatever became of it
     SceneOrigin origin_;
-    scene::Scene scene_;   // the first effect instance's settings as changed; the page edits that instance
-    scene::Json edits_ = scene::Json::object();  // the settings changed since the scene was loaded or saved
+    scene::Scene scene_;   // the effect instances' settings as changed
+    std::vector<Entry> entries_;
 };
 
 }  // namespace studio

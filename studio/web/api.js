@@ -138,7 +138,9 @@ export class Session {
     this.base = `/api/sessions/${this.id}`;
   }
 
-  panel(frame) { return call('GET', `${this.base}/panel?frame=${frame}`).then((r) => r.panel); }
+  panel(frame, entry = 0) {
+    return call('GET', `${this.base}/panel?frame=${frame}&entry=${entry}`).then((r) => r.panel);
+  }
   change(request) { return call('POST', `${this.base}/change`, request).then((r) => r.panel); }
   save(options) { return call('POST', `${this.base}/save`, options); }
   render() { return call('POST', `${this.base}/render`, {}); }

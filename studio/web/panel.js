@@ -48,8 +48,14 @@ class ParamRow {
         this.control.append(this.input);
         return undefined;
       }
-      case 'popup':
-      case 'mask': {
+      case 'mask':
+        if (item.allMasks) {
+          // "Mask": "all": every mask draws with these settings, none can be picked here.
+          this.control.append(element('span', 'fixed', 'All masks'));
+          return undefined;
+        }
+      // falls through: one mask, chosen in a popup
+      case 'popup': {
         this.input = element('select');
         const choices = item.kind === 'popup' ? item.choices
           : ['None', ...Array.from({ length: item.masks }, (_, i) => `Mask ${i + 1}`)];
@@ -129,7 +135,7 @@ class ParamRow {
     this.name.title = item.path;
     const animated = item.keyframes.length > 0;
     this.stopwatch.setAttribute('aria-pressed', String(animated));
-    this.stopwatch.disabled = !item.animatable || item.disabled;
+    this.stopwatch.disabled = !item.animatable || item.disabled || Boolean(item.allMasks);
     for (const control of [this.input, this.range]) if (control) control.disabled = item.disabled;
     const editing = !force && document.activeElement === this.input;
     switch (item.kind) {
@@ -139,7 +145,7 @@ class ParamRow {
         break;
       case 'checkbox': this.input.checked = item.value === true; break;
       case 'popup': this.input.value = String(this.choices.indexOf(item.value) + 1); break;
-      case 'mask': this.input.value = String(item.value); break;
+      case 'mask': if (this.input) this.input.value = String(item.value); break;
       case 'color': if (!editing) this.input.value = item.value.slice(0, 7); break;
       default: break;
     }
@@ -184,6 +190,12 @@ export class Panel {
 
   show(panel, frame, force = false) {
     this.update(panel, this.root, 0, frame, force);
+  }
+
+  // Forgets the rows, for another entry's panel.
+  clear() {
+    this.rows.clear();
+    this.root.replaceChildren();
   }
 
   update(items, container, depth, frame, force) {

@@ -24,6 +24,7 @@ const timings = { changes: [], frames: [] };
 window.studio = { timings, ready: false };
 
 let session;
+let entry = 0;       // which of the scene's effect entries the panel edits
 let panel;
 let timeline;
 let viewer;
@@ -83,15 +84,16 @@ const changes = {
   sent: 0,           // changes sent in this session, which frame requests wait for
 
   send(request) {
-    this.pending.delete(request.param);
-    this.pending.set(request.param, request);
+    const key = `${request.entry}:${request.param}`;
+    this.pending.delete(key);
+    this.pending.set(key, request);
     this.pump();
   },
 
   async pump() {
     if (this.inFlight || this.pending.size === 0) return;
-    const [param, request] = this.pending.entries().next().value;
-    this.pending.delete(param);
+    const [key, request] = this.pending.entries().next().value;
+    this.pending.delete(key);
     this.inFlight = true;
     this.sent += 1;
     const reply = session.change({ ...request, frame: timeline.frame });
@@ -101,11 +103,12 @@ const changes = {
     frames.version += 1;
     frames.want();
     try {
-      showPanel(await reply);
+      const shown = await reply;
+      if (request.entry === entry) showPanel(shown);
     } catch (e) {
       message.show(e.message);
       frames.changedAt = null;
-      showPanel(await session.panel(timeline.frame), true);  // back to what the effect holds
+      showPanel(await session.panel(timeline.frame, entry), true);  // back to what the effect holds
     } finally {
       this.inFlight = false;
       this.pump();
@@ -122,7 +125,7 @@ function showPanel(shown, force = false) {
 async function goTo(frame) {
   frames.want();
   try {
-    showPanel(await session.panel(frame));
+    showPanel(await session.panel(frame, entry));
   } catch (e) {
     message.show(e.message);
   }
@@ -161,10 +164,38 @@ function describeScene(scene) {
   $('scene-label').textContent = scene.file ? scene.file : `${scene.label} (not saved yet)`;
   $('scene-label').title = scene.file || 'Save gives the demo a file of its own in the current folder';
   document.title = `${scene.file ? scene.file.split('/').pop() : 'demo'} · Knotwisp studio`;
-  if (scene.instances > 1) {
-    // The panel is the first instance's; the picture shows them all.
-    $('effect-name').textContent = `Knotwisp (${scene.instance}, the first of ${scene.instances})`;
+}
+
+function entryName(e) { return e.masks ? `${e.path}: all ${e.masks} masks` : e.path; }
+
+// The panel edits one of the scene's effect entries; with several, the user picks which.
+function describeEntries(scene) {
+  const { entries } = scene;
+  const picker = $('effect-entry');
+  if (entries.length === 1) {
+    picker.hidden = true;
+    $('effect-name').textContent = entries[0].masks ? `Knotwisp (all ${entries[0].masks} masks)` : 'Knotwisp';
+    return;
   }
+  $('effect-name').textContent = `Knotwisp, ${entries.length} entries:`;
+  entries.forEach((e, i) => {
+    const option = document.createElement('option');
+    option.value = String(i);
+    option.textContent = entryName(e);
+    picker.append(option);
+  });
+  picker.hidden = false;
+  picker.addEventListener('change', async () => {
+    entry = Number(picker.value);
+    $('panel').dataset.entry = String(entry);
+    try {
+      const shown = await session.panel(timeline.frame, entry);
+      panel.clear();
+      showPanel(shown, true);
+    } catch (e) {
+      message.show(e.message);
+    }
+  });
 }
 
 async function start() {
@@ -192,11 +223,12 @@ async function start() {
     $('frame').dataset.frame = frame;
   });
   panel = new Panel($('panel'), {
-    change: (index, value) => changes.send({ param: index, value }),
-    animate: (index, on) => changes.send({ param: index, animate: on }),
+    change: (index, value) => changes.send({ entry, param: index, value }),
+    animate: (index, on) => changes.send({ entry, param: index, animate: on }),
   });
   showPanel(scene.panel);
   describeScene(scene);
+  describeEntries(scene);
 
   $('play').addEventListener('click', () => togglePlay());
   document.addEventListener('keydown', onKey);

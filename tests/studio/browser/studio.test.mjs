@@ -63,8 +63,10 @@ function shownPanel(page) {
         const checkbox = control.querySelector('input[type=checkbox]');
         const color = control.querySelector('input[type=color]');
         const number = control.querySelector('input[type=number]');
+        const fixed = control.querySelector('.fixed');
         let value = '';
-        if (select) value = select.selectedOptions[0].textContent;
+        if (fixed) value = fixed.textContent;
+        else if (select) value = select.selectedOptions[0].textContent;
         else if (checkbox) value = checkbox.checked ? 'on' : 'off';
         else if (color) value = color.value;
         else if (number) value = number.value + (control.querySelector('.unit') ? ' %' : '');
@@ -176,6 +178,34 @@ test('the frame follows the scrubber while it drags', async () => {
   });
 });
 
+// The page's pixels are the command's: alpha exactly, colour exactly where
+// opaque and within one premultiplied step at soft edges. Returns how many
+// soft-edged pixels were compared.
+function assertShowsRendered(shown, rendered) {
+  assert.equal(shown.width, rendered.width);
+  assert.equal(shown.height, rendered.height);
+  let partial = 0;
+  let worst = 0;
+  for (let i = 0; i < rendered.rgba.length; i += 4) {
+    const alpha = rendered.rgba[i + 3];
+    assert.equal(shown.rgba[i + 3], alpha, `alpha at pixel ${i / 4}`);
+    if (alpha === 0) continue;
+    for (let c = 0; c < 3; c += 1) {
+      if (alpha === 255) {
+        assert.equal(shown.rgba[i + c], rendered.rgba[i + c], `pixel ${i / 4}, channel ${c}`);
+      } else {
+        // A canvas keeps colour premultiplied: the same within one step of that.
+        const step = Math.abs(Math.round((shown.rgba[i + c] * alpha) / 255)
+          - Math.round((rendered.rgba[i + c] * alpha) / 255));
+        worst = Math.max(worst, step);
+      }
+    }
+    if (alpha !== 255) partial += 1;
+  }
+  assert.ok(worst <= 1, `premultiplied colour differs by ${worst} steps`);
+  return partial;
+}
+
 test('keys step, jump and play; the shown pixels are the command\'s, and Save writes what was shown', async () => {
   await withStudio('text-layer.json', async ({ page, folder }) => {
     await openGroup(page, 'Vertices');
@@ -188,29 +218,8 @@ test('keys step, jump and play; the shown pixels are the command\'s, and Save wr
     await page.waitForFunction(() => document.getElementById('message-text').textContent.startsWith('Saved'));
     run(['render', 'scene.json', '--frames', '0', '-o', 'out', '-q'], folder);
     const rendered = readPng(join(folder, 'out', 'text-layer_0000.png'));
-    const shown = await canvasPixels(page);
-    assert.equal(shown.width, rendered.width);
-    assert.equal(shown.height, rendered.height);
-    let partial = 0;
-    let worst = 0;
-    for (let i = 0; i < rendered.rgba.length; i += 4) {
-      const alpha = rendered.rgba[i + 3];
-      assert.equal(shown.rgba[i + 3], alpha, `alpha at pixel ${i / 4}`);
-      if (alpha === 0) continue;
-      for (let c = 0; c < 3; c += 1) {
-        if (alpha === 255) {
-          assert.equal(shown.rgba[i + c], rendered.rgba[i + c], `pixel ${i / 4}, channel ${c}`);
-        } else {
-          // A canvas keeps colour premultiplied: the same within one step of that.
-          const step = Math.abs(Math.round((shown.rgba[i + c] * alpha) / 255)
-            - Math.round((rendered.rgba[i + c] * alpha) / 255));
-          worst = Math.max(worst, step);
-        }
-      }
-      if (alpha !== 255) partial += 1;
-    }
+    const partial = assertShowsRendered(await canvasPixels(page), rendered);
     assert.ok(partial > 100, 'the text\'s soft edges are compared too');
-    assert.ok(worst <= 1, `premultiplied colour differs by ${worst} steps`);
 
     await page.reload();
     await page.waitForFunction(() => window.studio && window.studio.ready);
@@ -218,6 +227,76 @@ test('keys step, jump and play; the shown pixels are the command\'s, and Save wr
     const reopened = await shownPanel(page);
     assert.ok(reopened.lines.includes('  Size: 12.5'), reopened.lines.join('\n'));
     assert.ok(reopened.lines.includes('  Style: Square'));
+  });
+});
+
+// A logo of three shapes on a transparent layer, drawn as one diagram.
+function logoScene(effect) {
+  return {
+    name: 'logo', width: 200, height: 120, frames: [0, 30],
+    layer: {
+      type: 'shape',
+      masks: [{ path: 'M 20 20 L 90 20 L 90 70 Z' }, { path: 'M 110 30 C 130 0 170 0 185 40' },
+        { path: 'M 30 90 L 170 100' }],
+    },
+    effect,
+  };
+}
+
+test('a "Mask": "all" scene is one panel; Save keeps "all" and the page shows what the file renders', async () => {
+  const effect = {
+    Mask: 'all', 'Animation > Enable': true, 'Animation > Completion': { keyframes: [[0, 0], [10, 100]] },
+    'Animation > Stagger (frames)': 1,
+  };
+  await withStudio(logoScene(effect), async ({ page, folder }) => {
+    assert.equal(await page.$eval('#effect-name', (e) => e.textContent), 'Knotwisp (all 3 masks)');
+    assert.equal(await page.$eval('#effect-entry', (e) => e.hidden), true, 'one entry, no picker');
+    const shown = await shownPanel(page);
+    assert.ok(shown.lines.includes('Mask: All masks'), shown.lines.join('\n'));
+    assert.equal(await page.$(`${row(page, 'Mask')} select`), null, 'a popup could turn "all" into one mask');
+
+    await page.keyboard.press('End');
+    await waitForFrame(page);
+    await openGroup(page, 'Vertices');
+    await typeValue(page, 'Vertices > Size', 9);
+    await page.click('#save');
+    await page.waitForFunction(() => document.getElementById('message-text').textContent.startsWith('Saved'));
+    const saved = JSON.parse(readFileSync(join(folder, 'scene.json'), 'utf8'));
+    assert.equal(saved.effect.Mask, 'all');
+    assert.equal(saved.effect['Vertices > Size'], 9);
+
+    run(['render', 'scene.json', '--frames', '30', '-o', 'out', '-q'], folder);
+    assertShowsRendered(await canvasPixels(page), readPng(join(folder, 'out', 'logo_0030.png')));
+  });
+});
+
+test('with an effects list the page names the entry it edits and edits any of them', async () => {
+  const scene = logoScene(undefined);
+  delete scene.effect;
+  scene.effects = [{ Mask: 'all' }, { Mask: 2, 'Vertices > Style': 'Square' }];
+  await withStudio(scene, async ({ page, folder }) => {
+    const options = await page.$$eval('#effect-entry option', (list) => list.map((o) => o.textContent));
+    assert.deepEqual(options, ['effects[0]: all 3 masks', 'effects[1]']);
+    await page.select('#effect-entry', '1');
+    await page.waitForFunction(() => document.getElementById('panel').dataset.entry === '1');
+    await page.waitForFunction(() => document.querySelector('#panel [data-path="Mask"] select') !== null);
+    await openGroup(page, 'Vertices');
+    assert.ok((await shownPanel(page)).lines.includes('  Style: Square'));
+    await typeValue(page, 'Vertices > Size', 10);
+
+    await page.select('#effect-entry', '0');
+    await page.waitForFunction(() => document.getElementById('panel').dataset.entry === '0');
+    await page.waitForFunction(() => document.querySelector('#panel [data-path="Mask"] .fixed') !== null);
+    await openGroup(page, 'Vertices');
+    await typeValue(page, 'Vertices > Size', 5);
+
+    await page.click('#save');
+    await page.waitForFunction(() => document.getElementById('message-text').textContent.startsWith('Saved'));
+    const saved = JSON.parse(readFileSync(join(folder, 'scene.json'), 'utf8'));
+    assert.deepEqual(saved.effects, [{ Mask: 'all', 'Vertices > Size': 5 },
+      { Mask: 2, 'Vertices > Style': 'Square', 'Vertices > Size': 10 }]);
+    run(['render', 'scene.json', '--frames', '0', '-o', 'out', '-q'], folder);
+    assertShowsRendered(await canvasPixels(page), readPng(join(folder, 'out', 'logo_0000.png')));
   });
 });
 
