@@ -53,11 +53,9 @@ emulator::OwnedWorld EffectStack::renderInstance(std::size_t instance, long fram
     return std::move(result.output);
 }
 
-void EffectStack::drawOver(std::size_t instance, long frame, emulator::OwnedWorld& diagram) {
-    // Drawn on a cleared copy of the layer, so the layer's own pixels come in
-    // once (through the first mask) and each later mask adds only its marks.
-    emulator::OwnedWorld clear = emulator::OwnedWorld::create(diagram.width(), diagram.height(), diagram.format(), true);
-    const emulator::OwnedWorld marks = renderInstance(instance, frame, &clear);
+void EffectStack::drawOver(std::size_t instance, long frame, const emulator::OwnedWorld& cleared,
+                           emulator::OwnedWorld& diagram) {
+    const emulator::OwnedWorld marks = renderInstance(instance, frame, &cleared);
     PF_CompositeMode over{};
     over.xfer = PF_Xfer_IN_FRONT;
     over.opacity = 255;
@@ -79,11 +77,17 @@ emulator::OwnedWorld EffectStack::render(long frame) {
             throw platform::RenderFailure(scene_.label + ": frame " + std::to_string(frame) + ": " + e.what());
         }
     }
+    // The later masks of an "all" entry draw on a cleared copy of the layer
+    // (the host hands each its own copy), so the layer's own pixels come in
+    // once, through the first mask, and each later mask adds only its marks.
+    std::unique_ptr<emulator::OwnedWorld> cleared;
     for (std::size_t i = 0; i < hosts_.size(); ++i) {
-        // The later masks of an "all" entry draw into its diagram; everything
-        // else takes the one before it as its input, as a layer's effects chain.
+        // Everything else takes the one before it as its input, as a layer's effects chain.
         if (previous && scene_.effects[i].allMask > 1) {
-            drawOver(i, frame, *previous);
+            if (!cleared)
+                cleared = std::make_unique<emulator::OwnedWorld>(
+                    emulator::OwnedWorld::create(previous->width(), previous->height(), previous->format(), true));
+            drawOver(i, frame, *cleared, *previous);
             continue;
         }
         previous = std::make_unique<emulator::OwnedWorld>(renderInstance(i, frame, previous.get()));

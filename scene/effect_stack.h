@@ -29,7 +29,8 @@ public:
 
 private:
     emulator::OwnedWorld renderInstance(std::size_t instance, long frame, const emulator::OwnedWorld* input);
-    void drawOver(std::size_t instance, long frame, emulator::OwnedWorld& diagram);
+    // Renders the instance on `cleared` and puts its marks over `diagram`.
+    void drawOver(std::size_t instance, long frame, const emulator::OwnedWorld& cleared, emulator::OwnedWorld& diagram);
     void checkViolations(std::size_t instance, const std::string& during);
     std::string place(std::size_t instance) const;
 
