@@ -27,6 +27,14 @@ const char* controlKind(PF_ParamType type) {
     }
 }
 
+const char* sideKind(const emulator::KeySide& side) {
+    switch (side.kind) {
+        case emulator::KeySide::Kind::Ease: return "ease";
+        case emulator::KeySide::Kind::Hold: return "hold";
+        default: return "linear";
+    }
+}
+
 void describeControl(Json& item, const PF_ParamDef& def, std::size_t masks) {
     switch (def.param_type) {
         case PF_Param_FLOAT_SLIDER: {
@@ -82,8 +90,13 @@ Json panelJson(emulator::Host& host, double frame) {
         item["value"] = sceneValue(def, store.valueAt(i, frame));
         item["animatable"] = (def.flags & PF_ParamFlag_CANNOT_TIME_VARY) == 0;
         Json keyframes = Json::array();
-        for (const auto& k : store.keyframes(i)) keyframes.push_back(k.frame);
+        Json keys = Json::array();
+        for (const auto& k : store.keyframes(i)) {
+            keyframes.push_back(k.frame);
+            keys.push_back(Json{{"frame", k.frame}, {"in", sideKind(k.in)}, {"out", sideKind(k.out)}});
+        }
         item["keyframes"] = std::move(keyframes);
+        item["keys"] = std::move(keys);
         describeControl(item, def, masks);
         open.back()->push_back(std::move(item));
     }

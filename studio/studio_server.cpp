@@ -219,6 +219,7 @@ void StudioServer::routes() {
     http.Post(session + "/change", route(&StudioServer::change));
     http.Get(session + "/frame", route(&StudioServer::frame));
     http.Post(session + "/save", route(&StudioServer::save));
+    http.Get(session + "/disk", route(&StudioServer::diskState));
     http.Post(session + "/render", route(&StudioServer::render));
     http.Post(session + "/close", route(&StudioServer::closeSession));
     http.Get("/api/render", route(&StudioServer::renderProgress));
@@ -344,5 +345,8 @@ void StudioServer::cancelRender(const Request&, Response& res) {
     sequence_.cancel();
     sendJson(res, sequence_.progress());
 }
+
+// The page asks every second whether its scene file changed outside it.
+void StudioServer::diskState(const Request& req, Response& res) { sendJson(res, session(req)->diskState()); }
 
 }  // namespace studio

@@ -79,6 +79,7 @@ private:
     void closeSession(const Request& req, Response& res);
     void renderProgress(const Request& req, Response& res);
     void cancelRender(const Request& req, Response& res);
+    void diskState(const Request& req, Response& res);
 
     ServerOptions options_;
     std::unique_ptr<HttpServer> http_;

@@ -2,6 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 
 #include "frames/memory_budget.h"
 #include "platform/input_error.h"
@@ -9,6 +13,7 @@
 #include "scene/scene_effect.h"
 #include "emulator/layers/layer.h"
 #include "studio/frame_pixels.h"
+#include "studio/key_edit.h"
 #include "studio/panel_json.h"
 #include "studio/request_error.h"
 #include "studio/scene_text_patch.h"
@@ -19,8 +24,9 @@ namespace studio {
 using scene::Json;
 
 SceneOrigin SceneOrigin::of(const std::string& path, const std::string& modulePath) {
+    const FileStamp stamp = path.empty() ? FileStamp{} : fileStamp(path);
     const frames::RenderJob job = frames::jobForScene(path, 0, "", modulePath);
-    return {path, job.sceneText, job.sceneLabel, job.baseDir, job.defaultName};
+    return {path, job.sceneText, job.sceneLabel, job.baseDir, job.defaultName, stamp};
 }
 
 StudioSession::StudioSession(const SceneOrigin& origin, const std::string& modulePath)
@@ -123,13 +129,48 @@ Json StudioSession::panel(long frame, long entry) {
     return entryPanel(entries_[checkedEntry(Json(entry))], frame);
 }
 
+// The entry's panel, with each parameter's setting as the entry now writes it
+// (its value where the entry has none), which the page keeps to undo a change.
 // A "Mask": "all" entry's Mask is every mask: shown as such, not as one of them.
 Json StudioSession::entryPanel(const Entry& entry, long frame) {
     Json shown = panelJson(host(entry), static_cast<double>(frame));
     if (entry.allMasks)
         for (Json& item : shown)
             if (item["kind"] == "mask") item["allMasks"] = true;
+    const emulator::ParamStore& params = host(entry).services().params();
+    std::map<int, const Json*> settings;
+    for (const auto& item : scene_.effects[entry.first].settings.items()) {
+        try {
+            settings[scene::settingParam(params, scene_, entry.first, item.key())] = &item.value();
+        } catch (const platform::InputError&) {
+        }
+    }
+    std::function<void(Json&)> walk = [&](Json& items) {
+        for (Json& item : items) {
+            if (item.contains("children")) walk(item["children"]);
+            if (!item.contains("value")) continue;
+            const auto found = settings.find(item["index"].get<int>());
+            item["setting"] = found == settings.end() ? item["value"] : *found->second;
+        }
+    };
+    walk(shown);
     return shown;
+}
+
+Json StudioSession::diskState() {
+    const HostTurns::Turn turn = turns_.forChange();
+    if (origin_.path.empty()) return Json{{"changed", false}, {"missing", false}};
+    const FileStamp now = fileStamp(origin_.path);
+    if (now == origin_.stamp) return Json{{"changed", false}, {"missing", false}};
+    if (!now.exists) return Json{{"changed", true}, {"missing", true}};
+    std::ifstream in(origin_.path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return Json{{"changed", false}, {"missing", false}};  // asked again at the next look
+    if (text == origin_.text) {
+        origin_.stamp = now;
+        return Json{{"changed", false}, {"missing", false}};
+    }
+    return Json{{"changed", true}, {"missing", false}};
 }
 
 long StudioSession::checkedFrame(const Json& value) const {
@@ -171,11 +212,31 @@ Json StudioSession::change(const Json& request) {
     return applyChange(request);
 }
 
+namespace {
+
+// The edits a change may carry; it carries exactly one.
+const char* const editKinds[] = {"value", "animate", "setting", "move", "copy", "delete", "interpolation"};
+
+std::vector<double> frameList(const Json& value, const std::string& what) {
+    if (!value.is_array() || value.empty()) throw RequestError(400, what + " must be a list of frames");
+    std::vector<double> frames;
+    for (const Json& f : value) {
+        if (!f.is_number()) throw RequestError(400, what + " must be a list of frames");
+        frames.push_back(f.get<double>());
+    }
+    return frames;
+}
+
+}  // namespace
+
 Json StudioSession::applyChange(const Json& request) {
     if (!request.is_object() || !request.contains("param") || !request.contains("frame"))
         throw RequestError(400, "a change needs \"param\", \"frame\" and \"value\" or \"animate\"");
-    if (request.contains("value") == request.contains("animate"))
-        throw RequestError(400, "a change gives either \"value\" or \"animate\"");
+    int edits = 0;
+    for (const char* kind : editKinds) edits += request.contains(kind) ? 1 : 0;
+    if (edits != 1)
+        throw RequestError(400, "a change gives one of \"value\", \"animate\", \"setting\", \"move\", \"copy\", "
+                                "\"delete\" or \"interpolation\"");
     const HostTurns::Turn turn = turns_.forChange();
     const CallsForgotten forgotten{*this};
     Entry& entry = entries_[checkedEntry(request.contains("entry") ? request["entry"] : Json(0))];
@@ -196,16 +257,7 @@ Json StudioSession::applyChange(const Json& request) {
 
     const std::string key = keyFor(entry, index);
     scene::Scene changed = scene_;
-    const Json& settings = scene_.effects[entry.first].settings;
-    const Json* current = settings.contains(key) ? &settings[key] : nullptr;
-    Json value;
-    if (request.contains("animate")) {
-        if (!request["animate"].is_boolean()) throw RequestError(400, "\"animate\" must be true or false");
-        const Json now = sceneValue(params.definition(index), params.valueAt(index, frame));
-        value = animatedSetting(request["animate"].get<bool>(), frame, now);
-    } else {
-        value = editedSetting(current, frame, request["value"]);
-    }
+    const Json value = settingAfter(request, entry, index, frame, key);
     // Every mask's instance of the entry holds the same settings.
     for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) changed.effects[i].settings[key] = value;
 
@@ -225,6 +277,43 @@ Json StudioSession::applyChange(const Json& request) {
     }
     commit(entry, changed, key);
     return entryPanel(entry, frame);
+}
+
+// The setting `key` holds after the change `request`; the scene reader checks it when it is applied.
+Json StudioSession::settingAfter(const Json& request, const Entry& entry, int index, long frame,
+                                const std::string& key) {
+    const emulator::ParamStore& params = host(entry).services().params();
+    const Json& settings = scene_.effects[entry.first].settings;
+    const Json* current = settings.contains(key) ? &settings[key] : nullptr;
+    const auto valueNow = [&] { return sceneValue(params.definition(index), params.valueAt(index, frame)); };
+    const auto keyed = [&]() -> const Json& {
+        if (!current || !current->is_object() || !current->contains("keyframes"))
+            throw RequestError(422, "\"" + key + "\" has no keyframes to edit");
+        return *current;
+    };
+    if (request.contains("value")) return studio::editedSetting(current, frame, request["value"]);
+    if (request.contains("setting")) return request["setting"];
+    if (request.contains("animate")) {
+        if (!request["animate"].is_boolean()) throw RequestError(400, "\"animate\" must be true or false");
+        return animatedSetting(request["animate"].get<bool>(), frame, valueNow());
+    }
+    if (request.contains("delete")) return deletedKeys(keyed(), frameList(request["delete"], "\"delete\""), valueNow());
+    if (request.contains("interpolation")) {
+        const Json& edit = request["interpolation"];
+        if (!edit.is_object() || !edit.contains("at") || !edit.contains("to") || !edit["to"].is_string())
+            throw RequestError(400, "\"interpolation\" needs \"at\": [frames] and \"to\": \"linear\", \"ease\" or \"hold\"");
+        return interpolatedKeys(keyed(), frameList(edit["at"], "\"interpolation\".\"at\""), edit["to"].get<std::string>());
+    }
+    const bool copying = request.contains("copy");
+    const std::string name = copying ? "copy" : "move";
+    const Json& edit = request[name];
+    if (!edit.is_object() || !edit.contains("from") || !edit.contains("to"))
+        throw RequestError(400, "\"" + name + "\" needs \"from\": [frames] and \"to\": [frames]");
+    const std::vector<double> from = frameList(edit["from"], "\"" + name + "\".\"from\"");
+    if (!edit["to"].is_array()) throw RequestError(400, "\"" + name + "\".\"to\" must be a list of frames");
+    std::vector<double> to;
+    for (const Json& f : edit["to"]) to.push_back(checkedFrame(f));
+    return movedKeys(keyed(), from, to, copying);
 }
 
 void StudioSession::commit(Entry& entry, scene::Scene& changed, const std::string& key) {
@@ -284,6 +373,7 @@ void StudioSession::saved(const std::string& path, const std::string& text) {
     origin_.label = path;
     origin_.baseDir = std::filesystem::absolute(file).parent_path();
     origin_.defaultName = file.stem().string();
+    origin_.stamp = fileStamp(path);
     scene_.label = path;
     for (Entry& entry : entries_) entry.edits = Json::object();
 }

@@ -13,6 +13,7 @@
 
 #include "frames/frame_renderer.h"
 #include "scene/scene.h"
+#include "studio/file_stamp.h"
 #include "studio/host_turns.h"
 #include "studio/memory_room.h"
 
@@ -25,6 +26,7 @@ struct SceneOrigin {
     std::string label;               // names the scene in messages
     std::filesystem::path baseDir;   // image paths and Save As are relative to it
     std::string defaultName;
+    FileStamp stamp;                 // the file's when it was read
 
     // The scene file at `path`, or the demo when it is empty, as `render` reads
     // it. Throws InputError.
@@ -53,13 +55,22 @@ public:
     // for an entry the scene does not have.
     scene::Json panel(long frame, long entry = 0);
 
-    // A change from the page: {"param": INDEX, "frame": F, "value": V} sets the
-    // value at F (changing or adding a keyframe when the parameter has them);
-    // {"param": INDEX, "frame": F, "animate": true|false} turns keyframes on or
-    // off; "entry": E names the entry it changes (0 when absent). A change of a
+    // A change from the page, {"param": INDEX, "frame": F} and one of:
+    //   "value": V          the value at F (changing or adding a keyframe when the parameter has them)
+    //   "animate": BOOL     keyframes on or off
+    //   "setting": S        the whole setting, as a scene writes it (undo and redo send these)
+    //   "move": {"from": [F...], "to": [F...]}, "copy": the same   keys moved or copied in time
+    //   "delete": [F...]    keys deleted
+    //   "interpolation": {"at": [F...], "to": "linear"|"ease"|"hold"}
+    // "entry": E names the entry it changes (0 when absent); a change of a
     // "Mask": "all" entry changes every mask's instance. Returns the entry's
     // panel at F. Throws RequestError, changing nothing.
     scene::Json change(const scene::Json& request);
+
+    // Whether the scene file changed on disk since this session read or wrote
+    // it: {"changed": BOOL, "missing": BOOL}. The stamp is compared first; the
+    // text only when the stamp differs, so a file touched but not changed is not a change.
+    scene::Json diskState();
 
     // Renders `frame` once this session has handled `changes` changes (the
     // count the page has sent, so a frame asked for right after a change shows
@@ -100,6 +111,8 @@ private:
     void commit(Entry& entry, scene::Scene& changed, const std::string& key);
     scene::Json applyChange(const scene::Json& request);
     emulator::Host& host(const Entry& entry) { return renderer_->effects().host(entry.first); }
+    scene::Json settingAfter(const scene::Json& request, const Entry& entry, int index, long frame,
+                             const std::string& key);
     void forgetCalls();
     struct CallsForgotten;
 

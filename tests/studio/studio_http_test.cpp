@@ -128,7 +128,24 @@ TEST_F(StudioHttp, BadRequestsGetAClearMessageAndChangeNothing) {
     const Case cases[] = {
         {"malformed JSON", api("change"), R"({"param": 5, "frame": 0, "value": )", "application/json", 400,
          "malformed JSON"},
-        {"no value", api("change"), R"({"param": 5, "frame": 0})", "application/json", 400, "either"},
+        {"no value", api("change"), R"({"param": 5, "frame": 0})", "application/json", 400, "one of"},
+        {"two edits", api("change"), R"({"param": 39, "frame": 0, "value": 3, "delete": [0]})", "application/json",
+         400, "one of"},
+        {"no key there", api("change"), R"({"param": 39, "frame": 0, "move": {"from": [10], "to": [20]}})",
+         "application/json", 422, "no keyframe at frame 10"},
+        {"moved outside the scene", api("change"), R"({"param": 39, "frame": 0, "move": {"from": [29], "to": [30]}})",
+         "application/json", 422, "outside the scene's frames 0 to 29"},
+        {"moved to a part frame", api("change"), R"({"param": 39, "frame": 0, "move": {"from": [29], "to": [20.5]}})",
+         "application/json", 400, "whole frame"},
+        {"two keys to one frame", api("change"),
+         R"({"param": 39, "frame": 0, "move": {"from": [0, 29], "to": [5, 5]}})", "application/json", 400, "twice"},
+        {"keys of a still setting", api("change"), R"({"param": 5, "frame": 0, "delete": [0]})", "application/json",
+         422, "has no keyframes"},
+        {"not an interpolation", api("change"),
+         R"({"param": 39, "frame": 0, "interpolation": {"at": [0], "to": "bounce"}})", "application/json", 400,
+         "\"bounce\" is not an interpolation"},
+        {"a setting the scene cannot hold", api("change"), R"({"param": 5, "frame": 0, "setting": {"keyframes": []}})",
+         "application/json", 422, "Vertices > Size"},
         {"unknown parameter", api("change"), R"({"param": 99, "frame": 0, "value": 1})", "application/json", 404,
          "no parameter 99"},
         {"a group", api("change"), R"({"param": 3, "frame": 0, "value": 1})", "application/json", 404,
@@ -236,6 +253,70 @@ TEST_F(StudioHttp, ChangingAtAKeyframeChangesItElsewhereAddsOne) {
     EXPECT_NEAR(still["value"].get<double>(), 80, 1e-9);
 }
 
+// Each step edits the keys the one before left, as a user working on the rows does.
+TEST_F(StudioHttp, KeyframesMoveCopyDeleteAndTakeAnInterpolation) {
+    auto client = studio->client();
+    struct Step {
+        const char* edit;
+        const char* setting;  // Completion's setting after it
+        const char* keys;     // and the keys' sides, as the page draws them
+    };
+    const Step steps[] = {
+        {R"("move": {"from": [29], "to": [20]})", R"({"keyframes": [[0, 0], [20, 100]]})",
+         R"([{"frame": 0, "in": "linear", "out": "linear"}, {"frame": 20, "in": "linear", "out": "linear"}])"},
+        {R"("interpolation": {"at": [20], "to": "ease"})",
+         R"({"keyframes": [[0, 0], [20, 100, {"interpolation": "ease"}]]})",
+         R"([{"frame": 0, "in": "linear", "out": "linear"}, {"frame": 20, "in": "ease", "out": "ease"}])"},
+        {R"("copy": {"from": [20], "to": [25]})",
+         R"({"keyframes": [[0, 0], [20, 100, {"interpolation": "ease"}], [25, 100, {"interpolation": "ease"}]]})",
+         nullptr},
+        {R"("move": {"from": [0, 25], "to": [5, 20]})",  // onto a key: it replaces that key
+         R"({"keyframes": [[5, 0], [20, 100, {"interpolation": "ease"}]]})", nullptr},
+        {R"("interpolation": {"at": [5, 20], "to": "hold"})",
+         R"({"keyframes": [[5, 0, {"interpolation": "hold"}], [20, 100, {"interpolation": "hold"}]]})",
+         R"([{"frame": 5, "in": "linear", "out": "hold"}, {"frame": 20, "in": "linear", "out": "hold"}])"},
+        {R"("interpolation": {"at": [5], "to": "linear"})",
+         R"({"keyframes": [[5, 0], [20, 100, {"interpolation": "hold"}]]})", nullptr},
+        {R"("delete": [20])", R"({"keyframes": [[5, 0]]})", R"([{"frame": 5, "in": "linear", "out": "linear"}])"},
+        {R"("delete": [5])", "0", "[]"},  // the last key gone: the value at the frame stays
+        {R"("setting": {"keyframes": [[0, 0], [29, 100]]})", R"({"keyframes": [[0, 0], [29, 100]]})", nullptr},
+    };
+    for (const Step& step : steps) {
+        const auto r = client->Post(api("change").c_str(),
+                                    std::string(R"({"param": 39, "frame": 3, )") + step.edit + "}", "application/json");
+        ASSERT_EQ(r->status, 200) << step.edit << ": " << r->body;
+        const Json completion = *findParam(Json::parse(r->body)["panel"], 39);
+        EXPECT_EQ(completion["setting"], Json::parse(step.setting)) << step.edit;
+        if (step.keys) {
+            EXPECT_EQ(completion["keys"], Json::parse(step.keys)) << step.edit;
+        }
+    }
+}
+
+TEST_F(StudioHttp, TellsWhenTheSceneFileChangedOutsideThePage) {
+    auto client = studio->client();
+    auto changed = [&] { return Json::parse(client->Get(api("disk").c_str())->body)["changed"].get<bool>(); };
+    EXPECT_FALSE(changed());
+
+    // Saved by the page: not a change from outside.
+    ASSERT_EQ(client->Post(api("change").c_str(), R"({"param": 5, "frame": 0, "value": 12})", "application/json")
+                  ->status, 200);
+    ASSERT_EQ(client->Post(api("save").c_str(), "{}", "application/json")->status, 200);
+    EXPECT_FALSE(changed());
+
+    // Written again with the same text: the stamp moved, the scene did not.
+    const std::string saved = cli::testing::readFile(folder.file("scene.json"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cli::testing::writeFile(folder.file("scene.json"), saved);
+    EXPECT_FALSE(changed());
+
+    cli::testing::writeFile(folder.file("scene.json"), saved + "\n");
+    EXPECT_TRUE(changed());
+    std::filesystem::remove(folder.file("scene.json"));
+    const Json gone = Json::parse(client->Get(api("disk").c_str())->body);
+    EXPECT_TRUE(gone["changed"]);
+    EXPECT_TRUE(gone["missing"]);
+}
 
 TEST_F(StudioHttp, AFrameAskedForWithAChangeStillOnItsWayShowsTheChange) {
     auto frame = [&](int after) {
