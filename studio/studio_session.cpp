@@ -162,7 +162,9 @@ Json StudioSession::diskState() {
     if (origin_.path.empty()) return Json{{"changed", false}, {"missing", false}};
     const FileStamp now = fileStamp(origin_.path);
     if (now == origin_.stamp) return Json{{"changed", false}, {"missing", false}};
-    if (!now.exists) return Json{{"changed", true}, {"missing", true}};
+    // The stamp names this state of the file, so the page asks once about each outside change.
+    const std::string stamp = std::to_string(now.size) + "-" + std::to_string(now.modified);
+    if (!now.exists) return Json{{"changed", true}, {"missing", true}, {"stamp", "missing"}};
     std::ifstream in(origin_.path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Json{{"changed", false}, {"missing", false}};  // asked again at the next look
@@ -170,7 +172,7 @@ Json StudioSession::diskState() {
         origin_.stamp = now;
         return Json{{"changed", false}, {"missing", false}};
     }
-    return Json{{"changed", true}, {"missing", false}};
+    return Json{{"changed", true}, {"missing", false}, {"stamp", stamp}};
 }
 
 long StudioSession::checkedFrame(const Json& value) const {

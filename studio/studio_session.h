@@ -68,7 +68,7 @@ public:
     scene::Json change(const scene::Json& request);
 
     // Whether the scene file changed on disk since this session read or wrote
-    // it: {"changed": BOOL, "missing": BOOL}. The stamp is compared first; the
+    // it: {"changed": BOOL, "missing": BOOL, "stamp": TEXT when changed}. The stamp is compared first; the
     // text only when the stamp differs, so a file touched but not changed is not a change.
     scene::Json diskState();
 

@@ -144,6 +144,8 @@ export class Session {
   change(request) { return call('POST', `${this.base}/change`, request).then((r) => r.panel); }
   save(options) { return call('POST', `${this.base}/save`, options); }
   render() { return call('POST', `${this.base}/render`, {}); }
+  // Whether the scene file changed outside this page: {changed, missing, stamp}.
+  disk() { return call('GET', `${this.base}/disk`); }
 
   // The frame, its runs as received and the host's render time, once the
   // server has handled the first `after` changes this page sent. framePixels

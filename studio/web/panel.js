@@ -210,19 +210,4 @@ export class Panel {
       if (item.kind === 'group') this.update(item.children, row.children, depth + 1, frame, force);
     }
   }
-
-  // Every keyframe of every shown parameter: [{frame, paths}].
-  static keyframes(panel) {
-    const byFrame = new Map();
-    const walk = (items) => items.forEach((item) => {
-      if (item.hidden) return;
-      if (item.children) walk(item.children);
-      for (const f of item.keyframes || []) {
-        if (!byFrame.has(f)) byFrame.set(f, []);
-        byFrame.get(f).push(item.path);
-      }
-    });
-    walk(panel);
-    return [...byFrame.entries()].sort((a, b) => a[0] - b[0]).map(([frame, paths]) => ({ frame, paths }));
-  }
 }

@@ -6,6 +6,10 @@ import { Viewer } from './viewer.js';
 import { Timeline, Player } from './timeline.js';
 import { SaveDialog } from './save_dialog.js';
 import { RenderProgress } from './render_progress.js';
+import { EditHistory } from './edit_history.js';
+import { KeyRows } from './key_rows.js';
+import { KeyMenu } from './key_menu.js';
+import { DiskWatch } from './disk_watch.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -29,6 +33,11 @@ let panel;
 let timeline;
 let viewer;
 let player;
+let rows;
+let sceneShown;     // the scene as describeScene last showed it
+const settings = new Map();  // each parameter's setting as the server last reported it
+const history = new EditHistory(() => showHistory());
+const reloadNote = 'knotwisp-reloaded';  // what a reload for an outside change tells the page it reloads
 
 // The frame on screen follows the newest wish: the current frame with the
 // current settings. One request is in flight; wishes made meanwhile collapse
@@ -76,24 +85,39 @@ const frames = {
   },
 };
 
-// Changes go to the server one at a time; while one is on its way, later
-// changes of the same parameter replace each other, so a drag sends its latest value.
+// Changes go to the server one at a time, in order; while a value waits to
+// be sent, a newer value of the same parameter replaces it, so a drag sends
+// its latest value. `byUser` changes are the history's steps; undo and redo
+// are not.
 const changes = {
-  pending: new Map(),
+  pending: [],
   inFlight: false,
   sent: 0,           // changes sent in this session, which frame requests wait for
+  idleWaiters: [],
 
-  send(request) {
-    const key = `${request.entry}:${request.param}`;
-    this.pending.delete(key);
-    this.pending.set(key, request);
+  send(request, byUser) {
+    if ('value' in request) {
+      const at = this.pending.findIndex((p) => 'value' in p.request && p.request.param === request.param &&
+        p.request.entry === request.entry);
+      if (at >= 0) this.pending.splice(at, 1);
+    }
+    this.pending.push({ request, byUser });
     this.pump();
   },
 
+  // Resolves once every change sent has its answer.
+  idle() {
+    if (!this.inFlight && this.pending.length === 0) return Promise.resolve();
+    return new Promise((resolve) => { this.idleWaiters.push(resolve); });
+  },
+
   async pump() {
-    if (this.inFlight || this.pending.size === 0) return;
-    const [key, request] = this.pending.entries().next().value;
-    this.pending.delete(key);
+    if (this.inFlight) return;
+    if (this.pending.length === 0) {
+      this.idleWaiters.splice(0).forEach((resolve) => resolve());
+      return;
+    }
+    const { request, byUser } = this.pending.shift();
     this.inFlight = true;
     this.sent += 1;
     const reply = session.change({ ...request, frame: timeline.frame });
@@ -105,8 +129,11 @@ const changes = {
     try {
       const shown = await reply;
       if (request.entry === entry) showPanel(shown);
+      const key = settingKey(request.entry, request.param);
+      if (byUser) history.settled(key, settings.get(key));
     } catch (e) {
       message.show(e.message);
+      if (byUser) history.refused(settingKey(request.entry, request.param));
       frames.changedAt = null;
       showPanel(await session.panel(timeline.frame, entry), true);  // back to what the effect holds
     } finally {
@@ -116,9 +143,43 @@ const changes = {
   },
 };
 
+// A parameter of one effect entry, as the history and the settings know it.
+function settingKey(of, param) { return `${of}:${param}`; }
+
+// A change the user makes, to the entry the panel edits: one history step for all its requests.
+function edit(requests, live = false) {
+  const aimed = requests.map((r) => ({ entry, ...r }));
+  history.record(aimed.map((r) => settingKey(r.entry, r.param)), (key) => settings.get(key), live);
+  for (const request of aimed) changes.send(request, true);
+}
+
+async function undoOrRedo(redo) {
+  await changes.idle();  // every step has its settings after
+  const back = redo ? history.redo() : history.undo();
+  if (!back) return;
+  for (const { param: key, setting } of back) {
+    const [of, param] = key.split(':').map(Number);
+    changes.send({ entry: of, param, setting }, false);
+  }
+}
+
+function showHistory() {
+  $('undo').disabled = !history.canUndo;
+  $('redo').disabled = !history.canRedo;
+  if (sceneShown) describeScene(sceneShown);
+}
+
+function rememberSettings(items) {
+  for (const item of items) {
+    if (item.children) rememberSettings(item.children);
+    if ('setting' in item) settings.set(settingKey(entry, item.index), item.setting);
+  }
+}
+
 function showPanel(shown, force = false) {
+  rememberSettings(shown);
   panel.show(shown, timeline.frame, force);
-  timeline.setMarkers(Panel.keyframes(shown));
+  rows.show(shown);
   $('panel').dataset.updates = String(Number($('panel').dataset.updates || 0) + 1);
 }
 
@@ -145,7 +206,21 @@ function togglePlay() {
 }
 
 function onKey(e) {
+  const letter = e.key.toLowerCase();
+  if ((e.ctrlKey || e.metaKey) && !e.altKey && (letter === 'z' || letter === 'y')) {
+    if (e.target.closest('dialog, textarea, input[type=text]')) return;
+    e.preventDefault();
+    // A number being typed is committed first, so that undo takes it back.
+    if (document.activeElement && document.activeElement.type === 'number') document.activeElement.blur();
+    undoOrRedo(letter === 'y' || e.shiftKey);
+    return;
+  }
   if (e.target.closest('input, select, textarea, dialog')) return;
+  if ((e.key === 'Delete' || e.key === 'Backspace') && rows.remove()) {
+    e.preventDefault();
+    return;
+  }
+  if (e.key === 'Escape') rows.clearSelection();
   const keys = {
     ' ': () => togglePlay(),
     ArrowLeft: () => timeline.go(timeline.frame - 1),
@@ -161,9 +236,11 @@ function onKey(e) {
 }
 
 function describeScene(scene) {
+  sceneShown = scene;
   $('scene-label').textContent = scene.file ? scene.file : `${scene.label} (not saved yet)`;
   $('scene-label').title = scene.file || 'Save gives the demo a file of its own in the current folder';
-  document.title = `${scene.file ? scene.file.split('/').pop() : 'demo'} · Knotwisp studio`;
+  $('scene-label').dataset.unsaved = String(history.dirty);
+  document.title = `${history.dirty ? '• ' : ''}${scene.file ? scene.file.split('/').pop() : 'demo'} · Knotwisp studio`;
 }
 
 function entryName(e) { return e.masks ? `${e.path}: all ${e.masks} masks` : e.path; }
@@ -212,9 +289,9 @@ async function start() {
   });
   viewer.describe(scene);
   timeline = new Timeline({
-    track: $('track'), playhead: $('playhead'), markers: $('markers'), number: $('frame-number'),
+    track: $('track'), span: $('track-span'), ruler: $('ruler'), playhead: $('playhead'), number: $('frame-number'),
     time: $('frame-time'), range: $('frame-range'), play: $('play'),
-  }, (frame) => { if (!player.playing) goTo(frame); });
+  }, (frame) => { if (!player.playing) goTo(frame); }, (frame) => rows?.showFrame(frame));
   timeline.setScene(scene.frames[0], scene.frames[1], scene.fps);
   timeline.show(scene.frames[0]);
   player = new Player((frame) => session.frame(frame, frames.after), (frame, shown) => {
@@ -223,17 +300,24 @@ async function start() {
     $('frame').dataset.frame = frame;
   });
   panel = new Panel($('panel'), {
-    change: (index, value) => changes.send({ entry, param: index, value }),
-    animate: (index, on) => changes.send({ entry, param: index, animate: on }),
+    change: (index, value, live) => edit([{ param: index, value }], live),
+    animate: (index, on) => edit([{ param: index, animate: on }]),
+  });
+  rows = new KeyRows($('key-rows'), timeline, new KeyMenu($('key-menu')), {
+    edit: (requests) => edit(requests),
+    goTo: (frame) => timeline.go(frame),
   });
   showPanel(scene.panel);
   describeScene(scene);
   describeEntries(scene);
+  $('undo').addEventListener('click', () => undoOrRedo(false));
+  $('redo').addEventListener('click', () => undoOrRedo(true));
 
   $('play').addEventListener('click', () => togglePlay());
   document.addEventListener('keydown', onKey);
   new SaveDialog($('save'), $('save-as'), session, {
     saved: (path) => {
+      history.saved();
       describeScene({ ...scene, file: path });
       message.show(`Saved ${path}`, false);
     },
@@ -242,8 +326,41 @@ async function start() {
   new RenderProgress($('render'), session, { renderProgress, cancelRender }, (e) => message.show(e.message));
   window.addEventListener('pagehide', () => session.close());
 
+  new DiskWatch(session, (state) => outsideChange(state)).start();
+  const reloaded = takeReloadNote();
+  if (reloaded) {
+    message.show(`Reloaded ${reloaded.file}: it changed on disk`, false);
+    if (reloaded.frame !== timeline.frame) timeline.go(reloaded.frame);
+  }
+
   frames.want();
   window.studio.ready = true;
+}
+
+// The scene file changed outside the page: load it again, asking first when
+// the page has changes of its own that it would replace.
+function outsideChange(state) {
+  const file = sceneShown.file;
+  if (state.missing) {
+    message.show(`${file} is no longer on disk; Save writes it again`);
+    return;
+  }
+  if (history.dirty && !window.confirm(`${file} changed on disk. Load it, replacing the changes made here?`)) {
+    message.show(`${file} changed on disk; the page keeps its changes, and Save asks before replacing the file`,
+      false);
+    return;
+  }
+  sessionStorage.setItem(reloadNote, JSON.stringify({ file, frame: timeline.frame }));
+  window.location.reload();
+}
+
+function takeReloadNote() {
+  const note = sessionStorage.getItem(reloadNote);
+  sessionStorage.removeItem(reloadNote);
+  if (!note) return null;
+  const reloaded = JSON.parse(note);
+  reloaded.frame = Math.min(timeline.last, Math.max(timeline.first, reloaded.frame));
+  return reloaded;
 }
 
 start();

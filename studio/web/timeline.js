@@ -1,11 +1,14 @@
-// The timeline: a scrubber over the scene's frames that follows the pointer
-// while it drags, the frame number and time, keyframe markers, and playback
-// at the scene's rate that skips frames arriving too late rather than
-// queueing them.
+// The timeline: a scrubber over the scene's frames, its ruler in frames and
+// seconds, that follows the pointer while it drags, the frame number and
+// time, and playback at the scene's rate that skips frames arriving too late
+// rather than queueing them.
+import { TimeRuler } from './time_ruler.js';
 
 export class Timeline {
-  constructor({ track, playhead, markers, number, time, range, play }, onFrame) {
-    Object.assign(this, { track, playhead, markersRoot: markers, number, time, range, playButton: play });
+  // `onShow(frame)` hears of every frame shown, while playing too.
+  constructor({ track, span, ruler, playhead, number, time, range, play }, onFrame, onShow = () => {}) {
+    Object.assign(this, { track, span, playhead, number, time, range, playButton: play, onShow });
+    this.ruler = new TimeRuler(ruler);
     this.onFrame = onFrame;
     this.first = 0;
     this.last = 0;
@@ -28,6 +31,7 @@ export class Timeline {
     this.track.setAttribute('aria-valuemin', first);
     this.track.setAttribute('aria-valuemax', last);
     this.range.textContent = `${first}–${last}`;
+    this.ruler.setScene(first, last, fps);
   }
 
   position(frame) {
@@ -35,8 +39,9 @@ export class Timeline {
     return `${((frame - this.first) / span) * 100}%`;
   }
 
+  // The span inside the track is where the frames lie, so that the first and the last have room for their marks.
   frameAtX(clientX) {
-    const box = this.track.getBoundingClientRect();
+    const box = this.span.getBoundingClientRect();
     const t = Math.min(1, Math.max(0, (clientX - box.left) / Math.max(1, box.width)));
     return this.first + Math.round(t * (this.last - this.first));
   }
@@ -57,18 +62,7 @@ export class Timeline {
     this.track.setAttribute('aria-valuenow', frame);
     this.number.textContent = String(frame);
     this.time.textContent = `${(frame / this.fps).toFixed(2)} s`;
-  }
-
-  setMarkers(keyframes) {
-    this.markersRoot.replaceChildren(...keyframes.filter((k) => k.frame >= this.first && k.frame <= this.last)
-      .map((k) => {
-        const marker = document.createElement('div');
-        marker.className = 'marker';
-        marker.style.left = this.position(k.frame);
-        marker.title = `frame ${k.frame}: ${k.paths.join(', ')}`;
-        marker.dataset.frame = k.frame;
-        return marker;
-      }));
+    this.onShow(frame);
   }
 
   setPlaying(playing) {

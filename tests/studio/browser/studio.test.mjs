@@ -81,6 +81,11 @@ function shownPanel(page) {
 
 function row(page, path) { return `#panel [data-path="${path}"]`; }
 
+// The frames of a parameter's keys, as its row under the timeline shows them.
+function keyFrames(page, path) {
+  return page.$$eval(`#key-rows [data-path="${path}"] .key`, (keys) => keys.map((k) => Number(k.dataset.frame)));
+}
+
 async function openGroup(page, path) {
   const group = row(page, path);
   if (!(await page.$eval(group, (e) => e.classList.contains('open')))) await page.click(`${group} > .twirl`);
@@ -138,8 +143,7 @@ test('a second Completion keyframe un-greys Stagger, and a Stagger renames the O
     await waitForFrame(page);
     await typeValue(page, 'Animation > Completion', 90);
     await page.waitForFunction((s) => !document.querySelector(s).classList.contains('disabled'), {}, stagger);
-    const markers = await page.$$eval('#markers .marker', (m) => m.map((e) => Number(e.dataset.frame)));
-    assert.deepEqual(markers, [0, 29]);
+    assert.deepEqual(await keyFrames(page, 'Animation > Completion'), [0, 29]);
 
     await typeValue(page, 'Animation > Stagger (frames)', 2);
     await page.waitForFunction((s) => document.querySelector(`${s} .name`).textContent === 'Order Modifider', {}, order);
