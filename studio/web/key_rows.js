@@ -27,6 +27,7 @@ export class KeyRows {
   constructor(root, timeline, menu, handlers) {
     Object.assign(this, { root, timeline, menu, handlers });
     this.selected = new Set();
+    this.present = new Set();  // the keys shown, by id
     this.items = new Map();   // param index -> its panel item
     this.panel = [];
     this.drag = null;
@@ -77,8 +78,7 @@ export class KeyRows {
       }
     };
     walk(this.panel, 0);
-    // A key that is gone (deleted, undone, moved by the server) is no longer selected.
-    for (const id of [...this.selected]) if (!present.has(id)) this.selected.delete(id);
+    this.present = present;
     this.root.replaceChildren(...rows, this.playhead);
     this.root.classList.toggle('empty', rows.length === 0);
     this.showFrame(this.timeline.frame);
@@ -113,8 +113,9 @@ export class KeyRows {
     return row;
   }
 
+  // The selected keys the rows show; a selection may name keys still on their way (moved, not yet answered).
   selectedKeys() {
-    return [...this.selected].map((id) => {
+    return [...this.selected].filter((id) => this.present.has(id)).map((id) => {
       const [param, frame] = id.split(':').map(Number);
       return { param, frame };
     });
@@ -217,10 +218,10 @@ export class KeyRows {
     }
     const groups = this.byParam(drag.keys);
     this.selected = new Set(drag.keys.map((k) => keyId(k.param, k.frame + drag.by)));
+    // The keys stay where they were dropped until the server's panel redraws the rows.
     this.handlers.edit(groups.map(({ param, frames }) => ({
       param, move: { from: frames, to: frames.map((f) => f + drag.by) },
     })));
-    this.build();  // where the keys were until the server's panel arrives
   }
 
   cancelDrag() {

@@ -340,7 +340,7 @@ async function start() {
 // The scene file changed outside the page: load it again, asking first when
 // the page has changes of its own that it would replace.
 function outsideChange(state) {
-  const file = sceneShown.file;
+  const file = sceneShown.file.split('/').pop();
   if (state.missing) {
     message.show(`${file} is no longer on disk; Save writes it again`);
     return;

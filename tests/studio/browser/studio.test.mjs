@@ -108,6 +108,19 @@ async function canvasPixels(page) {
   });
 }
 
+// The viewer's pixels against `knotwisp render` of the saved scene.json at
+// `frame`, as assertShowsRendered holds them.
+async function assertShownAsRendered(page, folder, frame) {
+  const out = tempFolder('rendered');
+  try {
+    run(['render', 'scene.json', '--frames', String(frame), '-o', out, '-q'], folder);
+    const rendered = readPng(join(out, readdirSync(out).find((f) => f.endsWith('.png'))));
+    return assertShowsRendered(await canvasPixels(page), rendered);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
 function checksum(rgba) {
   let h = 2166136261;
   for (let i = 0; i < rgba.length; i += 7) h = Math.imul(h ^ rgba[i], 16777619);
@@ -220,9 +233,7 @@ test('keys step, jump and play; the shown pixels are the command\'s, and Save wr
 
     await page.click('#save');
     await page.waitForFunction(() => document.getElementById('message-text').textContent.startsWith('Saved'));
-    run(['render', 'scene.json', '--frames', '0', '-o', 'out', '-q'], folder);
-    const rendered = readPng(join(folder, 'out', 'text-layer_0000.png'));
-    const partial = assertShowsRendered(await canvasPixels(page), rendered);
+    const partial = await assertShownAsRendered(page, folder, 0);
     assert.ok(partial > 100, 'the text\'s soft edges are compared too');
 
     await page.reload();
@@ -407,6 +418,242 @@ test('latency from a change to its frame, beyond the render (measured)', async (
       + `${change.toFixed(1)} ms for the change and the panel, ${frame.toFixed(1)} ms for the frame beyond its render`);
     const names = Object.keys(changes[0].parts);
     console.log(`# parts (median ms): ${names.map((n) => `${n} ${median(changes.map((c) => c.parts[n])).toFixed(1)}`).join(', ')}`);
+  });
+});
+
+// The closed-mask example with Completion keyed as given.
+function closedMaskKeyed(keyframes) {
+  const scene = JSON.parse(readFileSync(example('closed-mask.json'), 'utf8'));
+  scene.effect['Animation > Completion'] = { keyframes };
+  return scene;
+}
+
+const completion = 'Animation > Completion';
+const keySelector = (path, frame) => `#key-rows [data-path="${path}"] .key[data-frame="${frame}"]`;
+const savedSettings = (folder) => JSON.parse(readFileSync(join(folder, 'scene.json'), 'utf8')).effect;
+const unsaved = (page) => page.$eval('#scene-label', (e) => e.dataset.unsaved === 'true');
+
+async function goToFrame(page, frame) {
+  await page.keyboard.press('Home');
+  for (let i = 0; i < frame; i += 1) await page.keyboard.press('ArrowRight');
+  await waitForFrame(page);
+}
+
+async function waitForKeys(page, path, frames) {
+  await page.waitForFunction((selector, want) => JSON.stringify([...document.querySelectorAll(selector)]
+    .map((k) => Number(k.dataset.frame))) === want, { timeout: 20000 },
+  `#key-rows [data-path="${path}"] .key`, JSON.stringify(frames));
+  await waitForFrame(page);
+}
+
+async function save(page) {
+  await page.click('#save');
+  await page.waitForFunction(() => document.getElementById('message-text').textContent.startsWith('Saved'));
+}
+
+// Drags the key of `path` at `from` to where frame `to` lies in its row.
+async function dragKey(page, path, from, to, [first, last]) {
+  const box = await (await page.$(keySelector(path, from))).boundingBox();
+  const lane = await page.$eval(`#key-rows [data-path="${path}"] .lane-inner`, (e) => {
+    const b = e.getBoundingClientRect();
+    return { x: b.x, width: b.width };
+  });
+  const y = box.y + box.height / 2;
+  await page.mouse.move(box.x + box.width / 2, y);
+  await page.mouse.down();
+  await page.mouse.move(lane.x + (lane.width * (to - first)) / (last - first), y, { steps: 10 });
+  await page.mouse.up();
+}
+
+async function chooseFromKeyMenu(page, path, frame, label) {
+  await page.click(keySelector(path, frame), { button: 'right' });
+  const items = await page.$$('#key-menu button');
+  for (const item of items) {
+    if (await item.evaluate((e) => e.textContent) === label) {
+      await item.click();
+      return;
+    }
+  }
+  throw new Error(`the key menu has no "${label}"`);
+}
+
+test('undo and redo over a slider drag: one step each way, and undo after Save is unsaved again', async () => {
+  await withStudio('closed-mask.json', async ({ page, folder }) => {
+    await openGroup(page, 'Vertices');
+    const field = `${row(page, 'Vertices > Size')} input[type=number]`;
+    const fieldValue = () => page.$eval(field, (e) => e.value);
+    const before = { value: await fieldValue(), pixels: checksum((await canvasPixels(page)).rgba) };
+    assert.equal(before.value, '9.0');
+
+    const slider = await (await page.$(`${row(page, 'Vertices > Size')} input[type=range]`)).boundingBox();
+    const y = slider.y + slider.height / 2;
+    const updates = Number(await page.$eval('#panel', (e) => e.dataset.updates));
+    await page.mouse.move(slider.x + slider.width * 0.45, y);
+    await page.mouse.down();
+    await page.mouse.move(slider.x + slider.width * 0.85, y, { steps: 12 });
+    await page.mouse.up();
+    await waitForFrame(page);
+    const dragged = { value: await fieldValue(), pixels: checksum((await canvasPixels(page)).rgba) };
+    assert.ok(Number(dragged.value) > 15, `dragged to ${dragged.value}`);
+    assert.ok(Number(await page.$eval('#panel', (e) => e.dataset.updates)) > updates + 2, 'the drag sent several values');
+    assert.ok(await unsaved(page));
+
+    const state = async () => ({ value: await fieldValue(), pixels: checksum((await canvasPixels(page)).rgba) });
+    const undoTo = async (keys, want) => {
+      await page.keyboard.down('Control');
+      if (keys.shift) await page.keyboard.down('Shift');
+      await page.keyboard.press(keys.key);
+      if (keys.shift) await page.keyboard.up('Shift');
+      await page.keyboard.up('Control');
+      await page.waitForFunction((s, v) => document.querySelector(s).value === v, { timeout: 20000 }, field, want.value);
+      await waitForFrame(page);
+      assert.deepEqual(await state(), want, `after Ctrl+${keys.shift ? 'Shift+' : ''}${keys.key}`);
+    };
+    // The slider keeps the focus after the drag: the keys still reach the page.
+    await undoTo({ key: 'z' }, before);
+    assert.ok(await page.$eval('#undo', (e) => e.disabled), 'the whole drag was one step');
+    assert.ok(!(await unsaved(page)), 'back where the file is');
+    await undoTo({ key: 'z', shift: true }, dragged);
+    await undoTo({ key: 'z' }, before);
+    await undoTo({ key: 'y' }, dragged);
+
+    await save(page);
+    assert.equal(savedSettings(folder)['Vertices > Size'], Number(dragged.value));
+    assert.ok(!(await unsaved(page)));
+    await page.click('#undo');
+    await page.waitForFunction((s) => document.querySelector(s).value === '9.0', {}, field);
+    assert.ok(await unsaved(page), 'undone past the save: unsaved again');
+    await page.click('#redo');
+    await page.waitForFunction((s, v) => document.querySelector(s).value === v, {}, field, dragged.value);
+    assert.ok(!(await unsaved(page)), 'redone to the save');
+  });
+});
+
+test('a keyframe dragged from frame 10 to 20 changes the served frames as knotwisp render of the saved file does',
+  async () => {
+    await withStudio(closedMaskKeyed([[0, 0], [10, 100]]), async ({ page, folder }) => {
+      await goToFrame(page, 15);
+      const before = checksum((await canvasPixels(page)).rgba);
+      await dragKey(page, completion, 10, 20, [0, 29]);
+      await waitForKeys(page, completion, [0, 20]);
+      await openGroup(page, 'Animation');
+      assert.equal(await page.$eval(`${row(page, completion)} input[type=number]`, (e) => e.value), '75.0');
+      assert.notEqual(checksum((await canvasPixels(page)).rgba), before, 'frame 15 is no longer complete');
+      assert.ok(await page.$eval(keySelector(completion, 20), (e) => e.classList.contains('selected')),
+        'the moved key stays selected');
+
+      await save(page);
+      assert.deepEqual(savedSettings(folder)[completion], { keyframes: [[0, 0], [20, 100]] });
+      await assertShownAsRendered(page, folder, 15);
+    });
+  });
+
+test('a deleted keyframe leaves the row, the panel and the saved file; undo brings it back', async () => {
+  await withStudio(closedMaskKeyed([[0, 0], [10, 50], [29, 100]]), async ({ page, folder }) => {
+    await page.click(keySelector(completion, 10));
+    await page.keyboard.press('Delete');
+    await waitForKeys(page, completion, [0, 29]);
+    await save(page);
+    assert.deepEqual(savedSettings(folder)[completion], { keyframes: [[0, 0], [29, 100]] });
+
+    await page.keyboard.down('Control');
+    await page.keyboard.press('z');
+    await page.keyboard.up('Control');
+    await waitForKeys(page, completion, [0, 10, 29]);
+
+    await chooseFromKeyMenu(page, completion, 10, 'Delete keyframe');
+    await waitForKeys(page, completion, [0, 29]);
+
+    // The last keys gone: no row, the stopwatch off, and the value where the playhead was.
+    await page.click(keySelector(completion, 0));
+    await page.keyboard.down('Shift');
+    await page.click(keySelector(completion, 29));
+    await page.keyboard.up('Shift');
+    await page.keyboard.press('Backspace');
+    await page.waitForFunction((s) => !document.querySelector(s), {}, `#key-rows [data-path="${completion}"]`);
+    await waitForFrame(page);
+    assert.equal(await page.$eval(`${row(page, completion)} .stopwatch`, (e) => e.getAttribute('aria-pressed')),
+      'false');
+    await save(page);
+    assert.equal(savedSettings(folder)[completion], 0);
+  });
+});
+
+test('an eased keyframe chosen in the page is saved in the scene form, and an eased frame is the command\'s',
+  async () => {
+    await withStudio(closedMaskKeyed([[0, 0], [15, 50], [29, 100]]), async ({ page, folder }) => {
+      await openGroup(page, 'Animation');
+      await chooseFromKeyMenu(page, completion, 0, 'Ease');
+      await page.waitForSelector(`${keySelector(completion, 0)}.ease`);
+      await chooseFromKeyMenu(page, completion, 15, 'Hold');
+      await page.waitForSelector(`${keySelector(completion, 15)}.hold`);
+      // Linear, ease and hold each look their own.
+      const looks = await page.$$eval(`#key-rows [data-path="${completion}"] .key`, (keys) => keys.map((k) => [...k.children]
+        .map((side) => `${getComputedStyle(side).clipPath} ${getComputedStyle(side).backgroundColor}`).join(' | ')));
+      assert.equal(new Set(looks).size, 3, looks.join('\n'));
+
+      await save(page);
+      assert.deepEqual(savedSettings(folder)[completion], {
+        keyframes: [[0, 0, { interpolation: 'ease' }], [15, 50, { interpolation: 'hold' }], [29, 100]],
+      });
+      await goToFrame(page, 4);
+      const eased = Number(await page.$eval(`${row(page, completion)} input[type=number]`, (e) => e.value));
+      assert.ok(eased > 0 && eased < (50 * 4) / 15 - 1, `eased out of the first key: ${eased} % at frame 4`);
+      await assertShownAsRendered(page, folder, 4);
+      await goToFrame(page, 22);
+      assert.equal(await page.$eval(`${row(page, completion)} input[type=number]`, (e) => e.value), '50.0', 'held');
+    });
+  });
+
+test('an outside edit of the scene file is picked up; over unsaved changes the page asks first', async () => {
+  await withStudio('closed-mask.json', async ({ page, folder }) => {
+    await openGroup(page, 'Vertices');
+    const size = `${row(page, 'Vertices > Size')} input[type=number]`;
+    const writeSize = (value) => {
+      const scene = JSON.parse(readFileSync(join(folder, 'scene.json'), 'utf8'));
+      scene.effect['Vertices > Size'] = value;
+      writeFileSync(join(folder, 'scene.json'), `${JSON.stringify(scene, null, 2)}\n`);
+    };
+    const waitForSize = (value) => page.waitForFunction((s, v) => document.querySelector(s)?.value === v,
+      { timeout: 20000 }, size, value);
+    const notReloaded = () => page.evaluate(() => window.notReloaded === true);
+    const seconds = (n) => new Promise((resolve) => { setTimeout(resolve, n * 1000); });
+
+    writeSize(15);
+    await page.waitForFunction(() => document.getElementById('message-text').textContent
+      === 'Reloaded scene.json: it changed on disk', { timeout: 20000 });
+    await openGroup(page, 'Vertices');
+    await waitForSize('15.0');
+
+    // The page's own Save is not an outside change.
+    await page.evaluate(() => { window.notReloaded = true; });
+    await typeValue(page, 'Vertices > Size', 12);
+    await save(page);
+    await seconds(2.5);
+    assert.ok(await notReloaded(), 'Save did not reload the page');
+
+    // Unsaved changes: asked, and kept when the answer is no.
+    await typeValue(page, 'Vertices > Size', 13);
+    const asked = [];
+    const answer = (accept) => page.once('dialog', (dialog) => {
+      asked.push(dialog.message());
+      return accept ? dialog.accept() : dialog.dismiss();
+    });
+    answer(false);
+    writeSize(5);
+    await page.waitForFunction(() => document.getElementById('message-text').textContent.includes('keeps its changes'),
+      { timeout: 20000 });
+    assert.deepEqual(asked, ['scene.json changed on disk. Load it, replacing the changes made here?']);
+    assert.ok(await notReloaded());
+    assert.equal(Number(await page.$eval(size, (e) => e.value)), 13);
+
+    answer(true);
+    writeSize(6);
+    await page.waitForFunction(() => document.getElementById('message-text').textContent
+      === 'Reloaded scene.json: it changed on disk' && window.notReloaded === undefined, { timeout: 20000 });
+    await openGroup(page, 'Vertices');
+    await waitForSize('6.0');
+    assert.equal(asked.length, 2);
   });
 });
 
