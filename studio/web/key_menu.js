@@ -39,7 +39,6 @@ export class KeyMenu {
     const box = this.root.getBoundingClientRect();
     this.root.style.left = `${Math.min(x, window.innerWidth - box.width - 4)}px`;
     this.root.style.top = `${Math.min(y, window.innerHeight - box.height - 4)}px`;
-    this.root.querySelector('button:not(:disabled)')?.focus();
   }
 
   close() { this.root.hidden = true; }
