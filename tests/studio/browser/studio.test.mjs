@@ -548,6 +548,37 @@ test('a keyframe dragged from frame 10 to 20 changes the served frames as knotwi
     });
   });
 
+test('keys of two rows move as one step, undone together, and copy to the playhead', async () => {
+  const scene = closedMaskKeyed([[0, 0], [10, 100]]);
+  scene.effect['Vertices > Size'] = { keyframes: [[4, 2], [12, 16]] };
+  await withStudio(scene, async ({ page, folder }) => {
+    const size = 'Vertices > Size';
+    await page.click(keySelector(completion, 10));
+    await page.keyboard.down('Shift');
+    await page.click(keySelector(size, 4));
+    await page.keyboard.up('Shift');
+    await dragKey(page, completion, 10, 15, [0, 29]);
+    await waitForKeys(page, completion, [0, 15]);
+    await waitForKeys(page, size, [9, 12]);
+
+    await page.click('#undo');
+    await waitForKeys(page, completion, [0, 10]);
+    await waitForKeys(page, size, [4, 12]);
+    assert.ok(await page.$eval('#undo', (e) => e.disabled), 'one step for both rows');
+
+    // Copied with their spacing kept, the earliest at the playhead.
+    await page.click(keySelector(size, 4));
+    await page.keyboard.down('Shift');
+    await page.click(keySelector(size, 12));
+    await page.keyboard.up('Shift');
+    await goToFrame(page, 20);
+    await chooseFromKeyMenu(page, size, 12, 'Copy to playhead');
+    await waitForKeys(page, size, [4, 12, 20, 28]);
+    await save(page);
+    assert.deepEqual(savedSettings(folder)[size], { keyframes: [[4, 2], [12, 16], [20, 2], [28, 16]] });
+  });
+});
+
 test('a deleted keyframe leaves the row, the panel and the saved file; undo brings it back', async () => {
   await withStudio(closedMaskKeyed([[0, 0], [10, 50], [29, 100]]), async ({ page, folder }) => {
     await page.click(keySelector(completion, 10));
