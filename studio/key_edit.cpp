@@ -98,9 +98,9 @@ Json interpolatedKeys(const Json& setting, const std::vector<double>& at, const 
     if (interpolation != "linear" && interpolation != "ease" && interpolation != "hold")
         throw RequestError(400, "\"" + interpolation + "\" is not an interpolation; give \"linear\", \"ease\" or \"hold\"");
     requireDistinct(at, "the keys to change");
+    keyList(setting);
     Json edited = setting;
     Json& keys = edited["keyframes"];
-    keyList(setting);
     for (double f : at) {
         Json& key = keys[keyAt(keys, f)];
         // A key's options are all about its interpolation: the choice replaces them.

@@ -309,6 +309,7 @@ void StudioServer::frame(const Request& req, Response& res) {
 void StudioServer::save(const Request& req, Response& res) {
     auto s = session(req);
     const Json body = requestBody(req);
+    const auto saving = s->holdForSave();
     const SceneOrigin origin = s->origin();
     SaveRequest save;
     save.sessionFile = origin.path;

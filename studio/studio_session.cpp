@@ -158,6 +158,7 @@ Json StudioSession::entryPanel(const Entry& entry, long frame) {
 }
 
 Json StudioSession::diskState() {
+    const std::lock_guard<std::mutex> saving(saveMutex_);
     const HostTurns::Turn turn = turns_.forChange();
     if (origin_.path.empty()) return Json{{"changed", false}, {"missing", false}};
     const FileStamp now = fileStamp(origin_.path);
@@ -233,7 +234,7 @@ std::vector<double> frameList(const Json& value, const std::string& what) {
 
 Json StudioSession::applyChange(const Json& request) {
     if (!request.is_object() || !request.contains("param") || !request.contains("frame"))
-        throw RequestError(400, "a change needs \"param\", \"frame\" and \"value\" or \"animate\"");
+        throw RequestError(400, "a change needs \"param\", \"frame\" and an edit, e.g. \"value\"");
     int edits = 0;
     for (const char* kind : editKinds) edits += request.contains(kind) ? 1 : 0;
     if (edits != 1)

@@ -71,6 +71,9 @@ public:
     // it: {"changed": BOOL, "missing": BOOL, "stamp": TEXT when changed}. The stamp is compared first; the
     // text only when the stamp differs, so a file touched but not changed is not a change.
     scene::Json diskState();
+    // Held by a save from writing the file to saved(), so that diskState never
+    // takes the page's own save for a change made outside it.
+    std::unique_lock<std::mutex> holdForSave() { return std::unique_lock<std::mutex>(saveMutex_); }
 
     // Renders `frame` once this session has handled `changes` changes (the
     // count the page has sent, so a frame asked for right after a change shows
@@ -119,6 +122,7 @@ private:
     const std::string modulePath_;
     std::unique_ptr<frames::FrameRenderer> renderer_;
     HostTurns turns_;
+    std::mutex saveMutex_;
     std::mutex changesMutex_;
     std::condition_variable changeHandled_;
     long changesHandled_ = 0;  // every change request, whatever became of it
