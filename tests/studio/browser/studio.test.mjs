@@ -526,6 +526,16 @@ test('undo and redo over a slider drag: one step each way, and undo after Save i
     await page.click('#redo');
     await page.waitForFunction((s, v) => document.querySelector(s).value === v, {}, field, dragged.value);
     assert.ok(!(await unsaved(page)), 'redone to the save');
+
+    // The stopwatch is a step too: its row comes and goes with it.
+    const stopwatch = `${row(page, 'Vertices > Size')} .stopwatch`;
+    await page.click(stopwatch);
+    await waitForKeys(page, 'Vertices > Size', [0]);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('z');
+    await page.keyboard.up('Control');
+    await page.waitForFunction((s) => document.querySelector(s).getAttribute('aria-pressed') === 'false', {}, stopwatch);
+    assert.equal(await page.$('#key-rows [data-path="Vertices > Size"]'), null);
   });
 });
 
@@ -633,6 +643,10 @@ test('an eased keyframe chosen in the page is saved in the scene form, and an ea
       await assertShownAsRendered(page, folder, 4);
       await goToFrame(page, 22);
       assert.equal(await page.$eval(`${row(page, completion)} input[type=number]`, (e) => e.value), '50.0', 'held');
+
+      // Undone, the key is linear again.
+      await page.click('#undo');
+      await page.waitForSelector(`${keySelector(completion, 15)}.linear`);
     });
   });
 
