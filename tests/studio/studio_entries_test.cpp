@@ -15,7 +15,7 @@ const char* const threeMasks = R"("width": 120, "height": 80, "frames": [0, 20],
   "layer": {"type": "shape", "masks": [{"path": "M 10 10 L 50 10 L 50 40 Z"}, {"path": "M 70 20 L 110 30"},
                                        {"path": "M 20 60 L 60 60 L 60 75 Z"}]})";
 
-SceneOrigin originOf(const std::string& text) { return {"", text, "scene.json", ".", "scene"}; }
+SceneOrigin originOf(const std::string& text) { return {"", text, "scene.json", ".", "scene", {}}; }
 
 const Json* itemAt(const Json& items, const std::string& path) {
     for (const Json& item : items) {
