@@ -52,6 +52,12 @@ void writeSceneFile(const std::string& path, const std::string& text, bool force
     }
 }
 
+scene::StarterFrame starterFrame(const NewOptions& options) {
+    scene::StarterFrame frame = options.size.empty() ? scene::StarterFrame{} : scene::parseStarterSize(options.size);
+    frame.fps = options.fps;
+    return frame;
+}
+
 // The scene's frames and the reveal that fills them: N frames, 0 to N - 1,
 // the last quarter holding the finished diagram.
 struct Timeline {
@@ -63,12 +69,18 @@ struct Timeline {
 
 Timeline planTimeline(scene::Json& scene, const std::string& path, const NewOptions& options) {
     Timeline t;
-    t.frames = options.duration ? options.duration : std::lround(2 * scene["fps"].get<double>());
+    const double fps = scene["fps"].get<double>();
+    t.frames = options.duration  ? options.duration
+               : options.seconds ? std::lround(options.seconds * fps)
+                                 : std::lround(2 * fps);
     t.hold = std::lround(t.frames / 4.0);
     const long completeAt = t.completeAt = t.frames - 1 - t.hold;
     if (completeAt < 1)
-        throw platform::InputError("--duration " + std::to_string(t.frames) +
-                                   ": expected 3 or more frames (the last quarter holds the finished diagram)");
+        throw platform::InputError(
+            (options.seconds ? "--seconds " + scene::numberText(options.seconds) + " (" + std::to_string(t.frames) +
+                                   (t.frames == 1 ? " frame)" : " frames)")
+                             : "--duration " + std::to_string(t.frames)) +
+            ": expected 3 or more frames (the last quarter holds the finished diagram)");
     const fs::path baseDir = fs::absolute(fs::path(path)).parent_path();
     t.plan = scene::planReveal(scene, path, baseDir, frames::locateModule(options.plugin), completeAt);
     // A reveal that had to run longer keeps its hold after it.
@@ -91,7 +103,7 @@ void noteLengthened(const Timeline& t, const std::string& what) {
 }
 
 int writeTextScene(const NewOptions& options) {
-    scene::Json scene = scene::starterTextScene(options.text, options.font);
+    scene::Json scene = scene::starterTextScene(options.text, options.font, starterFrame(options));
     const std::string path = options.output.empty() ? scene["name"].get<std::string>() + ".json" : options.output;
     const Timeline t = planTimeline(scene, path, options);
     writeSceneFile(path, scene::sceneFileText(scene), options.force);
@@ -106,7 +118,7 @@ int writeTextScene(const NewOptions& options) {
 int writeSvgScene(const NewOptions& options) {
     const std::string stem = std::filesystem::path(options.svg).stem().string();
     const std::string path = options.output.empty() ? scene::sceneNameFor(stem) + ".json" : options.output;
-    scene::Json scene = scene::starterSvgScene(options.svg, path);
+    scene::Json scene = scene::starterSvgScene(options.svg, path, starterFrame(options));
     const Timeline t = planTimeline(scene, path, options);
     writeSceneFile(path, scene::sceneFileText(scene), options.force);
     const scene::Scene loaded = scene::loadScene(path);
@@ -130,6 +142,12 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
                     "Frames of the scene (0 to N - 1); the diagram is complete with a quarter of them left "
                     "(default: two seconds)")
         ->check(CLI::Range(1L, 100000L));
+    cmd->add_option("--seconds", o.seconds, "The same in seconds: round(S x fps) frames")
+        ->check(CLI::Range(0.001, 100000.0))
+        ->excludes("--duration");
+    cmd->add_option("--size", o.size, "The scene's size: WIDTHxHEIGHT in pixels, or 720p, 1080p or 4k "
+                                      "(default: 1280x720 for text, the drawing's own size for a file)");
+    cmd->add_option("--fps", o.fps, "The scene's frame rate (default: 24)")->check(CLI::Range(0.01, 1000.0));
     cmd->add_option("-o,--output", o.output, "The scene file to write (default: NAME.json here)");
     cmd->add_flag("--force", o.force, "Replace the scene file if it exists");
     frames::addPluginOption(*cmd, o.plugin);

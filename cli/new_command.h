@@ -15,6 +15,9 @@ struct NewOptions {
     std::string text;
     std::string font = "DejaVu Sans Bold";
     long duration = 0;     // frames of the scene, the last quarter holding the finished diagram; 0: two seconds
+    double seconds = 0;    // the same in seconds, round(seconds x fps) frames; 0: --duration's
+    std::string size;      // "WIDTHxHEIGHT", "720p", "1080p" or "4k"; empty: the starter's own
+    double fps = 0;        // 0: 24
     std::string output;    // empty: NAME.json in the current folder
     bool force = false;    // replace an existing file
     std::string plugin;

@@ -22,7 +22,7 @@ constexpr double largeSide = 1024;
 
 }  // namespace
 
-Json starterSvgScene(const std::string& svgPath, const std::string& scenePath) {
+Json starterSvgScene(const std::string& svgPath, const std::string& scenePath, const StarterFrame& frame) {
     const svg::Drawing drawing = svg::readSvgFile(svgPath, svgPath);
     std::size_t mostVertices = 0;
     for (const auto& shape : drawing.shapes) mostVertices = std::max(mostVertices, shape.vertices.size());
@@ -36,14 +36,19 @@ Json starterSvgScene(const std::string& svgPath, const std::string& scenePath) {
     const double longSide = std::max(drawing.width, drawing.height);
     // The logo's own artwork under its diagram.
     Json layer{{"type", "shape"}, {"svg", Json{{"file", file}, {"artwork", true}}}};
-    if (longSide < smallSide) {
+    if (frame.width) {
+        scene["width"] = frame.width;
+        scene["height"] = frame.height;
+        layer["svg"]["fit"] = "contain";
+    } else if (longSide < smallSide) {
         const double k = largeSide / longSide;
         scene["width"] = static_cast<long>(std::ceil(drawing.width * k - 1e-9));
         scene["height"] = static_cast<long>(std::ceil(drawing.height * k - 1e-9));
         layer["svg"]["fit"] = "contain";
     }
-    scene["fps"] = fps;
-    scene["frames"] = Json::array({0, 2 * fps - 1});  // two seconds, until the reveal is planned
+    const double rate = frame.fps ? frame.fps : fps;
+    scene["fps"] = rate;
+    scene["frames"] = Json::array({0, std::lround(2 * rate) - 1});  // two seconds, until the reveal is planned
     scene["background"] = "#1d2433";
     scene["layer"] = layer;
     // Animation is left to the reveal planner, which times it as one diagram.
