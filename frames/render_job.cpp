@@ -5,6 +5,7 @@
 #include "scene/demo_scene.h"
 #include "platform/input_error.h"
 #include "frames/module_locator.h"
+#include "frames/wire_text.h"
 #include "scene/scene.h"
 #include "scene/text_encoding.h"
 
@@ -18,16 +19,16 @@ scene::Scene RenderJob::scene() const {
 
 scene::Json RenderJob::sceneJson() const {
     return scene::Json{{"sceneText", sceneText},
-                {"sceneLabel", sceneLabel},
-                {"baseDir", baseDir},
-                {"defaultName", defaultName},
+                {"sceneLabel", toWireText(sceneLabel)},
+                {"baseDir", toWireText(baseDir)},
+                {"defaultName", toWireText(defaultName)},
                 {"depth", depth}};
 }
 
 scene::Json RenderJob::settingsJson() const {
     return scene::Json{{"fileType", static_cast<int>(fileType)},
-                {"outDir", outDir},
-                {"modulePath", modulePath},
+                {"outDir", toWireText(outDir)},
+                {"modulePath", toWireText(modulePath)},
                 {"iterationThreads", iterationThreads},
                 {"exrEncoding", exrEncodingName(exrEncoding)}};
 }
@@ -36,12 +37,12 @@ RenderJob RenderJob::fromSceneJson(const scene::Json& json) {
     try {
         RenderJob job;
         job.sceneText = json.at("sceneText").get<std::string>();
-        job.sceneLabel = json.at("sceneLabel").get<std::string>();
-        job.baseDir = json.at("baseDir").get<std::string>();
-        job.defaultName = json.at("defaultName").get<std::string>();
+        job.sceneLabel = fromWireText(json.at("sceneLabel").get<std::string>());
+        job.baseDir = fromWireText(json.at("baseDir").get<std::string>());
+        job.defaultName = fromWireText(json.at("defaultName").get<std::string>());
         job.depth = json.at("depth").get<int>();
         return job;
-    } catch (const scene::Json::exception& e) {
+    } catch (const std::exception& e) {
         throw platform::InputError(std::string("not a render job's scene: ") + e.what());
     }
 }
@@ -49,11 +50,11 @@ RenderJob RenderJob::fromSceneJson(const scene::Json& json) {
 void RenderJob::takeSettings(const scene::Json& json) {
     try {
         fileType = static_cast<FrameFileType>(json.at("fileType").get<int>());
-        outDir = json.at("outDir").get<std::string>();
-        modulePath = json.at("modulePath").get<std::string>();
+        outDir = fromWireText(json.at("outDir").get<std::string>());
+        modulePath = fromWireText(json.at("modulePath").get<std::string>());
         iterationThreads = json.at("iterationThreads").get<int>();
         exrEncoding = parseExrEncoding(json.at("exrEncoding").get<std::string>(), "exrEncoding");
-    } catch (const scene::Json::exception& e) {
+    } catch (const std::exception& e) {
         throw platform::InputError(std::string("not a render job's settings: ") + e.what());
     }
 }
