@@ -43,6 +43,8 @@ FrameRange readFrames(const Field& frames, std::vector<std::string>& warnings) {
     return range;
 }
 
+}  // namespace
+
 double readFps(const Field& fps) {
     const double value = fps.number();
     if (!(value > 0 && value <= 1000)) fps.fail(shown(fps.json()) + " is outside the frame rates above 0 up to 1000");
@@ -50,8 +52,6 @@ double readFps(const Field& fps) {
         fps.fail(shown(fps.json()) + " is too small for the host's time base; expected 0.01 or more");
     return value;
 }
-
-}  // namespace
 
 bool plainFileName(const std::string& name) {
     return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos &&

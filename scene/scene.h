@@ -47,6 +47,9 @@ std::string readSceneText(const std::string& path);
 Scene parseScene(const std::string& text, const std::string& label, const std::filesystem::path& baseDir,
                  const std::string& defaultName);
 
+// A frame rate as a scene gives it ("fps"). Throws InputError naming the field.
+double readFps(const Field& fps);
+
 // Whether `name` can name output files: no '/', no "..", no leading '.', not empty.
 bool plainFileName(const std::string& name);
 

@@ -9,6 +9,7 @@
 
 #include "platform/command_errors.h"
 #include "cli/farm/farm_status.h"
+#include "cli/farm/scene_copy.h"
 #include "frames/frame_renderer.h"
 #include "frames/frame_shard.h"
 #include "platform/input_error.h"
@@ -77,13 +78,16 @@ int farmSlurm(const FarmOptions& o) {
 
     FarmManifest m;
     if (previous) m = *previous;
-    else m.depth = o.depth, m.format = o.format;
     m.scene = absolutePath(o.scenePath);
+    // A rerun renders the copy the first run made, as long as it is still that copy.
+    if (previous) checkSceneCopy(o.outDir, m.copiedFiles);
+    const std::string plugin = !o.plugin.empty() || !previous ? o.plugin : m.plugin;
+    const std::string rendered = previous ? (fs::path(o.outDir) / m.sceneCopy).string() : m.scene;
 
     // The whole scene is checked against the module here, not in a hundred tasks later.
-    frames::RenderJob job = frames::jobForScene(m.scene, m.depth, absolutePath(o.outDir), o.plugin);
+    frames::RenderJob job = frames::jobForScene(rendered, previous ? m.depth : o.depth, absolutePath(o.outDir), plugin);
     const scene::Scene scene = job.scene();
-    job.fileType = frames::frameFileType(scene.depth, m.format);
+    job.fileType = frames::frameFileType(scene.depth, previous ? m.format : o.format);
     frames::FrameRenderer{job};
 
     const std::string extension =
@@ -94,6 +98,10 @@ int farmSlurm(const FarmOptions& o) {
         m.shards = o.shards != 0 ? o.shards : (m.frames.count() + framesPerDefaultShard - 1) / framesPerDefaultShard;
         m.name = scene.name;
         m.extension = extension;
+        m.depth = scene.depth;
+        m.format = extension;
+        m.fps = scene.fps;
+        m.sceneCopy = (fs::path(sceneCopyFolder("")) / fs::path(m.scene).filename()).string();
     } else {
         // The scene may have changed since: the tasks would refuse frames it
         // no longer has, and frames of another type would never count as done.
@@ -108,9 +116,10 @@ int farmSlurm(const FarmOptions& o) {
 
     SlurmJob slurm;
     slurm.outDir = job.outDir;
+    slurm.scenePath = absolutePath((fs::path(o.outDir) / m.sceneCopy).string());
     slurm.command = frames::commandExecutable();
     if (slurm.command.empty()) throw platform::RenderFailure("cannot find this command's own executable for the job script");
-    slurm.modulePath = absolutePath(job.modulePath);
+    slurm.modulePath = m.plugin = absolutePath(job.modulePath);
     // A rerun asks for what the first run asked, unless told otherwise.
     if (o.cpus != 0) m.cpus = o.cpus;
     else if (!previous) m.cpus = static_cast<int>(std::min<long>(framesPerShard, maxTaskCpus));
@@ -135,6 +144,15 @@ int farmSlurm(const FarmOptions& o) {
             return 0;
         }
         array = runList(status.missingShards);
+    } else {
+        const SceneCopy copy = copyScene(m.scene, o.outDir);
+        m.sceneCopy = copy.scene;
+        m.copiedFiles = copy.files;
+        std::cout << "copied " << o.scenePath << " and " << plural(static_cast<long>(copy.files.size()) - 1, "file")
+                  << " it names to " << sceneCopyFolder(o.outDir) << "/; the tasks render the copy" << std::endl;
+        for (const std::string& family : copy.fontFamilies)
+            std::cout << "note: the font family \"" << family << "\" is not copied; every node needs it installed"
+                      << std::endl;
     }
     const std::string script = slurmScriptPath(o.outDir);
     platform::replaceFile(script, scriptText, 0755);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/farm/farm_resources.h"
+#include "cli/farm/file_checksum.h"
 #include "cli/farm/script_values.h"
 #include "cli/farm/slurm_fields.h"
 #include "frames/frame_shard.h"
@@ -18,7 +19,7 @@ namespace cli {
 
 namespace {
 
-constexpr int manifestVersion = 1;
+constexpr int manifestVersion = 2;
 
 // A manifest is a few hundred bytes and a job id per submission.
 constexpr std::uintmax_t maxManifestBytes = 1 << 20;
@@ -43,14 +44,20 @@ std::string manifestPath(const std::string& dir) {
 }
 
 void writeManifest(const std::string& dir, const FarmManifest& m) {
+    scene::Json copied = scene::Json::array();
+    for (const CopiedFile& file : m.copiedFiles) copied.push_back({{"path", file.path}, {"sha256", file.sha256}});
     const scene::Json json{{"knotwisp farm", manifestVersion},
                     {"scene", m.scene},
+                    {"sceneCopy", m.sceneCopy},
+                    {"copiedFiles", copied},
+                    {"fps", m.fps},
                     {"name", m.name},
                     {"extension", m.extension},
                     {"frames", {m.frames.first, m.frames.last}},
                     {"shards", m.shards},
                     {"depth", m.depth},
                     {"format", m.format},
+                    {"plugin", m.plugin},
                     {"cpus", m.cpus},
                     {"partition", m.partition},
                     {"time", m.time},
@@ -83,11 +90,26 @@ FarmManifest parseManifest(const std::string& text, const std::string& path) {
     const scene::Field version = root["knotwisp farm"];
     if (!version.json().is_number_integer() || version.json().get<long>() != manifestVersion)
         version.fail(scene::shown(version.json()) + ": written by another version of knotwisp; submit the farm again");
-    root.requireObject({"knotwisp farm", "scene", "name", "extension", "frames", "shards", "depth", "format", "cpus",
-                        "partition", "time", "submittedJobs"});
+    root.requireObject({"knotwisp farm", "scene", "sceneCopy", "copiedFiles", "fps", "name", "extension", "frames",
+                        "shards", "depth", "format", "plugin", "cpus", "partition", "time", "submittedJobs"});
 
     FarmManifest m;
     m.scene = checkedString(root["scene"], scriptPathProblem);
+    m.sceneCopy = checkedString(root["sceneCopy"], copiedPathProblem);
+    const scene::Field copied = root["copiedFiles"];
+    if (!copied.json().is_array() || copied.size() == 0) copied.expected("a list of the files copied, the scene first");
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        const scene::Field file = copied[i];
+        file.requireObject({"path", "sha256"});
+        CopiedFile c{checkedString(file["path"], copiedPathProblem), file["sha256"].string()};
+        if (!isSha256(c.sha256)) file["sha256"].fail(scene::shown(file["sha256"].json()) + ": not a SHA-256 (64 hex digits)");
+        m.copiedFiles.push_back(std::move(c));
+    }
+    if (m.copiedFiles.front().path != m.sceneCopy)
+        copied[0]["path"].fail(scene::shown(copied[0]["path"].json()) + ": the first file copied is the scene, " +
+                               scene::shown(root["sceneCopy"].json()));
+    m.fps = scene::readFps(root["fps"]);
+    m.plugin = checkedString(root["plugin"], scriptPathProblem);
     const scene::Field name = root["name"];
     m.name = name.string();
     if (!scene::plainFileName(m.name)) name.fail(scene::shown(name.json()) + ": not a plain file name for the frames");
@@ -106,16 +128,15 @@ FarmManifest parseManifest(const std::string& text, const std::string& path) {
     m.cpus = static_cast<int>(root["cpus"].integerIn(1, maxCpusPerTask));
 
     const scene::Field depth = root["depth"];
-    m.depth = static_cast<int>(depth.integerIn(0, 32));
-    if (m.depth != 0 && m.depth != 8 && m.depth != 16 && m.depth != 32)
-        depth.fail(std::to_string(m.depth) +
-                   " is not a depth; expected 8, 16 or 32 bits per channel, or 0 for the scene's");
+    m.depth = static_cast<int>(depth.integerIn(8, 32));
+    if (m.depth != 8 && m.depth != 16 && m.depth != 32)
+        depth.fail(std::to_string(m.depth) + " is not a depth; expected 8, 16 or 32 bits per channel");
     const scene::Field format = root["format"];
     m.format = checkedString(format, frameFormatProblem);
     // --missing looks for the frames by their extension and renders them in the format.
-    if (!m.format.empty() && m.format != m.extension)
+    if (m.format != m.extension)
         format.fail(scene::shown(format.json()) + ": the frames are ." + m.extension + " files");
-    if (m.format == "exr" && m.depth != 0 && m.depth != 32)
+    if (m.format == "exr" && m.depth != 32)
         format.fail("\"exr\": OpenEXR frames need a depth of 32, not " + std::to_string(m.depth));
 
     m.partition = checkedString(root["partition"], partitionProblem, true);

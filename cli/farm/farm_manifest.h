@@ -7,18 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "cli/farm/scene_copy.h"
 #include "scene/frame_range.h"
 
 namespace cli {
 
 struct FarmManifest {
-    std::string scene;           // absolute path of the scene file
+    std::string scene;           // absolute path of the scene file submitted
+    std::string sceneCopy;       // the copy the tasks render, relative to the folder
+    std::vector<CopiedFile> copiedFiles;  // the copy and every file it names
     std::string name;            // the frames are NAME_FFFF.EXT
     std::string extension;       // "png" or "exr"
     scene::FrameRange frames;
     long shards = 1;
-    int depth = 0;               // --depth as given; 0: the scene's
-    std::string format;          // --format as given; empty: by depth
+    double fps = 24;             // the scene's, for a clip of the frames
+    int depth = 8;               // bits per channel the frames are rendered at
+    std::string format;          // "png" or "exr", as the frames are written
+    std::string plugin;          // the effect module, absolute
     int cpus = 1;                // per task
     std::string partition;       // as given; empty: the cluster's default
     std::string time;            // as given; empty: the partition's default

@@ -36,6 +36,7 @@ void checkWritable(const SlurmJob& job) {
     const FarmManifest& m = job.manifest;
     checkWritable("the scene", m.scene, scriptPathProblem(m.scene));
     checkWritable("the output folder", job.outDir, sbatchPathProblem(job.outDir));
+    checkWritable("the scene's copy", job.scenePath, scriptPathProblem(job.scenePath));
     checkWritable("this command's executable", job.command, scriptPathProblem(job.command));
     checkWritable("the effect module", job.modulePath, scriptPathProblem(job.modulePath));
     if (!m.partition.empty()) checkWritable("the partition", m.partition, partitionProblem(m.partition));
@@ -50,7 +51,7 @@ std::string slurmScript(const SlurmJob& job) {
     const FarmManifest& m = job.manifest;
     const std::string shards = std::to_string(m.shards);
     std::string s = "#!/bin/bash\n";
-    s += "# Renders " + m.scene + ", frames " + m.frames.text() + ", in " + shards +
+    s += "# Renders " + m.scene + " (its copy " + job.scenePath + "), frames " + m.frames.text() + ", in " + shards +
          " shards: one per task of this job array, into " + job.outDir + ".\n";
     s += "# Written by knotwisp farm slurm. Submit it again whole with `sbatch knotwisp-farm.sh`,\n";
     s += "# some shards only with `sbatch --array=3,7 knotwisp-farm.sh`, the missing ones with\n";
@@ -70,10 +71,9 @@ std::string slurmScript(const SlurmJob& job) {
     s += "# are other tasks'), within the memory it was given; the render's exit status\n";
     s += "# is the task's.\n";
     s += "jobs=\"${SLURM_CPUS_PER_TASK:-$(nproc)}\"\n";
-    s += "exec " + shellWord(job.command) + " render " + shellWord(m.scene) + " --frames " +
+    s += "exec " + shellWord(job.command) + " render " + shellWord(job.scenePath) + " --frames " +
          shellWord(m.frames.text()) + " --shard " + shellWord("slurm/" + shards) + " -o " + shellWord(job.outDir);
-    if (m.depth != 0) s += " --depth " + shellWord(std::to_string(m.depth));
-    if (!m.format.empty()) s += " --format " + shellWord(m.format);
+    s += " --depth " + shellWord(std::to_string(m.depth)) + " --format " + shellWord(m.format);
     s += " --plugin " + shellWord(job.modulePath) +
          " --jobs \"$jobs\" --threads 1 ${SLURM_MEM_PER_NODE:+--memory \"${SLURM_MEM_PER_NODE}M\"} --progress\n";
     return s;

@@ -11,6 +11,7 @@ namespace cli {
 
 struct SlurmJob {
     FarmManifest manifest;
+    std::string scenePath;       // the farm's copy of the scene, absolute
     std::string outDir;          // absolute: tasks may start anywhere
     std::string command;         // this command's executable, absolute
     std::string modulePath;      // absolute

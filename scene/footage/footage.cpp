@@ -115,6 +115,15 @@ const emulator::RgbaImage& Footage::frame(long sceneFrame) {
     return current_;
 }
 
+std::vector<fs::path> Footage::files() const {
+    if (kind_ != Kind::Sequence) return {path_};
+    std::vector<fs::path> all;
+    std::error_code ec;
+    for (long i = 0; i < count_; ++i)
+        if (fs::exists(sequenceFile(i), ec)) all.emplace_back(sequenceFile(i));
+    return all;
+}
+
 void Footage::check(long first, long last) {
     if (!moves()) return;
     for (long f = first; f <= last; ++f) {

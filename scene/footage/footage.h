@@ -35,6 +35,9 @@ public:
     // missing or unreadable one is found before anything renders.
     void check(long first, long last);
 
+    // The files it reads: the still or video, or every file of the sequence.
+    std::vector<std::filesystem::path> files() const;
+
 private:
     enum class Kind { Still, Sequence, Video };
     std::string sequenceFile(long index) const;

@@ -224,27 +224,28 @@ TEST_P(BadFarm, ExplainsAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Farm, BadFarm, ::testing::ValuesIn(badFarms),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FarmCommand, MissingFramesOfAChangedSceneAreRefused) {
-    const struct {
-        std::string scene;
-        std::string message;
-    } cases[] = {
-        {R"({"name": "seq", "width": 64, "height": 48, "frames": [0, 4], "layer": {"type": "solid"}})",
-         "out/knotwisp-farm.json: frames 0-9: some of these frames are in the scene, whose frames are 0-4"},
-        {R"({"name": "seq", "width": 64, "height": 48, "frames": [0, 9], "depth": 32, "layer": {"type": "solid"}})",
-         "out/knotwisp-farm.json: extension: the farm's frames are .png files, but the scene now renders .exr ones"},
-    };
-    for (const auto& c : cases) {
+// The tasks render the farm's copy of the scene: a scene changed since, with
+// fewer frames or another depth, changes neither what a rerun asks for nor
+// the frames it finds missing.
+TEST(FarmCommand, MissingFramesOfAChangedSceneAreTheCopys) {
+    for (const std::string& changed :
+         {std::string(R"({"name": "seq", "width": 64, "height": 48, "frames": [0, 4], "layer": {"type": "solid"}})"),
+          std::string(R"({"name": "seq", "width": 64, "height": 48, "frames": [0, 9], "depth": 32,
+                          "layer": {"type": "solid"}})")}) {
         TempFolder folder, capture;
         writeFile(folder.file("seq.json"), tenFrames);
         ASSERT_EQ(runCommand({"farm", "slurm", "seq.json", "-o", "out", "--dry-run"}, folder.file(""),
                              capture.file("run"))
                       .status,
                   0);
-        writeFile(folder.file("seq.json"), c.scene);
-        expectRefused(runCommand({"farm", "slurm", "seq.json", "-o", "out", "--missing", "--dry-run"},
-                                 folder.file(""), capture.file("run")),
-                      c.message);
+        const std::string script = readFile(folder.file("out/knotwisp-farm.sh"));
+        writeFile(folder.file("seq.json"), changed);
+        const CommandResult r = runCommand({"farm", "slurm", "seq.json", "-o", "out", "--missing", "--dry-run"},
+                                           folder.file(""), capture.file("run"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("sbatch --array=0"), std::string::npos) << r.out;
+        EXPECT_EQ(readFile(folder.file("out/knotwisp-farm.sh")), script);
+        EXPECT_EQ(readFile(folder.file("out/knotwisp-farm-scene/seq.json")), tenFrames);
     }
 }
 

@@ -106,14 +106,34 @@ const ManifestCase manifestCases[] = {
     {"ShardsBoolean", setField("shards", "true"), ": shards: true is true or false; expected a whole number"},
     {"CpusTooMany", setField("cpus", "1025"), ": cpus: 1025 is outside 1 to 1024"},
     {"CpusNull", setField("cpus", "null"), ": cpus: null is null; expected a whole number"},
-    {"DepthOdd", setField("depth", "7"), ": depth: 7 is not a depth"},
+    {"DepthOdd", setField("depth", "12"), ": depth: 12 is not a depth"},
+    {"DepthOfTheScene", setField("depth", "0"), ": depth: 0 is outside 8 to 32"},
+    {"FormatByDepth", setField("format", R"("")"), R"(: format: "": the frames are .png files)"},
+    // The copy the tasks render, and what a rerun checks it against.
+    {"CopyOutsideFolder", setField("sceneCopy", R"("../seq.json")"), R"(: sceneCopy: "../seq.json": not a file of)"},
+    {"CopyAbsolute", setField("sceneCopy", R"("/tmp/seq.json")"), R"(: sceneCopy: "/tmp/seq.json": not a file of)"},
+    {"CopyEscaping", setField("sceneCopy", R"("knotwisp-farm-scene/../../seq.json")"), ": sceneCopy: "},
+    {"CopyLineBreak", setField("sceneCopy", R"("knotwisp-farm-scene/a\ntouch pwned")"),
+     R"(: sceneCopy: "knotwisp-farm-scene/a\ntouch pwned": a farm's job script cannot hold)"},
+    {"CopiedNone", setField("copiedFiles", "[]"), ": copiedFiles: found a list; expected a list of the files copied"},
+    {"CopiedOtherFirst",
+     setField("copiedFiles", R"([{"path": "knotwisp-farm-scene/x.svg", "sha256": ")" + std::string(64, 'a') + R"("}])"),
+     R"(: copiedFiles[0].path: "knotwisp-farm-scene/x.svg": the first file copied is the scene)"},
+    {"ChecksumShort", setField("copiedFiles", R"([{"path": "knotwisp-farm-scene/seq.json", "sha256": "abc"}])"),
+     R"(: copiedFiles[0].sha256: "abc": not a SHA-256)"},
+    {"ChecksumUpperCase",
+     setField("copiedFiles", R"([{"path": "knotwisp-farm-scene/seq.json", "sha256": ")" + std::string(64, 'A') + R"("}])"),
+     ": copiedFiles[0].sha256: "},
+    {"FpsNone", setField("fps", "0"), ": fps: 0 is outside the frame rates"},
+    {"PluginRelative", setField("plugin", R"("effect.so")"), R"(: plugin: "effect.so": not an absolute path)"},
+    {"PluginLineBreak", setField("plugin", R"("/opt/a.so\ntouch pwned")"), R"(: plugin: "/opt/a.so\ntouch pwned": a farm)"},
     {"DepthText", setField("depth", R"("16")"), R"(: depth: "16" is a string; expected a whole number)"},
     {"JobCommand", setField("submittedJobs", R"(["4242; touch pwned"])"),
      R"(: submittedJobs[0]: "4242; touch pwned": not a job id)"},
     {"JobNumber", setField("submittedJobs", "[4242]"), ": submittedJobs[0]: 4242 is a whole number; expected a string"},
     {"JobsText", setField("submittedJobs", R"("4242")"), R"(: submittedJobs: "4242" is a string; expected a list of job ids)"},
     // The document itself.
-    {"OtherVersion", setField("knotwisp farm", "2"), R"(: "knotwisp farm": 2: written by another version of knotwisp)"},
+    {"OtherVersion", setField("knotwisp farm", "1"), R"(: "knotwisp farm": 1: written by another version of knotwisp)"},
     {"VersionText", setField("knotwisp farm", R"("1")"), R"(: "knotwisp farm": "1": written by another version)"},
     {"UnknownKey", setField("wrap", R"("touch pwned")"), ": wrap: unknown key"},
     {"MissingKey", removeField("time"), R"(: "time" is missing)"},
@@ -212,8 +232,7 @@ TEST_P(HostileFolder, IsWrittenAsItIsOrRefused) {
     EXPECT_EQ(runBash(cwd, {"-n", script}, capture.file("syntax")), 0) << readFile(capture.file("syntax"));
     const knotwisp::testing::ScriptValues values = knotwisp::testing::readScriptTemplate(readFile(script));
     ASSERT_EQ(values.problem, "") << readFile(script);
-    const std::string scene = c.sceneInside ? cwd + "/seq.json" : folder.file("seq.json");
-    EXPECT_EQ(values.renderWords[2], fs::path(scene).lexically_normal().string());
+    EXPECT_EQ(values.renderWords[2], fs::path(outDir + "/knotwisp-farm-scene/seq.json").lexically_normal().string());
     EXPECT_EQ(values.renderWords[8], fs::path(outDir).lexically_normal().string());
     EXPECT_EQ(values.logFolder, fs::path(outDir + "/knotwisp-farm-logs").lexically_normal().string());
 

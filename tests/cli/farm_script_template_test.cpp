@@ -26,9 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-const Json plainManifest = Json::parse(R"({"knotwisp farm": 1, "scene": "/shared/shots/seq.json", "name": "seq",
-  "extension": "png", "frames": [0, 9], "shards": 2, "depth": 0, "format": "", "cpus": 1,
-  "partition": "", "time": "", "submittedJobs": []})");
+const Json plainManifest = Json::parse(R"({"knotwisp farm": 2, "scene": "/shared/shots/seq.json",
+  "sceneCopy": "knotwisp-farm-scene/seq.json", "copiedFiles": [{"path": "knotwisp-farm-scene/seq.json",
+  "sha256": "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"}], "fps": 24, "name": "seq",
+  "extension": "png", "frames": [0, 9], "shards": 2, "depth": 8, "format": "png",
+  "plugin": "/opt/lib/knotwisp-effect.so", "cpus": 1, "partition": "", "time": "", "submittedJobs": []})");
 
 // Values the reader lets through that look like anything but plain words.
 const struct {
@@ -43,7 +45,8 @@ const struct {
     {"name", "seq\ntouch pwned"},
     {"partition", "render,gpu-a100_2.x"},
     {"time", "1-12:30:15"},
-    {"format", "png"},
+    {"depth", 16},
+    {"sceneCopy", "knotwisp-farm-scene/it's $(touch pwned) `x` a;b.json"},
     {"shards", 10000000},
     {"frames", Json::array({9999999, 9999999})},
     {"cpus", 1024},
@@ -85,6 +88,7 @@ TEST(FarmScriptTemplate, ScriptsOfAcceptedManifestsRunOnlyTheRender) {
         }
         ++accepted;
         job.outDir = folder.file("out");
+        job.scenePath = job.outDir + "/" + job.manifest.sceneCopy;
         job.command = command;
         job.modulePath = folder.file("knotwisp-effect.so");
         job.resources = {job.manifest.cpus, 100};
@@ -103,12 +107,10 @@ TEST(FarmScriptTemplate, ScriptsOfAcceptedManifestsRunOnlyTheRender) {
         std::vector<std::string> words;
         for (std::size_t at = 0; at < args.size(); at = args.find('\0', at) + 1) words.push_back(args.c_str() + at);
         const FarmManifest& m = job.manifest;
-        std::vector<std::string> expected{"render", m.scene, "--frames", m.frames.text(), "--shard",
-                                          "slurm/" + std::to_string(m.shards), "-o", job.outDir};
-        if (m.depth != 0) expected.insert(expected.end(), {"--depth", std::to_string(m.depth)});
-        if (!m.format.empty()) expected.insert(expected.end(), {"--format", m.format});
-        expected.insert(expected.end(),
-                        {"--plugin", job.modulePath, "--jobs", "3", "--threads", "1", "--progress"});
+        const std::vector<std::string> expected{
+            "render", job.scenePath, "--frames", m.frames.text(), "--shard", "slurm/" + std::to_string(m.shards),
+            "-o", job.outDir, "--depth", std::to_string(m.depth), "--format", m.format, "--plugin", job.modulePath,
+            "--jobs", "3", "--threads", "1", "--progress"};
         EXPECT_EQ(words, expected);
         EXPECT_TRUE(fs::is_empty(folder.file("run"))) << "the script made files of its own";
     }
@@ -135,6 +137,8 @@ TEST(FarmScriptTemplate, TheWriterRefusesWhatItCannotWrite) {
          R"(the effect module "/opt/lib\r/effect.so": a farm's job script cannot hold)"},
         {"NulInScene", [](SlurmJob& j) { j.manifest.scene = std::string("/shared/a\0b.json", 16); },
          R"(the scene "/shared/a\x00b.json": a farm's job script cannot hold)"},
+        {"LineBreakInCopy", [](SlurmJob& j) { j.scenePath = "/shared/shot/knotwisp-farm-scene/a\nb.json"; },
+         R"(the scene's copy "/shared/shot/knotwisp-farm-scene/a\nb.json": a farm's job script cannot hold)"},
         {"Partition", [](SlurmJob& j) { j.manifest.partition = "debug\ntouch pwned"; },
          R"(the partition "debug\ntouch pwned": not a partition name)"},
         {"TimeLimit", [](SlurmJob& j) { j.manifest.time = "30 --wrap=x"; }, "the time limit 30 --wrap=x: not a time limit"},
@@ -145,6 +149,7 @@ TEST(FarmScriptTemplate, TheWriterRefusesWhatItCannotWrite) {
         SlurmJob job;
         job.manifest = parseManifest(plainManifest.dump(), "sample/knotwisp-farm.json");
         job.outDir = "/shared/shot";
+        job.scenePath = "/shared/shot/knotwisp-farm-scene/seq.json";
         job.command = "/opt/bin/knotwisp";
         job.modulePath = "/opt/lib/knotwisp-effect.so";
         c.edit(job);
@@ -164,12 +169,14 @@ TEST(FarmScriptTemplate, KnowsAScriptThatRunsMoreThanTheRender) {
     job.manifest = parseManifest(plainManifest.dump(), "sample/knotwisp-farm.json");
     job.manifest.partition = "render";
     job.outDir = "/shared/shot";
+    job.scenePath = "/shared/shot/knotwisp-farm-scene/seq.json";
     job.command = "/opt/bin/knotwisp";
     job.modulePath = "/opt/lib/knotwisp-effect.so";
     const std::string script = slurmScript(job);
     ASSERT_EQ(knotwisp::testing::farmScriptProblem(job, script), "") << script;
 
     // The last of `from`: values come in the comment first, then on their own lines.
+    const std::string copy = job.scenePath;
     const auto replaced = [&](const std::string& from, const std::string& to) {
         const std::size_t at = script.rfind(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -182,13 +189,13 @@ TEST(FarmScriptTemplate, KnowsAScriptThatRunsMoreThanTheRender) {
         {"LineOfItsOwn", replaced("set -euo pipefail\n", "set -euo pipefail\ntouch pwned\n")},
         {"SbatchLineBroken", replaced("#SBATCH --partition=render\n", "#SBATCH --partition=debug\ntouch pwned\n")},
         {"CommandInPartition", replaced("--partition=render", "--partition=render$(touch pwned)")},
-        {"UnquotedScene", replaced("/shared/shots/seq.json", "/shared/$(touch pwned)/seq.json")},
-        {"QuoteLeftOpen", replaced("/shared/shots/seq.json", "'/shared/shots/seq.json")},
+        {"UnquotedScene", replaced(copy, "/shared/$(touch pwned)/seq.json")},
+        {"QuoteLeftOpen", replaced(copy, "'" + copy)},
         {"CommandAfterRender", replaced(" --progress\n", " --progress; touch pwned\n")},
         {"PatternInLogFolder", replaced("/shared/shot/knotwisp-farm-logs", "/shared/50%j/knotwisp-farm-logs")},
         {"QuoteInLogFolder", replaced("/shared/shot/knotwisp-farm-logs", "/shared/a\" b/knotwisp-farm-logs")},
         {"CarriageReturn", replaced("#SBATCH --ntasks=1\n", "#SBATCH --ntasks=1\r\n")},
-        {"OtherScene", replaced("/shared/shots/seq.json", "/shared/shots/other.json")},
+        {"OtherScene", replaced(copy, "/shared/shots/seq.json")},
         {"LastLineOpen", script.substr(0, script.size() - 1)},
     };
     for (const auto& p : planted)

@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Whatever the reader accepts, the writer writes.
     job.outDir = "/shared/shot";
+    job.scenePath = job.outDir + "/" + job.manifest.sceneCopy;
     job.command = "/opt/knotwisp/bin/knotwisp";
     job.modulePath = "/opt/knotwisp/lib/knotwisp-effect.so";
     try {
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // what it cannot write, and writes the rest as the template has it.
     const std::string folder = std::filesystem::path(job.manifest.scene).parent_path().string();
     job.outDir = folder + "/out";
+    job.scenePath = job.outDir + "/" + job.manifest.sceneCopy;
     job.command = folder + "/bin/knotwisp";
     job.modulePath = folder + "/lib/knotwisp-effect.so";
     try {

@@ -16,11 +16,9 @@ inline std::string farmScriptProblem(const cli::SlurmJob& job, const std::string
     const ScriptValues v = readScriptTemplate(script);
     if (!v.problem.empty()) return v.problem;
     const cli::FarmManifest& m = job.manifest;
-    std::vector<std::string> words{job.command,      "render", m.scene, "--frames", m.frames.text(),
-                                   "--shard",        "slurm/" + std::to_string(m.shards), "-o", job.outDir};
-    if (m.depth != 0) words.insert(words.end(), {"--depth", std::to_string(m.depth)});
-    if (!m.format.empty()) words.insert(words.end(), {"--format", m.format});
-    words.insert(words.end(), {"--plugin", job.modulePath});
+    const std::vector<std::string> words{job.command, "render", job.scenePath, "--frames", m.frames.text(), "--shard",
+                                         "slurm/" + std::to_string(m.shards), "-o", job.outDir, "--depth",
+                                         std::to_string(m.depth), "--format", m.format, "--plugin", job.modulePath};
     if (v.renderWords != words) return "the render's words are not the job's";
     if (v.partition != m.partition) return "the partition is not the job's";
     if (v.time != m.time) return "the time limit is not the job's";
