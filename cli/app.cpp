@@ -6,6 +6,7 @@
 
 #include "platform/command_errors.h"
 #include "cli/command_suggestions.h"
+#include "cli/encode_command.h"
 #include "cli/farm/farm_command.h"
 #include "cli/info_command.h"
 #include "frames/module_locator.h"
@@ -43,6 +44,8 @@ int run(int argc, char** argv) {
 
     RenderOptions renderOptions;
     CLI::App* render = addRenderCommand(app, renderOptions);
+    EncodeOptions encodeOptions;
+    CLI::App* encode = addEncodeCommand(app, encodeOptions);
     FarmOptions farmOptions;
     const FarmCommands farm = addFarmCommand(app, farmOptions);
     NewOptions newOptions;
@@ -64,6 +67,7 @@ int run(int argc, char** argv) {
 
     if (*render) return runRender(renderOptions);
     if (*panel) return runPanel(panelOptions);
+    if (*encode) return runEncode(encodeOptions);
     if (*farm.slurm || *farm.status) return runFarm(farm, farmOptions);
     if (*timing) return runTiming(timingOptions);
     if (*starter) return runNew(newOptions);
