@@ -179,7 +179,7 @@ int farmSlurm(const FarmOptions& o) {
 int farmStatusReport(const FarmOptions& o) {
     const FarmManifest manifest = readManifest(o.statusDir);
     const FarmStatus status = farmStatus(o.statusDir, manifest);
-    std::cout << statusReport(o.statusDir, manifest, status) << std::flush;
+    std::cout << statusReport(o.statusDir, manifest, status, schedulerStates(manifest.submittedJobs)) << std::flush;
     return status.missing.empty() ? 0 : 1;
 }
 

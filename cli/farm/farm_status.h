@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/farm/farm_manifest.h"
+#include "cli/farm/slurm_client.h"
 
 namespace cli {
 
@@ -23,7 +24,9 @@ FarmStatus farmStatus(const std::string& dir, const FarmManifest& manifest);
 std::string runList(const std::vector<long>& numbers, const std::string& separator = ",");
 std::string runList(const std::vector<scene::FrameRange>& runs, const std::string& separator = ",");
 
-// The report of `knotwisp farm status`; `dir` as the user named it.
-std::string statusReport(const std::string& dir, const FarmManifest& manifest, const FarmStatus& status);
+// The report of `knotwisp farm status`; `dir` as the user named it. Each
+// shard's frames beside its task's state, when the scheduler gave them.
+std::string statusReport(const std::string& dir, const FarmManifest& manifest, const FarmStatus& status,
+                         const std::optional<SchedulerStates>& scheduler);
 
 }  // namespace cli

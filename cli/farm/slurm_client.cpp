@@ -1,20 +1,15 @@
 #include "cli/farm/slurm_client.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <sstream>
 #include <vector>
 
-#include "platform/input_error.h"
 #include "cli/farm/slurm_fields.h"
-
-extern char** environ;
+#include "platform/child_process.h"
+#include "platform/input_error.h"
 
 namespace cli {
 
@@ -22,44 +17,33 @@ namespace {
 
 struct Finished {
     int status = -1;
-    std::string output;  // standard output and error together
+    std::string output;  // standard output
+    std::string errors;  // the last lines of standard error
 };
 
-// Runs a client command; nothing when it is not installed.
-std::optional<Finished> runCapturing(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw platform::RenderFailure("cannot start " + args[0] + ": " + std::strerror(errno));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        if (spawned == ENOENT) return std::nullopt;
-        throw platform::RenderFailure("cannot start " + args[0] + ": " + std::strerror(spawned));
-    }
+// Runs a client command to its end; nothing when it is not installed.
+std::optional<Finished> runCapturing(std::vector<std::string> args) {
+    const std::optional<std::string> program = platform::findProgram(args[0]);
+    if (!program) return std::nullopt;
+    args[0] = *program;
+    platform::ChildProcess child(args, platform::ChildProcess::Pipes{false, true});
     Finished done;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(child.outputFd(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done.output.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    done.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    done.status = child.wait();
+    done.errors = child.errorTail(5);
     return done;
+}
+
+std::string jobList(const std::vector<std::string>& jobs) {
+    std::string list;
+    for (const std::string& job : jobs) list += (list.empty() ? "" : ",") + job;
+    return list;
 }
 
 // sbatch's lines as one line.
@@ -84,29 +68,64 @@ std::string submitToSlurm(const std::string& script, const std::string& array) {
     const Finished& done = *ran;
     if (done.status != 0)
         throw platform::RenderFailure("sbatch refused " + script + " (exit status " + std::to_string(done.status) +
-                            "): " + oneLine(done.output));
+                            "): " + oneLine(done.errors + done.output));
     // With --parsable the job id comes alone on its line, the cluster's name after a ';'.
     std::istringstream lines(done.output);
     std::string line, id;
     while (std::getline(lines, line))
         if (const std::optional<std::string> lineId = parsableJobId(line)) id = *lineId;
-    if (id.empty()) throw platform::RenderFailure("sbatch gave no job id for " + script + ": " + oneLine(done.output));
+    if (id.empty())
+        throw platform::RenderFailure("sbatch gave no job id for " + script + ": " + oneLine(done.errors + done.output));
     return id;
 }
 
 std::vector<std::string> activeTasks(const std::vector<std::string>& jobs) {
     std::vector<std::string> tasks;
     if (jobs.empty()) return tasks;
-    std::string list;
-    for (const std::string& job : jobs) list += (list.empty() ? "" : ",") + job;
     // One line per task (-r), pending ones included, only their ids.
     const std::optional<Finished> ran =
-        runCapturing({"squeue", "--noheader", "--array", "--format=%i", "--jobs=" + list});
+        runCapturing({"squeue", "--noheader", "--array", "--format=%i", "--jobs=" + jobList(jobs)});
     if (!ran || ran->status != 0) return tasks;
     std::istringstream lines(ran->output);
     for (std::string line; std::getline(lines, line);)
         if (isTaskId(line)) tasks.push_back(line);
     return tasks;
+}
+
+namespace {
+
+// Each task's latest line, by task number: the jobs in the order they were
+// submitted, so a rerun's task stands for its shard.
+std::optional<SchedulerStates> statesFrom(const std::string& source, const Finished& done,
+                                          const std::vector<std::string>& jobs) {
+    if (done.status != 0) return std::nullopt;
+    std::vector<TaskLine> lines;
+    std::istringstream in(done.output);
+    for (std::string line; std::getline(in, line);)
+        if (std::optional<TaskLine> parsed = parseTaskLine(line)) lines.push_back(std::move(*parsed));
+    if (lines.empty()) return std::nullopt;
+    SchedulerStates states{source, {}};
+    for (const std::string& job : jobs)
+        for (const TaskLine& line : lines)
+            if (line.job == job)
+                for (long task : line.tasks) states.tasks[task] = ShardTask{line.job, line.state, line.word};
+    return states;
+}
+
+}  // namespace
+
+std::optional<SchedulerStates> schedulerStates(const std::vector<std::string>& jobs) {
+    if (jobs.empty()) return std::nullopt;
+    const std::string list = jobList(jobs);
+    // The accounting keeps every job; without it, squeue still lists finished
+    // jobs for a while (the cluster's MinJobAge).
+    if (const std::optional<Finished> sacct = runCapturing(
+            {"sacct", "--noheader", "--parsable2", "--allocations", "--format=JobID,State", "--jobs=" + list}))
+        if (std::optional<SchedulerStates> states = statesFrom("sacct", *sacct, jobs)) return states;
+    if (const std::optional<Finished> squeue = runCapturing(
+            {"squeue", "--noheader", "--array", "--states=all", "--format=%i|%T", "--jobs=" + list}))
+        if (std::optional<SchedulerStates> states = statesFrom("squeue", *squeue, jobs)) return states;
+    return std::nullopt;
 }
 
 }  // namespace cli

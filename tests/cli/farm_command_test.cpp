@@ -164,6 +164,49 @@ TEST_F(FarmSubmit, SubmitsTheScriptAndKeepsTheJobId) {
                                            "--parsable --array=0 out/knotwisp-farm.sh\n");
 }
 
+// Each shard's state as the scheduler has it: from sacct, else from squeue
+// (which lists finished jobs for a while), else said to be unknown.
+TEST_F(FarmSubmit, StatusShowsEachShardsStateFromTheScheduler) {
+    const std::string noAccounting = "echo 'sacct: error: Slurm accounting storage is disabled' >&2\nexit 1\n";
+    const struct {
+        const char* name;
+        std::string sacct;   // the stand-in's script
+        std::string queued;  // what squeue lists
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Sacct", "printf '4242_0|COMPLETED\\n4242_1|FAILED\\n4242_2|CANCELLED by 0\\n'\n", "",
+         {"shard 0, frames 0-3: 0 of 4 in the folder; complete (COMPLETED, task 4242_0)\n",
+          "shard 1, frames 4-6: 0 of 3 in the folder; failed (FAILED, task 4242_1)\n",
+          "shard 2, frames 7-9: 0 of 3 in the folder; failed (CANCELLED, task 4242_2)\n",
+          "states of job 4242 from sacct\n"}},
+        {"PendingTogether", "printf '4242_0|RUNNING\\n4242_[1-2]|PENDING\\n'\n", "",
+         {"shard 0, frames 0-3: 0 of 4 in the folder; running (RUNNING, task 4242_0)\n",
+          "shard 1, frames 4-6: 0 of 3 in the folder; pending (PENDING, task 4242_1)\n",
+          "shard 2, frames 7-9: 0 of 3 in the folder; pending (PENDING, task 4242_2)\n"}},
+        {"Squeue", noAccounting, "4242_0|RUNNING\n4242_2|FAILED\n",
+         {"shard 0, frames 0-3: 0 of 4 in the folder; running (RUNNING, task 4242_0)\n",
+          "shard 1, frames 4-6: 0 of 3 in the folder; not listed\n",
+          "shard 2, frames 7-9: 0 of 3 in the folder; failed (FAILED, task 4242_2)\n",
+          "states of job 4242 from squeue\n"}},
+        {"Neither", noAccounting, "",
+         {"shard 0, frames 0-3: 0 of 4 in the folder\n",
+          "the tasks' states are unknown: neither sacct nor squeue answers for job 4242\n"}},
+    };
+    ASSERT_EQ(runCommand({"farm", "slurm", "seq.json", "-o", "out", "--shards", "3"}, folder.file(""),
+                         capture.file("run"))
+                  .status,
+              0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(bin.file("sacct"), "#!/bin/sh\n" + c.sacct);
+        chmod(bin.file("sacct").c_str(), 0755);
+        writeFile(bin.file("queued"), c.queued);
+        const CommandResult r = runCommand({"farm", "status", "out"}, folder.file(""), capture.file("run"));
+        EXPECT_EQ(r.status, 1) << r.err;
+        for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
+}
+
 TEST_F(FarmSubmit, MissingFramesWaitForTheTasksStillQueued) {
     ASSERT_EQ(runCommand({"farm", "slurm", "seq.json", "-o", "out"}, folder.file(""), capture.file("run")).status, 0);
     writeFile(bin.file("queued"), "4242_0\n");

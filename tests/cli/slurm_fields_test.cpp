@@ -74,5 +74,48 @@ TEST(SlurmFields, TaskIds) {
     }
 }
 
+// Lines of `sacct --parsable2 --format=JobID,State` and `squeue --format=%i|%T`.
+TEST(SlurmFields, TaskLines) {
+    using S = TaskState;
+    const struct {
+        std::string line;
+        std::optional<TaskLine> parsed;
+    } cases[] = {
+        {"42_3|COMPLETED", TaskLine{"42", {3}, S::Complete, "COMPLETED"}},
+        {"42_0|PENDING", TaskLine{"42", {0}, S::Pending, "PENDING"}},
+        {"42_1|RUNNING", TaskLine{"42", {1}, S::Running, "RUNNING"}},
+        {"42_1|COMPLETING", TaskLine{"42", {1}, S::Running, "COMPLETING"}},
+        {"42_2|FAILED", TaskLine{"42", {2}, S::Failed, "FAILED"}},
+        {"42_2|CANCELLED by 1000", TaskLine{"42", {2}, S::Failed, "CANCELLED"}},
+        {"42_2|TIMEOUT", TaskLine{"42", {2}, S::Failed, "TIMEOUT"}},
+        {"42_2|NODE_FAIL", TaskLine{"42", {2}, S::Failed, "NODE_FAIL"}},
+        {"42_2|OUT_OF_MEMORY", TaskLine{"42", {2}, S::Failed, "OUT_OF_MEMORY"}},
+        {"42_2|REQUEUED", TaskLine{"42", {2}, S::Pending, "REQUEUED"}},
+        // sacct keeps an array's pending tasks on one line.
+        {"42_[4-7]|PENDING", TaskLine{"42", {4, 5, 6, 7}, S::Pending, "PENDING"}},
+        {"42_[1,3-4,9]|PENDING", TaskLine{"42", {1, 3, 4, 9}, S::Pending, "PENDING"}},
+        {"42_[0-2%1]|PENDING", TaskLine{"42", {0, 1, 2}, S::Pending, "PENDING"}},
+        // Anything else is no task's line.
+        {"", std::nullopt}, {"JobID|State", std::nullopt}, {"42|COMPLETED", std::nullopt},
+        {"42_3.batch|COMPLETED", std::nullopt}, {"42_3.extern|COMPLETED", std::nullopt},
+        {"42_3|completed", std::nullopt}, {"42_3|DONE", std::nullopt}, {"42_3|", std::nullopt},
+        {"42_3 COMPLETED", std::nullopt}, {"42_3|COMPLETED ", std::nullopt}, {"42_3|CANCELLED by x", std::nullopt},
+        {"42_3|COMPLETED\r", std::nullopt}, {"_3|COMPLETED", std::nullopt}, {"42_|COMPLETED", std::nullopt},
+        {"x42_3|COMPLETED", std::nullopt}, {"42_[7-4]|PENDING", std::nullopt}, {"42_[4-7|PENDING", std::nullopt},
+        {"42_[]|PENDING", std::nullopt}, {"42_[4,,5]|PENDING", std::nullopt}, {"42_[0-99999999]|PENDING", std::nullopt},
+        {"sacct: error: Slurm accounting storage is disabled", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.line + "\"");
+        const std::optional<TaskLine> parsed = parseTaskLine(c.line);
+        ASSERT_EQ(parsed.has_value(), c.parsed.has_value());
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->job, c.parsed->job);
+        EXPECT_EQ(parsed->tasks, c.parsed->tasks);
+        EXPECT_EQ(parsed->state, c.parsed->state);
+        EXPECT_EQ(parsed->word, c.parsed->word);
+    }
+}
+
 }  // namespace
 }  // namespace cli::testing
