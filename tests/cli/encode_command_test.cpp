@@ -61,8 +61,9 @@ TEST(EncodeCommand, MakesTheClipRenderMakes) {
         const std::string decoded = decodedFrames(folder, "encoded/seq." + c.format);
         EXPECT_EQ(std::count(decoded.begin(), decoded.end(), '\n'), 5) << decoded;
         EXPECT_EQ(decoded, decodedFrames(folder, "rendered/seq." + c.format));
-        if (c.format != "webm")
+        if (c.format != "webm") {
             EXPECT_TRUE(encoded == readFile(folder.file("rendered/seq." + c.format))) << "the clips differ";
+        }
         // Only the clip: nothing of its way there is left.
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("encoded")), fs::directory_iterator()), 1);
     }
