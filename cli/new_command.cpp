@@ -1,15 +1,9 @@
 #include "cli/new_command.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <cstdio>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "platform/command_errors.h"
@@ -21,7 +15,7 @@
 #include "scene/scene_warnings.h"
 #include "scene/starter_scene.h"
 #include "scene/starter_svg.h"
-#include "platform/temporary_name.h"
+#include "platform/whole_file.h"
 
 namespace cli {
 
@@ -29,27 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Through a temporary name, so an existing scene is never left half replaced.
+// Replaced whole, so an existing scene is never left half replaced.
 void writeSceneFile(const std::string& path, const std::string& text, bool force) {
     std::error_code ec;
     if (!force && fs::exists(path, ec))
         throw platform::InputError(path + ": exists already; give --force to replace it, or -o another file");
-    const std::string temp = platform::temporaryPath(path);
-    {
-        std::ofstream out(temp, std::ios::binary);
-        out << text;
-        out.close();
-        if (!out) {
-            const std::string reason = std::strerror(errno);
-            fs::remove(temp, ec);
-            throw platform::InputError(path + ": cannot write the scene: " + reason);
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        fs::remove(temp, ec);
-        throw platform::InputError(path + ": cannot write the scene: " + reason);
-    }
+    platform::replaceFile(path, text);
 }
 
 scene::StarterFrame starterFrame(const NewOptions& options) {

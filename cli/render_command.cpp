@@ -54,123 +54,176 @@ void reportStale(const RenderOptions& options, const scene::Scene& scene, frames
     if (!stale.empty()) std::cerr << frames::staleFramesNote(stale, options.outDir, scene.frames) << "\n";
 }
 
-int render(const RenderOptions& options) {
-    // From here on a signal stops the render cleanly, whenever it comes.
-    platform::InterruptWatch watch;
-    // The option is checked first: it is the cheapest mistake to report.
-    scene::FrameRange framesOption;
-    if (!options.frames.empty()) framesOption = scene::parseFrameRange(options.frames);
+// One render, from its options to its exit status: started, checked, run and
+// reported, in that order.
+struct Render {
+    Render(const RenderOptions& o, platform::InterruptWatch& w) : options(o), watch(w) {}
+    const RenderOptions& options;
+    platform::InterruptWatch& watch;
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    scene::FrameRange range;
     std::optional<frames::FrameShard> shard;
-    if (!options.shard.empty()) {
-        shard = frames::parseFrameShard(options.shard, frames::processEnvironment());
-        frames::checkShardable(options.format, "--shard");
-    }
-    const frames::MemoryLimit memory = frames::memoryLimit(options.memory);
-
-    // The first workers start before the scene is read, so that their start-up
-    // overlaps the reading and checking of it: as many as --jobs asks for (up
-    // to the cores), or else one, all that a render of one frame needs. A
-    // clip's workers start nicer, once the scene says how many.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    frames::MemoryLimit memory;
     // Declared first so that it goes last: the workers stop before a clip
     // removes the folder they write its frames in.
     std::unique_ptr<frames::ClipOutput> clip;
     std::unique_ptr<frames::WorkerPool> pool;
-    if (!frames::isClipFormat(options.format))
-        pool = std::make_unique<frames::WorkerPool>(options.jobs > 0 ? std::min(options.jobs, static_cast<int>(cores)) : 1,
-                                            frames::workerExecutable());
+    frames::RenderJob job;
+    scene::Scene scene;
+    std::vector<long> frames;
+    int workers = 1;
+    std::size_t ahead = 0;  // frames the workers may render ahead of a clip's encoders
+    std::unique_ptr<frames::FrameRenderer> renderer;
+    long done = 0;
+    double seconds = 0;
+};
 
-    frames::RenderJob job = frames::jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
-    // The first worker reads the scene while this command does.
-    if (pool) pool->sendScene(job);
-    scene::Scene scene = job.scene();
-    if (!options.quiet) scene::printWarnings(scene, std::cerr);
-    job.fileType = frames::frameFileType(scene.depth, options.format);
-    job.exrEncoding = frames::parseExrEncoding(options.exrEncoding);
-    if (!options.frames.empty()) scene::requireWithin(framesOption, scene.frames);
-    const scene::FrameRange range = options.frames.empty() ? scene.frames : framesOption;
-    const std::optional<scene::FrameRange> part = shard ? frames::shardOf(range, *shard) : range;
-    const std::vector<long> frames = part ? part->frames() : std::vector<long>{};
+// Reads the options and the scene and starts the processes, each as early as
+// what it needs is known, so that their start-up overlaps the checks.
+void start(Render& r) {
+    const RenderOptions& options = r.options;
+    // The option is checked first: it is the cheapest mistake to report.
+    scene::FrameRange framesOption;
+    if (!options.frames.empty()) framesOption = scene::parseFrameRange(options.frames);
+    if (!options.shard.empty()) {
+        r.shard = frames::parseFrameShard(options.shard, frames::processEnvironment());
+        frames::checkShardable(options.format, "--shard");
+    }
+    r.memory = frames::memoryLimit(options.memory);
+    const bool toClip = frames::isClipFormat(options.format);
+    // The first workers start before the scene is read: as many as --jobs
+    // asks for (up to the cores), or else one, all that a render of one frame
+    // needs. A clip's workers start nicer, once the scene says how many.
+    if (!toClip)
+        r.pool = std::make_unique<frames::WorkerPool>(
+            options.jobs > 0 ? std::min(options.jobs, static_cast<int>(r.cores)) : 1, frames::workerExecutable());
+    r.job = frames::jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
+    if (r.pool) r.pool->sendScene(r.job);  // the first worker reads the scene while this command does
+    r.scene = r.job.scene();
+    if (!options.quiet) scene::printWarnings(r.scene, std::cerr);
+    r.job.fileType = frames::frameFileType(r.scene.depth, options.format);
+    r.job.exrEncoding = frames::parseExrEncoding(options.exrEncoding);
+    if (!options.frames.empty()) scene::requireWithin(framesOption, r.scene.frames);
+    r.range = options.frames.empty() ? r.scene.frames : framesOption;
+    const std::optional<scene::FrameRange> part = r.shard ? frames::shardOf(r.range, *r.shard) : r.range;
+    r.frames = part ? part->frames() : std::vector<long>{};
+    const long count = static_cast<long>(r.frames.size());
 
-    frames::requireRoomForFrame(scene, memory);
-
-    const long count = static_cast<long>(frames.size());
-    const int workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
-                                         : frames::defaultWorkers(scene, count, memory.available, cores);
-    job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(cores) / workers);
+    // A clip's encoders hold frames of their own: the workers have the rest.
+    const std::size_t parts = toClip && count > 0 ? frames::ClipOutput::defaultParts(options.format, r.frames.size()) : 0;
+    const std::uint64_t encoder = frames::encoderBytes(r.scene, options.format, parts);
+    frames::requireRoomForFrame(r.scene, r.memory, encoder);
+    const frames::MemoryLimit forWorkers = frames::setAside(r.memory, encoder);
+    r.workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
+                                 : frames::defaultWorkers(r.scene, count, forWorkers.available, r.cores);
+    r.job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(r.cores) / r.workers);
 
     // A clip's encoder starts first, as the slowest to start; it writes
-    // nothing before its first frame. The other workers start now and get
-    // their job: their start-up and loading overlap the checks below. They
-    // write nothing before they are handed a frame.
-    if (!frames.empty() && frames::isClipFormat(options.format)) {
-        clip = std::make_unique<frames::ClipOutput>(options.format, scene, options.outDir, options.quiet ? nullptr : &std::cerr);
-        job.outDir = clip->framesDir();
-        clip->start(frames);
+    // nothing before its first frame. The workers write nothing before they
+    // are handed a frame.
+    if (parts > 0) {
+        r.clip = std::make_unique<frames::ClipOutput>(options.format, r.scene, options.outDir, options.quiet ? nullptr : &std::cerr);
+        r.job.outDir = r.clip->framesDir();
+        r.clip->start(r.frames, parts);
+        r.ahead = frames::framesAhead(r.scene, r.workers, forWorkers.available, r.clip->frameBytes());
     }
-    if (frames.empty())
-        pool.reset();
-    else if (pool)
-        pool->resize(workers);
+    if (r.frames.empty())
+        r.pool.reset();
+    else if (r.pool)
+        r.pool->resize(r.workers);
     else
-        pool = std::make_unique<frames::WorkerPool>(workers, frames::workerExecutable(), frames::ClipOutput::workerNiceness);
-    if (pool) pool->assign(job);
+        r.pool = std::make_unique<frames::WorkerPool>(r.workers, frames::workerExecutable(), frames::ClipOutput::workerNiceness);
+    if (r.pool) r.pool->assign(r.job);
+}
 
-    // Everything about the input is checked before the first file is written:
-    // applying the scene here checks its effect settings against the module.
-    auto renderer = std::make_unique<frames::FrameRenderer>(job, scene);
-    if (!options.quiet) printSettingNotes(scene, job.modulePath, std::cerr);
-    if (scene.footage) scene.footage->check(frames, scene.label + ": layer.image: ");
+// Everything about the input is checked before the first file is written;
+// false when there is nothing to render (an empty shard).
+bool check(Render& r) {
+    const RenderOptions& options = r.options;
+    // Applying the scene checks its effect settings against the module.
+    r.renderer = std::make_unique<frames::FrameRenderer>(r.job, r.scene);
+    if (!options.quiet) printSettingNotes(r.scene, r.job.modulePath, std::cerr);
+    if (r.scene.footage) r.scene.footage->check(r.frames, r.scene.label + ": layer.image: ");
     frames::prepareOutputFolder(options.outDir);
-    if (options.clean && !frames::isClipFormat(options.format)) reportCleaned(options, scene, job.fileType);
-    if (frames.empty()) {
-        if (!options.quiet) std::cout << frames::emptyShardLine(*shard, range) << std::endl;
-        return 0;
+    // What renders killed outright left here goes before this one adds its own.
+    frames::sweepAbandonedTemporaries(options.outDir);
+    if (options.clean && !r.clip) reportCleaned(options, r.scene, r.job.fileType);
+    if (r.frames.empty()) {
+        if (!options.quiet) std::cout << frames::emptyShardLine(*r.shard, r.range) << std::endl;
+        return false;
     }
-    if (clip) clip->openFramesFolder();
+    if (r.clip) r.clip->openFramesFolder();
+    return true;
+}
 
+// Renders the frames (and encodes the clip); the exit status. An interrupt or
+// a failure leaves no partial frame and no clip.
+int run(Render& r) {
+    const long count = static_cast<long>(r.frames.size());
     std::vector<std::string> names;
-    for (long f : frames) names.push_back(frames::frameFileName(scene.name, f, job.fileType));
-
-    frames::Progress progress(std::cerr, progressMode(options), count);
-    long done = 0;
+    for (long f : r.frames) names.push_back(frames::frameFileName(r.scene.name, f, r.job.fileType));
+    frames::Progress progress(std::cerr, progressMode(r.options), count);
+    // A clip's progress is the encoder's: a frame counts once it has taken it.
+    const auto counted = [&r] { return r.clip ? r.clip->framesTaken() : r.done; };
     try {
         // Even one worker renders in a process of its own, so that a signal
         // can stop it in the middle of a frame.
-        renderer.reset();
-        if (watch.interrupted()) throw platform::Interrupted{};
-        pool->render(
-            clip ? clip->renderOrder() : frames,
+        r.renderer.reset();
+        if (r.watch.interrupted()) throw platform::Interrupted{};
+        frames::WorkerPool::HandOutLimit limit;
+        if (r.clip) {
+            limit.allowed = [&r] { return static_cast<std::size_t>(r.clip->framesTaken()) + r.ahead; };
+            limit.wakeFd = r.clip->takenFd();
+        }
+        const auto tick = [&] {
+            progress.update(counted());
+            if (r.clip) r.clip->check();
+        };
+        r.pool->render(
+            r.clip ? r.clip->renderOrder() : r.frames,
             [&](long frame) {
-                progress.update(++done);
-                if (clip) clip->frameDone(frame);
+                ++r.done;
+                if (r.clip) r.clip->frameDone(frame);
+                progress.update(counted());
             },
-            [&] { return watch.interrupted(); },
-            [&] {
-                progress.update(done);
-                if (clip) clip->check();
-            });
-        if (clip) clip->finish();
+            [&] { return r.watch.interrupted(); }, tick, r.clip ? &limit : nullptr);
+        if (r.clip) r.clip->finish(tick);
+        progress.update(count);
     } catch (const platform::Interrupted&) {
-        frames::removeTemporaryFrames(options.outDir, names);
+        frames::removeTemporaryFrames(r.options.outDir, names);
         progress.finish();
-        if (clip)
-            std::cerr << "interrupted: " << clip->finalPath() << " is not written (" << done << " of " << count
+        if (r.clip)
+            std::cerr << "interrupted: " << r.clip->finalPath() << " is not written (" << r.done << " of " << count
                       << " frames had rendered)\n";
         else
-            std::cerr << interruptedLine(done, count, options.outDir) << "\n";
-        return 128 + watch.signalNumber();
+            std::cerr << interruptedLine(r.done, count, r.options.outDir) << "\n";
+        return 128 + r.watch.signalNumber();
     } catch (...) {
-        frames::removeTemporaryFrames(options.outDir, names);
+        frames::removeTemporaryFrames(r.options.outDir, names);
         progress.finish();
         throw;
     }
     progress.finish();
-    if (!options.quiet && !clip) reportStale(options, scene, job.fileType);
-    if (!options.quiet)
-        std::cout << frames::summaryLine(static_cast<long>(frames.size()), progress.elapsedSeconds(), workers,
-                                 clip ? clip->finalPath() : options.outDir, clip != nullptr)
-                  << std::endl;
+    r.seconds = progress.elapsedSeconds();
+    return 0;
+}
+
+void report(const Render& r) {
+    if (r.options.quiet) return;
+    if (!r.clip) reportStale(r.options, r.scene, r.job.fileType);
+    std::cout << frames::summaryLine(static_cast<long>(r.frames.size()), r.seconds, r.workers,
+                                     r.clip ? r.clip->finalPath() : r.options.outDir, r.clip != nullptr)
+              << std::endl;
+}
+
+int render(const RenderOptions& options) {
+    // From here on a signal stops the render cleanly, whenever it comes.
+    platform::InterruptWatch watch;
+    Render r(options, watch);
+    start(r);
+    if (!check(r)) return 0;
+    if (const int status = run(r); status != 0) return status;
+    report(r);
     return 0;
 }
 

@@ -35,10 +35,12 @@ std::vector<std::string> encoderArguments(const std::string& format, const ClipI
         add({"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
              "-f", "mp4"});
     } else {
-        // One palette made for the whole clip, transparency kept as its one clear entry.
+        // A palette of each frame's own colours, transparency kept as its one
+        // clear entry. One palette for the whole clip would hold every frame
+        // until the last had been seen; this holds one.
         add({"-filter_complex",
-             "[0:v]split[a][b];[a]palettegen=reserve_transparent=1:stats_mode=full[p];"
-             "[b][p]paletteuse=dither=sierra2_4a:alpha_threshold=128",
+             "[0:v]split[a][b];[a]palettegen=reserve_transparent=1:stats_mode=single[p];"
+             "[b][p]paletteuse=dither=sierra2_4a:alpha_threshold=128:new=1",
              "-f", "gif"});
     }
     args.push_back(output);

@@ -1,6 +1,7 @@
 #include "frames/clip_output.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "frames/clip_formats.h"
 #include "platform/fd_writes.h"
 #include "platform/input_error.h"
+#include "platform/render_interrupt.h"
 #include "frames/render_job.h"
 #include "platform/temporary_name.h"
 #include "emulator/layers/layer_geometry.h"
@@ -54,6 +56,7 @@ ClipOutput::ClipOutput(const std::string& format, const scene::Scene& scene, con
     finalPath_ = (fs::path(outDir) / (scene.name + "." + format)).string();
     tempPath_ = platform::temporaryPath(finalPath_);
     framesDir_ = platform::temporaryPath((fs::path(outDir) / (scene.name + ".frames")).string());
+    takenFd_.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     // An encoder that stops early must fail the render with its reason, not end the command.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -98,8 +101,17 @@ void ClipOutput::start(const std::vector<long>& frames) {
     // one main thread, as fast as eight cores render the demo: one part per
     // eight cores, and a dozen frames at least for each to be worth its start
     // and its share of the join.
+    start(frames, defaultParts(format_, frames.size()));
+}
+
+std::size_t ClipOutput::defaultParts(const std::string& format, std::size_t frames) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    start(frames, format_ == "mov" ? std::clamp<std::size_t>(std::min(cores / 8, frames.size() / 12), 1, 4) : 1);
+    return format == "mov" ? std::clamp<std::size_t>(std::min(cores / 8, frames / 12), 1, 4) : 1;
+}
+
+std::uint64_t ClipOutput::frameBytes() const {
+    return static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_) *
+           (frameType_ == FrameFileType::Raw16 ? 8 : 4);
 }
 
 void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
@@ -113,11 +125,14 @@ void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
         Part& part = parts_[i];
         const std::size_t first = frames.size() * i / count, end = frames.size() * (i + 1) / count;
         part.frames.assign(frames.begin() + static_cast<long>(first), frames.begin() + static_cast<long>(end));
-        part.path = count == 1 ? tempPath_ : tempPath_ + ".part" + std::to_string(i) + ".mov";
+        // Each part under a temporary name of its own, which a later sweep knows.
+        part.path = count == 1 ? tempPath_ : platform::temporaryPath(finalPath_ + ".part" + std::to_string(i));
         std::vector<std::string> argv{ffmpeg_};
         const std::vector<std::string> args = encoderArguments(format_, input, part.path);
         argv.insert(argv.end(), args.begin(), args.end());
-        part.encoder = std::make_unique<platform::ChildProcess>(argv, platform::ChildProcess::Pipes{true, false});
+        platform::ChildOptions encoder;
+        encoder.input = true;
+        part.encoder = std::make_unique<platform::ChildProcess>(argv, encoder);
         widenPipe(part.encoder->inputFd());
     }
     // The joiner starts now, so that it has loaded by the time the parts are
@@ -126,11 +141,22 @@ void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
         joiner_ = std::make_unique<platform::ChildProcess>(
             std::vector<std::string>{ffmpeg_, "-v", "error", "-nostdin", "-y", "-protocol_whitelist", "file,pipe", "-f",
                                      "concat", "-safe", "0", "-i", "pipe:0", "-c", "copy", "-f", "mov", tempPath_},
-            platform::ChildProcess::Pipes{true, false});
+            [] {
+                platform::ChildOptions joiner;
+                joiner.input = true;
+                return joiner;
+            }());
     for (std::size_t k = 0; k < frames.size(); ++k)
         for (Part& part : parts_)
             if (k < part.frames.size()) renderOrder_.push_back(part.frames[k]);
-    for (Part& part : parts_) part.feeder = std::thread([this, &part] { feed(part); });
+    feeding_ = static_cast<int>(parts_.size());
+    for (Part& part : parts_)
+        part.feeder = std::thread([this, &part] {
+            feed(part);
+            std::lock_guard<std::mutex> lock(mutex_);
+            --feeding_;
+            ready_.notify_all();
+        });
 }
 
 void ClipOutput::frameDone(long frame) {
@@ -142,6 +168,8 @@ void ClipOutput::frameDone(long frame) {
 }
 
 void ClipOutput::check() {
+    // An encoder ended by the interrupt has not failed.
+    if (platform::interruptSignal()) throw platform::Interrupted{};
     std::string failure;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -151,8 +179,7 @@ void ClipOutput::check() {
 }
 
 void ClipOutput::feed(Part& part) {
-    const std::size_t frameBytes =
-        static_cast<std::size_t>(width_) * height_ * (frameType_ == FrameFileType::Raw16 ? 8 : 4);
+    const std::size_t bytes = static_cast<std::size_t>(frameBytes());
     for (long frame : part.frames) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -161,15 +188,21 @@ void ClipOutput::feed(Part& part) {
         }
         const std::string file = (fs::path(framesDir_) / frameFileName(scene_.name, frame, frameType_)).string();
         std::string problem;
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat status {};
-        if (fd < 0 || ::fstat(fd, &status) != 0 || static_cast<std::size_t>(status.st_size) != frameBytes)
-            problem = "cannot read the rendered frame " + file;
-        else if (!platform::copyFileToPipe(fd, part.encoder->inputFd(), frameBytes))
-            problem = errno == EPIPE ? "ffmpeg stopped taking frames at frame " + std::to_string(frame)
-                                     : "cannot read the rendered frame " + file + ": " + std::strerror(errno);
-        platform::closeFd(fd);
+        {
+            const platform::OwnedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+            struct stat status {};
+            if (!fd || ::fstat(fd.get(), &status) != 0 || static_cast<std::size_t>(status.st_size) != bytes)
+                problem = "cannot read the rendered frame " + file;
+            else if (!platform::copyFileToPipe(fd.get(), part.encoder->inputFd(), bytes))
+                problem = errno == EPIPE ? "ffmpeg stopped taking frames at frame " + std::to_string(frame)
+                                         : "cannot read the rendered frame " + file + ": " + std::strerror(errno);
+        }
         remover_.remove(file);
+        if (problem.empty()) {
+            ++taken_;
+            const std::uint64_t one = 1;
+            if (takenFd_) (void)!::write(takenFd_.get(), &one, sizeof one);
+        }
         if (!problem.empty()) {
             const std::string tail = part.encoder->errorTail(5);
             std::lock_guard<std::mutex> lock(mutex_);
@@ -197,14 +230,26 @@ void ClipOutput::joinParts() {
     }
     const bool given = joiner_->write(list.data(), list.size());
     joiner_->closeInput();
-    const int status = joiner_->wait();
+    const int status = joiner_->waitOrStop();
     if (status != 0 || !given) {
         failureTail_ = joiner_->errorTail(5);
         throw platform::RenderFailure(failureMessage("ffmpeg failed to join its parts with exit status " + std::to_string(status)));
     }
 }
 
-void ClipOutput::finish() {
+void ClipOutput::finish(const std::function<void()>& tick) {
+    // The feeders may wait long on an encoder that takes its time: the wait
+    // watches for an interrupt, and the destructor ends what is left.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait_for(lock, std::chrono::milliseconds(100),
+                            [this] { return feeding_ == 0 || platform::interruptSignal() != 0; });
+            if (platform::interruptSignal()) throw platform::Interrupted{};
+            if (feeding_ == 0) break;
+        }
+        if (tick) tick();
+    }
     for (Part& part : parts_)
         if (part.feeder.joinable()) part.feeder.join();
     {
@@ -212,7 +257,7 @@ void ClipOutput::finish() {
         if (!failure_.empty()) throw platform::RenderFailure(failureMessage(failure_));
     }
     for (Part& part : parts_) {
-        const int status = part.encoder->wait();
+        const int status = part.encoder->waitOrStop();
         if (status != 0) {
             failureTail_ = part.encoder->errorTail(5);
             throw platform::RenderFailure(failureMessage("ffmpeg failed with exit status " + std::to_string(status)));

@@ -4,12 +4,17 @@
 // failed encode leaves nothing under the final name. ffmpeg takes longer to
 // start than anything else of a render, so it is started first, before the
 // scene is checked and the output folder made: it writes nothing before its
-// first frame, and is killed unread if the render stops before that.
+// first frame, and is killed unread if the render stops before that. The
+// workers render only a few frames ahead of what the encoders have taken, so
+// the frames waiting for them stay few, on disk and (on tmpfs) in memory.
 #pragma once
 
 #include <signal.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -20,6 +25,7 @@
 
 #include "platform/child_process.h"
 #include "platform/file_remover.h"
+#include "platform/owned_fd.h"
 #include "frames/image_writer.h"
 #include "scene/scene.h"
 
@@ -53,6 +59,10 @@ public:
     // default as many as the machine's cores keep busy) and joined.
     void start(const std::vector<long>& frames);
     void start(const std::vector<long>& frames, std::size_t parts);
+    // The encoders start() starts for `frames` frames of `format`.
+    static std::size_t defaultParts(const std::string& format, std::size_t frames);
+    // The bytes of one raw frame on its way to the encoder.
+    std::uint64_t frameBytes() const;
     // The order to render the frames in: the parts' frames in turn, to keep
     // every encoder busy.
     const std::vector<long>& renderOrder() const { return renderOrder_; }
@@ -63,9 +73,15 @@ public:
     void frameDone(long frame);
     // Throws RenderFailure once an encoder has failed.
     void check();
+    // Frames the encoders have taken so far, of renderOrder()'s.
+    long framesTaken() const { return taken_.load(); }
+    // Readable whenever framesTaken() has grown; the reader drains it.
+    int takenFd() const { return takenFd_.get(); }
     // Feeds the rest, waits for ffmpeg, joins the parts and renames the clip
-    // into place. Throws RenderFailure.
-    void finish();
+    // into place, calling `tick` about ten times a second meanwhile. Throws
+    // RenderFailure; Interrupted once the command is interrupted, with the
+    // encoders ended (the destructor removes what they wrote).
+    void finish(const std::function<void()>& tick = {});
 
 private:
     struct Part {
@@ -97,7 +113,10 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::set<long> done_;
+    int feeding_ = 0;  // feeders still running
     bool stopping_ = false;
+    std::atomic<long> taken_{0};
+    platform::OwnedFd takenFd_;  // an eventfd, counted up as frames are taken
     std::string failure_;      // set by a feeding thread
     std::string failureTail_;  // what that part's ffmpeg said
     struct sigaction previousSigpipe_ {};

@@ -174,13 +174,36 @@ MemoryLimit memoryLimit(const std::string& option) {
     return {*bytes, *bytes, "--memory allows"};
 }
 
-void requireRoomForFrame(const scene::Scene& scene, const MemoryLimit& limit) {
-    const std::uint64_t needed = bytesPerFrame(scene);
+void requireRoomForFrame(const scene::Scene& scene, const MemoryLimit& limit, std::uint64_t encoder) {
+    const std::uint64_t needed = bytesPerFrame(scene) + encoder;
     if (needed <= limit.total) return;
     throw platform::InputError(scene.label + ": a " + std::to_string(scene.width) + " x " + std::to_string(scene.height) +
                      " frame at " + std::to_string(scene.depth) + " bits per channel needs about " +
-                     memoryText(needed) + " of memory to render, and " + limit.given + " " + memoryText(limit.total) +
-                     "; render it smaller, at a lower depth or downsampled");
+                     memoryText(needed) + " of memory to render" + (encoder ? " and encode" : "") + ", and " +
+                     limit.given + " " + memoryText(limit.total) + "; render it smaller, at a lower depth or downsampled");
+}
+
+std::uint64_t encoderBytes(const scene::Scene& scene, const std::string& format, std::size_t parts) {
+    if (parts == 0) return 0;
+    // Peaks of ffmpeg fed 1080p frames, in frames of 8-bit RGBA: ProRes with
+    // its four threads about 30, VP9 and H.264 with their lookahead about
+    // 100, the GIF with a palette per frame about 22; ffmpeg itself some 40 MB.
+    const std::uint64_t held = format == "mov" ? 32 : format == "gif" ? 24 : 104;
+    return static_cast<std::uint64_t>(parts) * (processBytes + held * framePixels(scene) * 4);
+}
+
+MemoryLimit setAside(const MemoryLimit& limit, std::uint64_t bytes) {
+    MemoryLimit left = limit;
+    left.total = limit.total > bytes ? limit.total - bytes : 0;
+    left.available = limit.available > bytes ? limit.available - bytes : 0;
+    return left;
+}
+
+std::size_t framesAhead(const scene::Scene& scene, int workers, std::uint64_t available, std::uint64_t frameBytes) {
+    const std::uint64_t rendering = bytesForRender(scene, workers);
+    const std::uint64_t room = available > rendering ? available - rendering : 0;
+    const std::uint64_t fit = frameBytes > 0 ? room / frameBytes : 0;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(fit, 1, 2 * static_cast<std::uint64_t>(std::max(1, workers))));
 }
 
 int defaultWorkers(const scene::Scene& scene, long frames, std::uint64_t available, unsigned cores) {

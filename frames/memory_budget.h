@@ -4,6 +4,7 @@
 // process needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,8 +42,23 @@ struct MemoryLimit {
 MemoryLimit memoryLimit(const std::string& option);
 
 // Throws InputError, naming the scene's size and depth, the memory a frame
-// needs and the limit, when one frame of `scene` would not fit.
-void requireRoomForFrame(const scene::Scene& scene, const MemoryLimit& limit);
+// needs and the limit, when one frame of `scene` (and `encoder` bytes beside
+// it, for a clip) would not fit.
+void requireRoomForFrame(const scene::Scene& scene, const MemoryLimit& limit, std::uint64_t encoder = 0);
+
+// The memory a clip's `parts` encoders of `format` hold at most: ffmpeg
+// itself and the frames each codec keeps in flight (its lookahead, its
+// threads' frames), as measured for each. Nothing for frames (parts 0).
+std::uint64_t encoderBytes(const scene::Scene& scene, const std::string& format, std::size_t parts);
+
+// What is left of `limit` for the workers once `bytes` are set aside.
+MemoryLimit setAside(const MemoryLimit& limit, std::uint64_t bytes);
+
+// How many frames the workers may render ahead of what a clip's encoders
+// have taken: twice the workers, so that none waits while the encoders keep
+// up, and no more raw frames of `frameBytes` than `available` holds beside
+// the render (a frames folder on tmpfs is memory); one at least.
+std::size_t framesAhead(const scene::Scene& scene, int workers, std::uint64_t available, std::uint64_t frameBytes);
 
 // Worker processes for a render of `frames` frames of `scene` when none were
 // asked for: one per core, at most one per frame, and no more than

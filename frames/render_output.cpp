@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/input_error.h"
+#include "platform/owned_fd.h"
 #include "platform/temporary_name.h"
 
 namespace frames {
@@ -24,19 +25,31 @@ void prepareOutputFolder(const std::string& dir) {
     if (ec) throw platform::InputError(place + ": cannot create it: " + ec.message());
 
     const std::string probe = platform::temporaryPath((fs::path(dir) / "knotwisp-probe").string());
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw platform::InputError(place + ": cannot write in it: " + std::strerror(errno));
-    ::close(fd);
+    const platform::OwnedFd fd(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd) throw platform::InputError(place + ": cannot write in it: " + std::strerror(errno));
     ::unlink(probe.c_str());
 }
 
 void removeTemporaryFrames(const std::string& dir, const std::vector<std::string>& finalNames) {
-    const std::set<std::string> names(finalNames.begin(), finalNames.end());
+    std::set<std::string> names;
+    for (const std::string& name : finalNames) names.insert(platform::temporaryStem(name, dir));
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string target = platform::temporaryTarget(it->path().filename().string());
         if (!target.empty() && names.count(target)) fs::remove(it->path(), ec);
     }
+}
+
+std::size_t sweepAbandonedTemporaries(const std::string& dir) {
+    std::size_t swept = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto name = platform::parseTemporaryName(it->path().filename().string());
+        if (!name || !platform::writerHasEnded(*name)) continue;
+        std::error_code gone;
+        if (fs::remove_all(it->path(), gone) > 0) ++swept;
+    }
+    return swept;
 }
 
 }  // namespace frames

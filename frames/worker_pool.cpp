@@ -3,13 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -52,12 +50,7 @@ WorkerPool::WorkerPool(int count, const std::string& self, int niceness)
     for (Worker& w : workers_) start(w);
 }
 
-void WorkerPool::setEnvironment(int count) {
-    environment_ = workerEnvironment(environ, count);
-    environmentPointers_.clear();
-    for (std::string& entry : environment_) environmentPointers_.push_back(entry.data());
-    environmentPointers_.push_back(nullptr);
-}
+void WorkerPool::setEnvironment(int count) { environment_ = workerEnvironment(environ, count); }
 
 void WorkerPool::resize(int count) {
     if (assigned_) throw std::logic_error("a worker pool is resized before it is given its job");
@@ -78,7 +71,7 @@ void WorkerPool::resize(int count) {
 
 std::vector<pid_t> WorkerPool::pids() const {
     std::vector<pid_t> out;
-    for (const Worker& w : workers_) out.push_back(w.pid);
+    for (const Worker& w : workers_) out.push_back(w.process ? w.process->pid() : -1);
     return out;
 }
 
@@ -92,7 +85,7 @@ void WorkerPool::sendScene(const RenderJob& job) {
     const int room = static_cast<int>(std::min<std::size_t>(line.size() + 4096, maxPipeBytes));
     for (Worker& w : workers_) {
         if (w.hasScene) continue;
-        ::fcntl(w.toWorker, F_SETPIPE_SZ, room);
+        ::fcntl(w.process->inputFd(), F_SETPIPE_SZ, room);
         send(w, line);
         w.hasScene = true;
     }
@@ -110,60 +103,33 @@ void WorkerPool::assign(const RenderJob& job) {
 WorkerPool::~WorkerPool() { stop(); }
 
 void WorkerPool::start(Worker& worker) {
-    int input[2], output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0) throw platform::RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        ::close(input[0]), ::close(input[1]);
-        throw platform::RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
-    }
-    const std::string mode = workerCommandName;
-    char* const argv[] = {const_cast<char*>(self_.c_str()), const_cast<char*>(mode.c_str()), nullptr};
-    const pid_t parent = ::getpid();
-    errno = 0;
-    const int own = ::getpriority(PRIO_PROCESS, 0);
-    const int nice = errno == 0 ? std::min(own + niceness_, 19) : own;
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls until exec. The terminal's Ctrl-C reaches
-        // the whole process group; the workers leave stopping to this command.
-        ::signal(SIGINT, SIG_IGN);
-        ::signal(SIGPIPE, SIG_DFL);
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(1);
-        // Before exec, so that every thread the worker starts inherits it. A
-        // worker that cannot be made nicer renders all the same.
-        if (niceness_ > 0) ::setpriority(PRIO_PROCESS, 0, nice);
-        ::dup2(input[0], STDIN_FILENO);
-        ::dup2(output[1], STDOUT_FILENO);
-        ::execve(self_.c_str(), argv, environmentPointers_.data());
-        ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(output[1]);
-    if (pid < 0) {
-        ::close(input[1]), ::close(output[0]);
-        throw platform::RenderFailure(std::string("cannot start a worker: ") + std::strerror(errno));
-    }
-    worker.pid = pid;
-    worker.toWorker = input[1];
-    worker.fromWorker = output[0];
+    platform::ChildOptions options;
+    options.input = true;
+    options.output = true;
+    options.errors = platform::ChildOptions::Errors::Shared;
+    options.environment = environment_;
+    options.niceness = niceness_;
+    // A worker ends its frame's temporary file on SIGTERM's default: the sweep takes it.
+    options.stopSignal = SIGTERM;
+    worker.process = std::make_unique<platform::ChildProcess>(std::vector<std::string>{self_, workerCommandName}, options);
+    worker.fromWorker = worker.process->outputFd();
 }
 
 void WorkerPool::send(Worker& worker, const std::string& line) {
     // A worker that has gone fails the write; its output's end tells why.
-    platform::writeAll(worker.toWorker, line.data(), line.size());
+    if (worker.process) platform::writeAll(worker.process->inputFd(), line.data(), line.size());
 }
 
-void WorkerPool::closeInput(Worker& worker) { platform::closeFd(worker.toWorker); }
+void WorkerPool::closeInput(Worker& worker) {
+    if (worker.process) worker.process->closeInput();
+}
 
 WorkerPool::Exit WorkerPool::reap(Worker& worker) {
-    int status = 0;
-    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    worker.pid = -1;
-    if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
+    Exit exit;
+    if (worker.process) static_cast<platform::ChildExit&>(exit) = worker.process->waitForExit();
+    worker.process.reset();
+    worker.fromWorker = -1;
+    return exit;
 }
 
 std::string WorkerPool::Exit::describe(const std::string& when, std::size_t workers) const {
@@ -180,17 +146,26 @@ std::string WorkerPool::Exit::describe(const std::string& when, std::size_t work
 }
 
 void WorkerPool::render(const std::vector<long>& frames, const std::function<void(long)>& done,
-                        const std::function<bool()>& interrupted, const std::function<void()>& tick) {
+                        const std::function<bool()>& interrupted, const std::function<void()>& tick,
+                        const HandOutLimit* limit) {
     IgnoreSigpipe ignoreSigpipe;
     std::deque<long> queue(frames.begin(), frames.end());
+    std::size_t handedOut = 0;
+    // Gives an idle worker its next frame, if the limit lets it; tells it to
+    // finish when none is left.
     auto handOut = [&](Worker& w) {
         if (queue.empty()) {
             w.frame = -1;
             closeInput(w);  // no more work: it finishes and exits
             return;
         }
+        if (limit && handedOut >= limit->allowed()) {
+            w.frame = -1;  // waits for the consumer to take a frame
+            return;
+        }
         w.frame = queue.front();
         queue.pop_front();
+        ++handedOut;
         send(w, std::to_string(w.frame) + "\n");
     };
     if (!assigned_) throw std::logic_error("a worker pool renders only once it has its job");
@@ -203,18 +178,31 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
         for (Worker& w : workers_)
             if (w.fromWorker >= 0) fds.push_back({w.fromWorker, POLLIN, 0}), polled.push_back(&w);
         if (fds.empty()) throw platform::RenderFailure("every worker process stopped before the render was done");
+        const bool limited = limit && limit->wakeFd >= 0;
+        if (limited) fds.push_back({limit->wakeFd, POLLIN, 0});
         const int ready = ::poll(fds.data(), fds.size(), 100);
         tick();
+        if (limit) {
+            if (limited && (fds.back().revents & POLLIN)) {
+                std::uint64_t count;
+                while (::read(limit->wakeFd, &count, sizeof count) > 0) {
+                }
+            }
+            for (Worker& w : workers_)
+                if (w.ready && w.frame < 0 && w.fromWorker >= 0 && !queue.empty()) handOut(w);
+        }
         if (ready <= 0) continue;  // a signal or the timeout: checked at the top
 
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        for (std::size_t i = 0; i < polled.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Worker& w = *polled[i];
             char buffer[4096];
             const ssize_t n = ::read(w.fromWorker, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                platform::closeFd(w.fromWorker);
+                // A worker the interrupt ended has not failed.
+                if (interrupted()) throw platform::Interrupted{};
+                w.fromWorker = -1;
                 if (!w.ready) throw platform::RenderFailure(reap(w).describe("while loading the scene", workers_.size()));
                 if (w.frame < 0) continue;
                 const std::string when = "while rendering frame " + std::to_string(w.frame);
@@ -245,10 +233,10 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
     for (Worker& w : workers_) {
         closeInput(w);
         // One still loading its job would only load it for nothing.
-        if (!w.ready && w.pid > 0) ::kill(w.pid, SIGTERM);
+        if (!w.ready && w.process) w.process->terminate();
     }
     for (Worker& w : workers_) {
-        if (w.pid < 0) continue;
+        if (!w.process) continue;
         const bool stopped = !w.ready;
         const Exit exit = reap(w);
         if (!stopped && !exit.clean()) throw platform::RenderFailure(exit.describe("after its last frame", workers_.size()));
@@ -257,20 +245,15 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
 
 void WorkerPool::end(Worker& worker) {
     closeInput(worker);
-    if (worker.pid > 0) {
-        ::kill(worker.pid, SIGTERM);
-        while (::waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    worker.pid = -1;
-    platform::closeFd(worker.fromWorker);
+    if (worker.process) worker.process->terminate();
+    reap(worker);
 }
 
 void WorkerPool::stop() {
     // Every worker is told first, so that they end side by side.
     for (Worker& w : workers_) {
         closeInput(w);
-        if (w.pid > 0) ::kill(w.pid, SIGTERM);
+        if (w.process) w.process->terminate();
     }
     for (Worker& w : workers_) end(w);
 }

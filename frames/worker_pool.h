@@ -7,8 +7,11 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/child_process.h"
 
 #include "frames/render_job.h"
 #include "frames/worker_main.h"
@@ -52,17 +55,23 @@ public:
     // slow to start holds up no frame that others could render meanwhile. Throws Interrupted once `interrupted` says so,
     // ReportedFailure with the first failure a worker reports, RenderFailure
     // when a worker ends without one.
+    // With `limit`, a frame is handed out only while fewer than limit->allowed()
+    // of `frames` have been.
+    struct HandOutLimit {
+        std::function<std::size_t()> allowed;
+        int wakeFd = -1;  // readable when allowed() may have grown; drained here
+    };
     void render(const std::vector<long>& frames, const std::function<void(long)>& done,
-                const std::function<bool()>& interrupted, const std::function<void()>& tick);
+                const std::function<bool()>& interrupted, const std::function<void()>& tick,
+                const HandOutLimit* limit = nullptr);
 
     // Terminates the workers and waits for them.
     void stop();
 
 private:
     struct Worker {
-        pid_t pid = -1;
-        int toWorker = -1;
-        int fromWorker = -1;
+        std::unique_ptr<platform::ChildProcess> process;  // none once it has been waited for
+        int fromWorker = -1;  // its output, until it ends
         std::string pending;   // bytes received after the last complete line
         bool ready = false;    // has loaded its job and takes frames
         long frame = -1;       // the frame it is rendering, -1 when idle
@@ -74,9 +83,7 @@ private:
     void setEnvironment(int count);
     void send(Worker& worker, const std::string& line);
     // How a worker process ended.
-    struct Exit {
-        int code = -1;   // its exit status, when it exited
-        int signal = 0;  // the signal that killed it, or 0
+    struct Exit : platform::ChildExit {
         bool clean() const { return signal == 0 && code == 0; }
         // "a worker process was killed ... `when`", for a pool of `workers`.
         std::string describe(const std::string& when, std::size_t workers) const;
@@ -89,7 +96,6 @@ private:
     int niceness_ = 0;
     bool assigned_ = false;
     std::vector<std::string> environment_;   // the workers' (cli/worker_environment.h)
-    std::vector<char*> environmentPointers_;  // into environment_, as execve takes it
     std::vector<Worker> workers_;
 };
 

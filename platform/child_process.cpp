@@ -1,19 +1,23 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/fd_writes.h"
 #include "platform/input_error.h"
+#include "platform/render_interrupt.h"
 
 extern char** environ;
 
@@ -35,69 +39,144 @@ std::optional<std::string> findProgram(const std::string& name) {
     return std::nullopt;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, Pipes pipes) {
-    const auto fail = [&](const char* what) {
-        const std::string reason = std::strerror(errno);
-        closeFd(input_), closeFd(output_), closeFd(errors_);
-        throw RenderFailure("cannot start " + argv.front() + ": " + what + ": " + reason);
+namespace {
+
+std::vector<char*> pointersTo(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// What the new process did before exec, for the parent's message.
+enum class Stage : int { Folder, Streams, Exec };
+
+struct StartFailure {
+    Stage stage;
+    int error;
+};
+
+// In the child, between fork and exec: async-signal-safe calls only. Returns
+// only when it failed, with what failed.
+StartFailure prepareAndExec(const ChildOptions& o, pid_t parent, int nice, char* const* argv, char* const* envp,
+                            int in, int out, int err) {
+    // Signals the command handles or ignores are the program's own again.
+    for (int s : {SIGINT, SIGTERM, SIGPIPE, SIGQUIT, SIGHUP}) ::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (o.outlivesCommand) {
+        ::setsid();
+    } else {
+        ::setpgid(0, 0);
+        // Dies with the command, however the command ends; a command that
+        // died before this line is no longer the parent.
+        ::prctl(PR_SET_PDEATHSIG, o.stopSignal);
+        if (::getppid() != parent) ::_exit(127);
+    }
+    // Before exec, so that every thread it starts inherits it.
+    if (o.niceness > 0) ::setpriority(PRIO_PROCESS, 0, nice);
+    if (!o.folder.empty() && ::chdir(o.folder.c_str()) != 0) return {Stage::Folder, errno};
+    if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || (err >= 0 && ::dup2(err, STDERR_FILENO) < 0))
+        return {Stage::Streams, errno};
+#ifdef SYS_close_range
+    // Descriptors a library opened without close-on-exec stay with the command.
+    ::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
+#endif
+    ::execve(argv[0], argv, envp);
+    return {Stage::Exec, errno};
+}
+
+int pidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) : options_(options) {
+    const auto fail = [&](const std::string& what, int reason) {
+        throw RenderFailure("cannot start " + argv.front() + ": " + what + std::strerror(reason));
     };
-    int in[2] = {-1, -1}, out[2] = {-1, -1};
-    if (pipes.input && ::pipe2(in, O_CLOEXEC) != 0) fail("a pipe");
-    input_ = in[1];
-    if (pipes.output && ::pipe2(out, O_CLOEXEC) != 0) fail("a pipe");
-    output_ = out[0];
-    errors_ = ::memfd_create("child-stderr", MFD_CLOEXEC);
-    if (errors_ < 0) fail("a file for its messages");
+    OwnedFd nullIn(::open("/dev/null", O_RDONLY | O_CLOEXEC)), nullOut(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!nullIn || !nullOut) fail("/dev/null: ", errno);
+    Pipe in, out, report;
+    if (options.input && !openPipe(in)) fail("a pipe: ", errno);
+    if (options.output && !openPipe(out)) fail("a pipe: ", errno);
+    if (!openPipe(report)) fail("a pipe: ", errno);
+    if (options.errors == ChildOptions::Errors::Kept) {
+        errors_.reset(::memfd_create("child-stderr", MFD_CLOEXEC));
+        if (!errors_) fail("a file for its messages: ", errno);
+    }
+    const int childIn = options.input ? in.read.get() : nullIn.get();
+    const int childOut = options.output ? out.write.get() : nullOut.get();
+    int childErr = -1;  // Shared: left as it is
+    if (options.errors == ChildOptions::Errors::Kept) childErr = errors_.get();
+    if (options.errors == ChildOptions::Errors::WithOutput) childErr = childOut;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (pipes.input) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (pipes.output) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errors_, STDERR_FILENO);
-    // The terminal's Ctrl-C is this command's to handle: it stops the child itself.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t ignored, defaults;
-    sigemptyset(&ignored), sigaddset(&ignored, SIGINT);
-    sigemptyset(&defaults), sigaddset(&defaults, SIGPIPE), sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    std::vector<std::string> environment;
+    if (options.environment) environment = *options.environment;
+    const std::vector<char*> args = pointersTo(argv);
+    const std::vector<char*> env = options.environment ? pointersTo(environment) : std::vector<char*>{};
+    const pid_t parent = ::getpid();
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    const int nice = errno == 0 ? std::min(own + options.niceness, 19) : own;
 
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (in[0] >= 0) ::close(in[0]);
-    if (out[1] >= 0) ::close(out[1]);
-    if (spawned != 0) {
-        errno = spawned;
-        pid_ = -1;
-        fail("spawn");
+    const pid_t pid = ::fork();
+    if (pid < 0) fail("", errno);
+    if (pid == 0) {
+        const StartFailure failed = prepareAndExec(options, parent, nice, args.data(),
+                                                   options.environment ? env.data() : environ, childIn, childOut, childErr);
+        (void)!::write(report.write.get(), &failed, sizeof failed);
+        ::_exit(127);
+    }
+    pid_ = pid;
+    if (!options.outlivesCommand) {
+        // Also set here, so that the group exists before anyone signals it.
+        ::setpgid(pid, pid);
+        stopOnInterrupt(pid, options.stopSignal);
+    }
+    report.write.reset();
+    in.read.reset();
+    out.write.reset();
+    input_ = std::move(in.write);
+    output_ = std::move(out.read);
+
+    StartFailure failed{};
+    ssize_t n;
+    while ((n = ::read(report.read.get(), &failed, sizeof failed)) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof failed)) {
+        wait();
+        const char* what = failed.stage == Stage::Folder ? "its folder " : failed.stage == Stage::Streams ? "its streams: " : "";
+        fail(failed.stage == Stage::Folder ? std::string(what) + options.folder + ": " : what, failed.error);
     }
 }
 
 ChildProcess::~ChildProcess() {
-    closeFd(input_), closeFd(output_);
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        wait();
+    input_.reset();
+    output_.reset();
+    if (pid_ <= 0) return;
+    if (options_.outlivesCommand) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) return;  // still handing on: the system reaps it later
+        pid_ = -1;
+        return;
     }
-    closeFd(errors_);
+    terminate();
+    waitForExit();
 }
 
-void ChildProcess::closeInput() { closeFd(input_); }
-
-bool ChildProcess::write(const void* data, std::size_t size) { return writeAll(input_, data, size); }
+bool ChildProcess::write(const void* data, std::size_t size) { return writeAll(input_.get(), data, size); }
 
 bool ChildProcess::read(void* data, std::size_t size) {
     char* bytes = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t n = ::read(output_, bytes, size);
+        const ssize_t n = ::read(output_.get(), bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes += n, size -= static_cast<std::size_t>(n);
@@ -105,24 +184,63 @@ bool ChildProcess::read(void* data, std::size_t size) {
     return true;
 }
 
+std::string ChildProcess::readOutput() {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(output_.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 void ChildProcess::terminate() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    if (pid_ <= 0) return;
+    if (::kill(-pid_, options_.stopSignal) != 0) ::kill(pid_, options_.stopSignal);
+}
+
+ChildExit ChildProcess::waitForExit() {
+    if (pid_ <= 0) return {};
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Forgotten only now: until it is reaped its id names no other process.
+    forgetOnInterrupt(pid_);
+    pid_ = -1;
+    if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
 }
 
 int ChildProcess::wait() {
     if (pid_ <= 0) return -1;
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    return waitForExit().status();
+}
+
+int ChildProcess::waitOrStop() {
+    if (pid_ <= 0) return -1;
+    const OwnedFd exited(pidFd(pid_));
+    for (;;) {
+        if (interruptSignal()) {
+            terminate();
+            waitForExit();
+            throw Interrupted{};
+        }
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_)
+            return wait();
+        // Its end or the signal wakes the poll; without a pidfd, a look every 20 ms.
+        pollfd fds[2] = {{exited.get(), POLLIN, 0}, {interruptWakeFd(), POLLIN, 0}};
+        ::poll(fds, 2, exited ? 1000 : 20);
     }
-    pid_ = -1;
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 std::string ChildProcess::errorTail(int lines) const {
+    if (!errors_) return "";
     std::string text;
     char buffer[4096];
     for (off_t at = 0;;) {
-        const ssize_t n = ::pread(errors_, buffer, sizeof buffer, at);
+        const ssize_t n = ::pread(errors_.get(), buffer, sizeof buffer, at);
         if (n <= 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
         at += n;

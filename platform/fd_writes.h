@@ -1,7 +1,6 @@
 // Whole writes to a file descriptor: write(2) may take part of a buffer or be
 // interrupted by a signal, and every caller wants all of it or an error. A
-// file's bytes into a pipe the same way. And closing a descriptor held in a
-// variable exactly once.
+// file's bytes into a pipe the same way.
 #pragma once
 
 #include <unistd.h>
@@ -20,11 +19,5 @@ bool writeAll(int fd, const void* data, std::size_t size);
 // False on failure, with errno saying why: EPIPE once the reader is gone, EIO
 // where the file ends early.
 bool copyFileToPipe(int from, int to, std::size_t size);
-
-// Closes `fd` if it is open and marks it closed (-1), so a second call does nothing.
-inline void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
 
 }  // namespace platform

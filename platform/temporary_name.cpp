@@ -1,18 +1,25 @@
 #include "platform/temporary_name.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 namespace platform {
 namespace {
 
 const std::string marker = ".tmp-";
+// Room for the longest process id Linux hands out (pid_max is at most 2^22),
+// with digits to spare, so that a stem does not depend on the writer's pid.
+constexpr std::size_t pidDigits = 10;
 
 // Dots become underscores, so the marker is the last dot-led run of a name.
-std::string hostPart() {
+const std::string& hostPart() {
     static const std::string host = [] {
         char name[HOST_NAME_MAX + 1] = "";
         if (::gethostname(name, sizeof name) != 0) return std::string("host");
@@ -25,19 +32,65 @@ std::string hostPart() {
     return host;
 }
 
+std::size_t longestName(const std::string& folder) {
+    const long most = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? static_cast<std::size_t>(most) : NAME_MAX;
+}
+
+std::string hashText(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
 }  // namespace
+
+std::string temporaryStem(const std::string& name, const std::string& folder) {
+    const std::size_t around = 1 + marker.size() + hostPart().size() + 1 + pidDigits;
+    const std::size_t most = longestName(folder);
+    const std::size_t room = most > around ? most - around : 0;
+    if (name.size() <= room) return name;
+    const std::string hash = "~" + hashText(name);
+    std::size_t keep = room > hash.size() ? room - hash.size() : 0;
+    // Cut between characters, not inside one of UTF-8's several bytes.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return name.substr(0, keep) + hash;
+}
 
 std::string temporaryPath(const std::string& path) {
     const std::filesystem::path file(path);
-    const std::string name = "." + file.filename().string() + marker + hostPart() + "-" + std::to_string(::getpid());
+    const std::string folder = file.parent_path().string();
+    const std::string name = "." + temporaryStem(file.filename().string(), folder) + marker + hostPart() + "-" +
+                             std::to_string(::getpid());
     return (file.parent_path() / name).string();
 }
 
-std::string temporaryTarget(const std::string& fileName) {
+std::optional<TemporaryName> parseTemporaryName(const std::string& fileName) {
     const std::size_t at = fileName.rfind(marker);
-    if (fileName.size() < 2 || fileName[0] != '.' || at == std::string::npos || at < 2) return "";
-    if (fileName.find('.', at + marker.size()) != std::string::npos) return "";
-    return fileName.substr(1, at - 1);
+    if (fileName.size() < 2 || fileName[0] != '.' || at == std::string::npos || at < 2) return std::nullopt;
+    const std::string owner = fileName.substr(at + marker.size());
+    if (owner.find('.') != std::string::npos) return std::nullopt;
+    const std::size_t dash = owner.rfind('-');
+    const std::string digits = dash == std::string::npos ? owner : owner.substr(dash + 1);
+    if (digits.empty() || digits.size() > pidDigits || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+        return std::nullopt;
+    TemporaryName parsed;
+    parsed.stem = fileName.substr(1, at - 1);
+    parsed.host = dash == std::string::npos ? "" : owner.substr(0, dash);
+    parsed.pid = std::stol(digits);
+    return parsed;
+}
+
+std::string temporaryTarget(const std::string& fileName) {
+    const auto parsed = parseTemporaryName(fileName);
+    return parsed ? parsed->stem : "";
+}
+
+bool writerHasEnded(const TemporaryName& name) {
+    if (name.host != hostPart() || name.pid <= 0 || name.pid > INT_MAX) return false;
+    return ::kill(static_cast<pid_t>(name.pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace platform

@@ -1,18 +1,11 @@
 #include "studio/scene_saver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
-#include "platform/fd_writes.h"
 #include "platform/input_error.h"
 #include "scene/scene.h"
-#include "platform/temporary_name.h"
 #include "studio/json_reply.h"
+#include "platform/whole_file.h"
 #include "studio/request_error.h"
 
 namespace studio {
@@ -29,33 +22,13 @@ bool endsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-// Writes `text` to a hidden temporary file beside `path`, flushes it to disk
-// and renames it into place, keeping the permissions of the file it replaces.
 // Throws RequestError(500) naming the file and the reason.
 void writeAtomically(const std::string& path, const std::string& text) {
-    const std::string temp = platform::temporaryPath(path);
-    auto fail = [&](const std::string& what) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temp.c_str());
-        throw RequestError(500, "cannot save " + path + ": " + what + ": " + reason);
-    };
-    mode_t mode = 0644;
-    struct stat existing{};
-    if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) fail("cannot create a file beside it");
-    if (!platform::writeAll(fd, text.data(), text.size())) {
-        const int reason = errno;
-        ::close(fd);
-        errno = reason;
-        fail("writing");
+    try {
+        platform::replaceFile(path, text);
+    } catch (const platform::InputError& e) {
+        throw RequestError(500, std::string("cannot save ") + e.what());
     }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-        ::close(fd);
-        fail("writing");
-    }
-    if (::close(fd) != 0) fail("writing");
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail("replacing it");
 }
 
 }  // namespace

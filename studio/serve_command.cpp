@@ -1,7 +1,6 @@
 #include "studio/serve_command.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -10,8 +9,11 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <thread>
 
+#include "platform/child_process.h"
 #include "platform/command_errors.h"
 #include "platform/input_error.h"
 #include "frames/module_locator.h"
@@ -25,14 +27,19 @@ namespace {
 std::atomic<bool> inputClosed{false};  // outlives the thread that reads standard input
 
 // Hands the address to the desktop's browser; the studio runs on without one.
-void openBrowser(const std::string& address) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        execlp("xdg-open", "xdg-open", address.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+std::unique_ptr<platform::ChildProcess> openBrowser(const std::string& address) {
+    const std::optional<std::string> opener = platform::findProgram("xdg-open");
+    try {
+        if (opener) {
+            platform::ChildOptions options;
+            options.errors = platform::ChildOptions::Errors::Shared;
+            options.outlivesCommand = true;
+            return std::make_unique<platform::ChildProcess>(std::vector<std::string>{*opener, address}, options);
+        }
+    } catch (const platform::RenderFailure&) {
     }
-    if (pid < 0) std::cerr << "knotwisp: cannot start a browser; open " << address << " yourself\n";
+    std::cerr << "knotwisp: cannot start a browser; open " << address << " yourself\n";
+    return nullptr;
 }
 
 int serve(const studio::ServeOptions& options) {
@@ -52,7 +59,7 @@ int serve(const studio::ServeOptions& options) {
     ::signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the connection's problem, not the server's
     StudioServer studio(server);
     std::cout << "Knotwisp studio: " << studio.address() << "  (Ctrl-C stops it)" << std::endl;
-    if (options.open) openBrowser(studio.address());
+    const auto browser = options.open ? openBrowser(studio.address()) : nullptr;
 
     platform::InterruptWatch watch;
     std::atomic<bool> stopping{false};
@@ -75,8 +82,6 @@ int serve(const studio::ServeOptions& options) {
     // A frame still rendering is left to end with the process: a page that
     // is closing has no use for it, and it may take seconds.
     const bool answered = studio.close(std::chrono::milliseconds(50));
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
     if (!answered) {
         std::cout.flush();
         ::_exit(0);

@@ -1,8 +1,5 @@
 #include "cli/farm/slurm_client.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -26,17 +23,14 @@ std::optional<Finished> runCapturing(std::vector<std::string> args) {
     const std::optional<std::string> program = platform::findProgram(args[0]);
     if (!program) return std::nullopt;
     args[0] = *program;
-    platform::ChildProcess child(args, platform::ChildProcess::Pipes{false, true});
+    platform::ChildOptions options;
+    options.output = true;
+    options.errors = platform::ChildOptions::Errors::Kept;
+    platform::ChildProcess client(args, options);
     Finished done;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(child.outputFd(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    done.status = child.wait();
-    done.errors = child.errorTail(5);
+    done.output = client.readOutput();
+    done.status = client.wait();
+    done.errors = client.errorTail(5);
     return done;
 }
 

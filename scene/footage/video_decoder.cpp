@@ -30,10 +30,12 @@ void VideoDecoder::restart() {
     ffmpeg_.reset();
     try {
         // PAM frames carry their own size, so a rotated or resized stream still parses.
+        platform::ChildOptions decoder;
+        decoder.output = true;
         ffmpeg_ = std::make_unique<platform::ChildProcess>(
             std::vector<std::string>{*ffmpeg, "-v", "error", "-nostdin", "-i", path_, "-map", "0:v:0", "-fps_mode",
                                      "passthrough", "-pix_fmt", "rgba", "-c:v", "pam", "-f", "image2pipe", "-"},
-            platform::ChildProcess::Pipes{false, true});
+            decoder);
     } catch (const platform::RenderFailure& e) {
         throw emulator::ImageError(path_ + ": " + e.what());
     }

@@ -171,7 +171,7 @@ TEST(ChildProcessErrors, TheLastLinesOfWhatItSaid) {
         std::string tail;  // its last two lines
     } cases[] = {{"", ""}, {"one\\n", "one"}, {"a\\nb\\nc\\n\\n", "b\nc"}, {"no newline", "no newline"}};
     for (const auto& c : cases) {
-        platform::ChildProcess child({"/bin/sh", "-c", std::string("printf '") + c.said + "' >&2"}, platform::ChildProcess::Pipes{});
+        platform::ChildProcess child({"/bin/sh", "-c", std::string("printf '") + c.said + "' >&2"}, platform::ChildOptions{});
         EXPECT_EQ(child.wait(), 0);
         EXPECT_EQ(child.errorTail(2), c.tail) << c.said;
     }

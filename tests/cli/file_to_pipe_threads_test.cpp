@@ -13,6 +13,7 @@
 
 #include "cli/command_run.h"
 #include "platform/fd_writes.h"
+#include "platform/owned_fd.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -40,9 +41,9 @@ protected:
         sigaction(SIGPIPE, &ignore, &previous);
     }
     void TearDown() override { sigaction(SIGPIPE, &previous, nullptr); }
-    int openFrame(const std::string& bytes) {
+    platform::OwnedFd openFrame(const std::string& bytes) {
         writeFile(folder.file("frame.raw"), bytes);
-        return ::open(folder.file("frame.raw").c_str(), O_RDONLY | O_CLOEXEC);
+        return platform::OwnedFd(::open(folder.file("frame.raw").c_str(), O_RDONLY | O_CLOEXEC));
     }
     TempFolder folder;
     struct sigaction previous {};
@@ -52,24 +53,22 @@ TEST_F(FileToPipe, EveryByteInOrderSplicedOrCopied) {
     const std::string bytes = frameBytes(3 * 1048576 + 4097);
     {
         SCOPED_TRACE("into a pipe: the file's pages handed over");
-        int from = openFrame(bytes), ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
+        const platform::OwnedFd from = openFrame(bytes);
+        platform::Pipe ends;
+        ASSERT_TRUE(platform::openPipe(ends));
         std::string got;
-        std::thread reader([&] { got = drain(ends[0]); });
-        EXPECT_TRUE(platform::copyFileToPipe(from, ends[1], bytes.size())) << std::strerror(errno);
-        platform::closeFd(ends[1]);
+        std::thread reader([&] { got = drain(ends.read.get()); });
+        EXPECT_TRUE(platform::copyFileToPipe(from.get(), ends.write.get(), bytes.size())) << std::strerror(errno);
+        ends.write.reset();
         reader.join();
-        platform::closeFd(ends[0]);
-        platform::closeFd(from);
         EXPECT_TRUE(got == bytes) << got.size() << " bytes of " << bytes.size();
     }
     {
         SCOPED_TRACE("into a plain file, which cannot splice: the bytes copied through a buffer");
-        int from = openFrame(bytes);
-        int to = ::open(folder.file("copy.raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        EXPECT_TRUE(platform::copyFileToPipe(from, to, bytes.size())) << std::strerror(errno);
-        platform::closeFd(to);
-        platform::closeFd(from);
+        const platform::OwnedFd from = openFrame(bytes);
+        platform::OwnedFd to(::open(folder.file("copy.raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        EXPECT_TRUE(platform::copyFileToPipe(from.get(), to.get(), bytes.size())) << std::strerror(errno);
+        to.reset();
         EXPECT_TRUE(readFile(folder.file("copy.raw")) == bytes);
     }
 }
@@ -86,19 +85,18 @@ TEST_F(FileToPipe, AShortFileOrAGoneReaderFails) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int from = openFrame(frameBytes(c.fileBytes)), ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        if (c.readerGone) platform::closeFd(ends[0]);
+        const platform::OwnedFd from = openFrame(frameBytes(c.fileBytes));
+        platform::Pipe ends;
+        ASSERT_TRUE(platform::openPipe(ends));
+        if (c.readerGone) ends.read.reset();
         std::thread reader([&] {
-            if (!c.readerGone) drain(ends[0]);
+            if (!c.readerGone) drain(ends.read.get());
         });
         errno = 0;
-        EXPECT_FALSE(platform::copyFileToPipe(from, ends[1], 2 * 1048576));
+        EXPECT_FALSE(platform::copyFileToPipe(from.get(), ends.write.get(), 2 * 1048576));
         EXPECT_EQ(errno, c.error) << std::strerror(errno);
-        platform::closeFd(ends[1]);
+        ends.write.reset();
         reader.join();
-        platform::closeFd(ends[0]);
-        platform::closeFd(from);
     }
 }
 
