@@ -1,0 +1,137 @@
+// A clip's encoder and the command's signals: SIGINT or SIGTERM while ffmpeg
+// finishes the clip ends it and leaves no clip; a command killed outright
+// takes its ffmpeg with it, and the next render into the folder sweeps what
+// it left. The workers keep only a few frames ahead of a slow encoder.
+// ffmpeg is a stand-in script here, slow in the one place each case needs.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command_run.h"
+#include "cli/temp_folder.h"
+
+namespace cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Forty frames of 640 x 480: each more than a pipe holds.
+const char* const sceneText = R"({"name": "long", "width": 640, "height": 480, "frames": [0, 39],
+  "layer": {"type": "text", "text": {"string": "Encode", "size": 120, "position": [20, 300]}},
+  "effect": {"Original Path > Enable": true}})";
+constexpr long frameBytes = 640L * 480 * 4;
+
+bool running(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+// Waits up to ten seconds for `done`.
+template <typename Done>
+bool waitFor(Done done) {
+    for (int i = 0; i < 400; ++i) {
+        if (done()) return true;
+        usleep(25000);
+    }
+    return done();
+}
+
+class ClipSignals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeFile(folder.file("long.json"), sceneText);
+        savedPath = std::getenv("PATH");
+        setenv("PATH", (tools.file("") + ":" + savedPath).c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
+    // An ffmpeg that notes its pid, runs `body` on its input, makes its
+    // output file (as ffmpeg, only once frames have come) and notes that it
+    // is done with its input; then it takes its time over the clip.
+    void standInFfmpeg(const std::string& body) {
+        writeFile(tools.file("ffmpeg"), "#!/bin/sh\nfor last; do :; done\necho $$ > '" + tools.file("pid") + "'\n" +
+                                            body + "\n: > \"$last\"\ntouch '" + tools.file("fed") + "'\nsleep 20\n");
+        ASSERT_EQ(::chmod(tools.file("ffmpeg").c_str(), 0755), 0);
+    }
+    pid_t ffmpegPid() { return static_cast<pid_t>(std::atol(readFile(tools.file("pid")).c_str())); }
+    pid_t start(const std::string& format) {
+        return startCommand({"render", "long.json", "-o", "out", "--format", format, "--jobs", "2"}, folder.file(""),
+                            capture.file("r"));
+    }
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder.file("out"))) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    TempFolder folder, capture, tools;
+    std::string savedPath;
+};
+
+TEST_F(ClipSignals, AStopDuringTheEncodeEndsFfmpegAndLeavesNoClip) {
+    standInFfmpeg("cat > /dev/null");
+    const struct {
+        const char* format;
+        int signal;
+    } cases[] = {{"gif", SIGTERM}, {"gif", SIGINT}, {"webm", SIGTERM}, {"mp4", SIGINT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + strsignal(c.signal));
+        std::remove(tools.file("fed").c_str());
+        const pid_t pid = start(c.format);
+        // Every frame is in: ffmpeg has only the clip to finish.
+        ASSERT_TRUE(waitFor([&] { return fs::exists(tools.file("fed")); }));
+        ::kill(pid, c.signal);
+        const CommandResult r = finishCommand(pid, capture.file("r"));
+        EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+        EXPECT_NE(r.err.find("interrupted: out/long." + std::string(c.format) + " is not written"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "the clip or its frames were left";
+        EXPECT_FALSE(running(ffmpegPid())) << "ffmpeg outlived the command";
+    }
+}
+
+TEST_F(ClipSignals, AKilledRenderTakesFfmpegAlongAndIsSweptLater) {
+    standInFfmpeg("cat > /dev/null");
+    const pid_t pid = start("gif");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(tools.file("fed")); }));
+    const pid_t ffmpeg = ffmpegPid();
+    ::kill(pid, SIGKILL);
+    finishCommand(pid, capture.file("r"));
+    EXPECT_TRUE(waitFor([&] { return !running(ffmpeg); })) << "ffmpeg outlived the killed command";
+    const std::vector<std::string> left = leftovers();
+    ASSERT_EQ(left.size(), 2u) << "the temporary clip and frames folder a SIGKILL leaves";
+
+    // A later render into the folder, of frames this time, sweeps them.
+    writeFile(folder.file("short.json"), R"({"name": "short", "width": 32, "height": 32, "frames": [0, 0],
+      "layer": {"type": "text", "text": {"string": "S", "size": 20, "position": [4, 24]}}})");
+    const CommandResult r = runCommand({"render", "short.json", "-o", "out"}, folder.file(""), capture.file("s"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"short_0000.png"});
+}
+
+TEST_F(ClipSignals, WorkersStayAFewFramesAheadOfASlowEncoder) {
+    // One frame every 50 ms, noting how many frames wait in the frames folder.
+    const std::string bytes = std::to_string(frameBytes);
+    standInFfmpeg("while [ \"$(head -c " + bytes + " | wc -c)\" -eq " + bytes + " ]; do\n  ls -A \"$(dirname \"$last\")\"/.long.frames.tmp-*/ | wc -l >> '" +
+                  tools.file("waiting") + "'\n  sleep 0.05\ndone");
+    const pid_t pid = start("mov");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(tools.file("fed")); }));
+    ::kill(pid, SIGTERM);
+    finishCommand(pid, capture.file("r"));
+    std::vector<long> waiting;
+    std::istringstream lines(readFile(tools.file("waiting")));
+    for (long n; lines >> n;) waiting.push_back(n);
+    ASSERT_EQ(waiting.size(), 40u);
+    // Twice the two workers, and the frame being handed over.
+    EXPECT_LE(*std::max_element(waiting.begin(), waiting.end()), 5) << "frames piled up for the encoder";
+}
+
+}  // namespace
+}  // namespace cli::testing
