@@ -256,6 +256,7 @@ void ClipOutput::finish(const std::function<void()>& tick) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_.empty()) throw platform::RenderFailure(failureMessage(failure_));
     }
+    if (tick) tick();  // every frame taken
     for (Part& part : parts_) {
         const int status = part.encoder->waitOrStop();
         if (status != 0) {

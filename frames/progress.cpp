@@ -52,11 +52,13 @@ std::string Progress::line(long done) const {
 }
 
 void Progress::update(long done) {
+    // The last frame is drawn as it comes, and once.
+    const bool last = done == total_ && done_ != total_;
     done_ = done;
     if (mode_ == Mode::Off) return;
     const auto now = Clock::now();
     const auto interval = mode_ == Mode::Live ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000);
-    if (drawn_ && now - lastDrawn_ < interval && done != total_) return;
+    if (drawn_ && now - lastDrawn_ < interval && !last) return;
     lastDrawn_ = now;
     drawn_ = true;
     if (mode_ == Mode::Live)

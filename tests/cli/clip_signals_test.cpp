@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,8 @@ protected:
     }
     pid_t ffmpegPid() { return static_cast<pid_t>(std::atol(readFile(tools.file("pid")).c_str())); }
     pid_t start(const std::string& format) {
-        return startCommand({"render", "long.json", "-o", "out", "--format", format, "--jobs", "2"}, folder.file(""),
-                            capture.file("r"));
+        return startCommand({"render", "long.json", "-o", "out", "--format", format, "--jobs", "2", "--progress"},
+                            folder.file(""), capture.file("r"));
     }
     std::vector<std::string> leftovers() {
         std::vector<std::string> names;
@@ -116,6 +118,19 @@ TEST_F(ClipSignals, AKilledRenderTakesFfmpegAlongAndIsSweptLater) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{"short_0000.png"});
 }
 
+// "12/40 frames  1.0 s so far ...": the frames and the seconds of each progress line.
+std::vector<std::pair<long, double>> progressLines(const std::string& err) {
+    std::vector<std::pair<long, double>> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        long done = 0, total = 0;
+        double seconds = 0;
+        if (std::sscanf(line.c_str(), "%ld/%ld frames %lf s so far", &done, &total, &seconds) == 3)
+            lines.emplace_back(done, seconds);
+    }
+    return lines;
+}
+
 TEST_F(ClipSignals, WorkersStayAFewFramesAheadOfASlowEncoder) {
     // One frame every 50 ms, noting how many frames wait in the frames folder.
     const std::string bytes = std::to_string(frameBytes);
@@ -124,13 +139,20 @@ TEST_F(ClipSignals, WorkersStayAFewFramesAheadOfASlowEncoder) {
     const pid_t pid = start("mov");
     ASSERT_TRUE(waitFor([&] { return fs::exists(tools.file("fed")); }));
     ::kill(pid, SIGTERM);
-    finishCommand(pid, capture.file("r"));
+    const CommandResult r = finishCommand(pid, capture.file("r"));
     std::vector<long> waiting;
     std::istringstream lines(readFile(tools.file("waiting")));
     for (long n; lines >> n;) waiting.push_back(n);
     ASSERT_EQ(waiting.size(), 40u);
     // Twice the two workers, and the frame being handed over.
     EXPECT_LE(*std::max_element(waiting.begin(), waiting.end()), 5) << "frames piled up for the encoder";
+
+    // The progress is the encoder's: two seconds in, it has not taken them all
+    // yet, and the last frame is told once.
+    const auto shown = progressLines(r.err);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& l) { return l.first < 40 && l.second >= 1.0; }))
+        << r.err;
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const auto& l) { return l.first == 40; }), 1) << r.err;
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ protected:
         const ReplaceCase& c = GetParam();
         EXPECT_EQ(readFile(folder.file(c.real)), text);
         if (c.linkTo) {
-            EXPECT_TRUE(fs::is_symlink(folder.file(c.written))) << "the link was replaced by a file";
+            ASSERT_TRUE(fs::is_symlink(folder.file(c.written))) << "the link was replaced by a file";
             EXPECT_EQ(fs::read_symlink(folder.file(c.written)).string(), c.linkTo);
         }
         if (c.real.find("new") == std::string::npos) {
