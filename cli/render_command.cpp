@@ -78,9 +78,10 @@ struct Render {
     double seconds = 0;
 };
 
-// Reads the options and the scene and starts the processes, each as early as
-// what it needs is known, so that their start-up overlaps the checks.
-void start(Render& r) {
+// Reads the options and the scene, and the frames and workers they make;
+// the first workers start before the scene is read, and read it meanwhile.
+// Returns the encoders a clip takes (0 for frames).
+std::size_t readScene(Render& r) {
     const RenderOptions& options = r.options;
     // The option is checked first: it is the cheapest mistake to report.
     scene::FrameRange framesOption;
@@ -117,7 +118,15 @@ void start(Render& r) {
     r.workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
                                  : frames::defaultWorkers(r.scene, count, forWorkers.available, r.cores);
     r.job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(r.cores) / r.workers);
+    if (parts > 0) r.ahead = frames::framesAhead(r.scene, r.workers, forWorkers.available);
+    return parts;
+}
 
+// Starts the processes, each as early as what it needs is known, so that
+// their start-up overlaps the checks.
+void start(Render& r) {
+    const RenderOptions& options = r.options;
+    const std::size_t parts = readScene(r);
     // A clip's encoder starts first, as the slowest to start; it writes
     // nothing before its first frame. The workers write nothing before they
     // are handed a frame.
@@ -125,7 +134,6 @@ void start(Render& r) {
         r.clip = std::make_unique<frames::ClipOutput>(options.format, r.scene, options.outDir, options.quiet ? nullptr : &std::cerr);
         r.job.outDir = r.clip->framesDir();
         r.clip->start(r.frames, parts);
-        r.ahead = frames::framesAhead(r.scene, r.workers, forWorkers.available, r.clip->frameBytes());
     }
     if (r.frames.empty())
         r.pool.reset();
@@ -147,7 +155,7 @@ bool check(Render& r) {
     frames::prepareOutputFolder(options.outDir);
     // What renders killed outright left here goes before this one adds its own.
     frames::sweepAbandonedTemporaries(options.outDir);
-    if (options.clean && !r.clip) reportCleaned(options, r.scene, r.job.fileType);
+    if (options.clean && !frames::isClipFormat(options.format)) reportCleaned(options, r.scene, r.job.fileType);
     if (r.frames.empty()) {
         if (!options.quiet) std::cout << frames::emptyShardLine(*r.shard, r.range) << std::endl;
         return false;

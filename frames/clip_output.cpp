@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "frames/clip_formats.h"
+#include "frames/memory_budget.h"
 #include "platform/fd_writes.h"
 #include "platform/input_error.h"
 #include "platform/render_interrupt.h"
@@ -109,10 +110,7 @@ std::size_t ClipOutput::defaultParts(const std::string& format, std::size_t fram
     return format == "mov" ? std::clamp<std::size_t>(std::min(cores / 8, frames / 12), 1, 4) : 1;
 }
 
-std::uint64_t ClipOutput::frameBytes() const {
-    return static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_) *
-           (frameType_ == FrameFileType::Raw16 ? 8 : 4);
-}
+std::uint64_t ClipOutput::frameBytes() const { return rawFrameBytes(scene_); }
 
 void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
     const emulator::TimeBase base = emulator::TimeBase::fromFps(scene_.fps);

@@ -199,10 +199,12 @@ MemoryLimit setAside(const MemoryLimit& limit, std::uint64_t bytes) {
     return left;
 }
 
-std::size_t framesAhead(const scene::Scene& scene, int workers, std::uint64_t available, std::uint64_t frameBytes) {
+std::uint64_t rawFrameBytes(const scene::Scene& scene) { return framePixels(scene) * (scene.depth == 8 ? 4 : 8); }
+
+std::size_t framesAhead(const scene::Scene& scene, int workers, std::uint64_t available) {
     const std::uint64_t rendering = bytesForRender(scene, workers);
     const std::uint64_t room = available > rendering ? available - rendering : 0;
-    const std::uint64_t fit = frameBytes > 0 ? room / frameBytes : 0;
+    const std::uint64_t fit = room / std::max<std::uint64_t>(1, rawFrameBytes(scene));
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(fit, 1, 2 * static_cast<std::uint64_t>(std::max(1, workers))));
 }
 

@@ -54,11 +54,15 @@ std::uint64_t encoderBytes(const scene::Scene& scene, const std::string& format,
 // What is left of `limit` for the workers once `bytes` are set aside.
 MemoryLimit setAside(const MemoryLimit& limit, std::uint64_t bytes);
 
+// One frame of `scene` as raw RGBA on its way to a clip's encoder: 8 bits per
+// channel for an 8-bit scene, else 16.
+std::uint64_t rawFrameBytes(const scene::Scene& scene);
+
 // How many frames the workers may render ahead of what a clip's encoders
 // have taken: twice the workers, so that none waits while the encoders keep
-// up, and no more raw frames of `frameBytes` than `available` holds beside
-// the render (a frames folder on tmpfs is memory); one at least.
-std::size_t framesAhead(const scene::Scene& scene, int workers, std::uint64_t available, std::uint64_t frameBytes);
+// up, and no more raw frames than `available` holds beside the render (a
+// frames folder on tmpfs is memory); one at least.
+std::size_t framesAhead(const scene::Scene& scene, int workers, std::uint64_t available);
 
 // Worker processes for a render of `frames` frames of `scene` when none were
 // asked for: one per core, at most one per frame, and no more than

@@ -239,6 +239,7 @@ void WorkerPool::render(const std::vector<long>& frames, const std::function<voi
         if (!w.process) continue;
         const bool stopped = !w.ready;
         const Exit exit = reap(w);
+        if (interrupted()) throw platform::Interrupted{};  // the interrupt ended it
         if (!stopped && !exit.clean()) throw platform::RenderFailure(exit.describe("after its last frame", workers_.size()));
     }
 }

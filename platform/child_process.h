@@ -3,7 +3,9 @@
 // runs in a process group of its own, so the terminal's Ctrl-C is the
 // command's to handle; it is ended, group and all, when the command is
 // interrupted, when its owner goes, and when the command dies (even by
-// SIGKILL), unless it is meant to outlive the command.
+// SIGKILL), unless it is meant to outlive the command. The system counts
+// that death by the thread that started the child: start children from a
+// thread that outlives them.
 #pragma once
 
 #include <signal.h>

@@ -17,7 +17,8 @@ volatile std::sig_atomic_t received = 0;
 bool installed = false;
 struct sigaction previousInt, previousTerm;
 
-// Written by the handler, read by nobody: a poll sees it readable.
+// Written by the handler, read by nobody: a poll sees it readable. Open for
+// the process's life, as the handler may write it whenever a signal comes.
 int wakePipe[2] = {-1, -1};
 
 // The groups to stop, each a group and its signal in one word: lock-free
