@@ -59,7 +59,7 @@ protected:
     // is done with its input; then it takes its time over the clip.
     void standInFfmpeg(const std::string& body) {
         writeFile(tools.file("ffmpeg"), "#!/bin/sh\nfor last; do :; done\necho $$ > '" + tools.file("pid") + "'\n" +
-                                            body + "\n: > \"$last\"\ntouch '" + tools.file("fed") + "'\nsleep 20\n");
+                                            body + "\n: > \"$last\"\ntouch '" + tools.file("fed") + "'\nexec sleep 20\n");
         ASSERT_EQ(::chmod(tools.file("ffmpeg").c_str(), 0755), 0);
     }
     pid_t ffmpegPid() { return static_cast<pid_t>(std::atol(readFile(tools.file("pid")).c_str())); }
