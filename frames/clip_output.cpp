@@ -39,6 +39,13 @@ void widenPipe(int fd) {
 #endif
 }
 
+// An ffmpeg that takes what it is given on its standard input.
+platform::ChildOptions fedOnItsInput() {
+    platform::ChildOptions options;
+    options.input = true;
+    return options;
+}
+
 }  // namespace
 
 bool isClipFormat(const std::string& format) {
@@ -128,9 +135,7 @@ void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
         std::vector<std::string> argv{ffmpeg_};
         const std::vector<std::string> args = encoderArguments(format_, input, part.path);
         argv.insert(argv.end(), args.begin(), args.end());
-        platform::ChildOptions encoder;
-        encoder.input = true;
-        part.encoder = std::make_unique<platform::ChildProcess>(argv, encoder);
+        part.encoder = std::make_unique<platform::ChildProcess>(argv, fedOnItsInput());
         widenPipe(part.encoder->inputFd());
     }
     // The joiner starts now, so that it has loaded by the time the parts are
@@ -139,11 +144,7 @@ void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
         joiner_ = std::make_unique<platform::ChildProcess>(
             std::vector<std::string>{ffmpeg_, "-v", "error", "-nostdin", "-y", "-protocol_whitelist", "file,pipe", "-f",
                                      "concat", "-safe", "0", "-i", "pipe:0", "-c", "copy", "-f", "mov", tempPath_},
-            [] {
-                platform::ChildOptions joiner;
-                joiner.input = true;
-                return joiner;
-            }());
+            fedOnItsInput());
     for (std::size_t k = 0; k < frames.size(); ++k)
         for (Part& part : parts_)
             if (k < part.frames.size()) renderOrder_.push_back(part.frames[k]);
@@ -200,8 +201,7 @@ void ClipOutput::feed(Part& part) {
             ++taken_;
             const std::uint64_t one = 1;
             if (takenFd_) (void)!::write(takenFd_.get(), &one, sizeof one);
-        }
-        if (!problem.empty()) {
+        } else {
             const std::string tail = part.encoder->errorTail(5);
             std::lock_guard<std::mutex> lock(mutex_);
             if (!stopping_ && failure_.empty()) failure_ = problem, failureTail_ = tail;
