@@ -1,6 +1,7 @@
 #include "frames/render_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,7 +46,8 @@ std::size_t sweepAbandonedTemporaries(const std::string& dir) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const auto name = platform::parseTemporaryName(it->path().filename().string());
-        if (!name || !platform::writerHasEnded(*name)) continue;
+        struct stat info {};
+        if (!name || ::lstat(it->path().c_str(), &info) != 0 || !platform::writerHasEnded(*name, info.st_mtime)) continue;
         std::error_code gone;
         if (fs::remove_all(it->path(), gone) > 0) ++swept;
     }

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace platform {
 namespace {
@@ -88,9 +91,38 @@ std::string temporaryTarget(const std::string& fileName) {
     return parsed ? parsed->stem : "";
 }
 
-bool writerHasEnded(const TemporaryName& name) {
+namespace {
+
+// When the process `pid` started, in seconds since the epoch; nothing when it
+// cannot be told.
+std::optional<double> startedAt(long pid) {
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    // The fields after the name, from the state (the third) on; the start is the 22nd.
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) ticks = std::stoull(field);
+    std::ifstream system("/proc/stat");
+    long long bootTime = 0;
+    for (std::string key; system >> key;)
+        if (key == "btime" && system >> bootTime) break;
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (ticks == 0 || bootTime == 0 || perSecond <= 0) return std::nullopt;
+    return static_cast<double>(bootTime) + static_cast<double>(ticks) / static_cast<double>(perSecond);
+}
+
+}  // namespace
+
+bool writerHasEnded(const TemporaryName& name, std::time_t lastWritten) {
     if (name.host != hostPart() || name.pid <= 0 || name.pid > INT_MAX) return false;
-    return ::kill(static_cast<pid_t>(name.pid), 0) != 0 && errno == ESRCH;
+    if (::kill(static_cast<pid_t>(name.pid), 0) != 0 && errno == ESRCH) return true;
+    // A few seconds' grace for the clocks the two times are read from.
+    const std::optional<double> started = startedAt(name.pid);
+    return started && *started > static_cast<double>(lastWritten) + 5;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -34,9 +35,11 @@ std::optional<TemporaryName> parseTemporaryName(const std::string& fileName);
 // The stem a temporary file name stands for; empty when it is not one.
 std::string temporaryTarget(const std::string& fileName);
 
-// True when the process that wrote `name` ran on this host and has ended, so
-// that what it left can go. A name of another host, or of none, is never gone:
-// its writer may still be at work.
-bool writerHasEnded(const TemporaryName& name);
+// True when the process that wrote `name`, last at `lastWritten`, ran on this
+// host and has ended, so that what it left can go: no process has its id, or
+// the one that has it started after the file was last written (the id was
+// handed out again). A name of another host, or of none, is never gone: its
+// writer may still be at work.
+bool writerHasEnded(const TemporaryName& name, std::time_t lastWritten);
 
 }  // namespace platform

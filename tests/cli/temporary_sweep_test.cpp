@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -61,15 +62,17 @@ TEST(TemporarySweep, TakesWhatEndedWritersOfThisHostLeft) {
     const struct {
         std::string name;
         bool folder;
+        bool yesterday;  // last written a day ago
         bool swept;
     } cases[] = {
-        {".a_0001.png.tmp-" + host + "-" + ended, false, true},
-        {".clip.frames.tmp-" + host + "-" + ended, true, true},
-        {".clip.mov.part0.tmp-" + host + "-" + ended, false, true},
-        {".b_0001.png.tmp-" + host + "-" + own, false, false},    // its writer still runs
-        {".c_0001.png.tmp-elsewhere-" + ended, false, false},     // another node of a farm
-        {".d_0001.png.tmp-" + ended, false, false},               // no host to tell by
-        {"e_" + ended + ".png", false, false},                    // a file of the user's
+        {".a_0001.png.tmp-" + host + "-" + ended, false, false, true},
+        {".clip.frames.tmp-" + host + "-" + ended, true, false, true},
+        {".clip.mov.part0.tmp-" + host + "-" + ended, false, false, true},
+        {".b_0001.png.tmp-" + host + "-" + own, false, false, false},  // its writer still runs
+        {".f_0001.png.tmp-" + host + "-" + own, false, true, true},    // its id has gone to a later process
+        {".c_0001.png.tmp-elsewhere-" + ended, false, false, false},   // another node of a farm
+        {".d_0001.png.tmp-" + ended, false, false, false},             // no host to tell by
+        {"e_" + ended + ".png", false, false, false},                  // a file of the user's
     };
     TempFolder folder;
     for (const auto& c : cases) {
@@ -79,8 +82,10 @@ TEST(TemporarySweep, TakesWhatEndedWritersOfThisHostLeft) {
         } else {
             writeFile(folder.file(c.name), "x");
         }
+        if (c.yesterday)
+            fs::last_write_time(folder.file(c.name), fs::file_time_type::clock::now() - std::chrono::hours(24));
     }
-    EXPECT_EQ(frames::sweepAbandonedTemporaries(folder.file("")), 3u);
+    EXPECT_EQ(frames::sweepAbandonedTemporaries(folder.file("")), 4u);
     for (const auto& c : cases) EXPECT_EQ(fs::exists(folder.file(c.name)), !c.swept) << c.name;
 }
 
