@@ -25,12 +25,14 @@ namespace fs = std::filesystem;
 const std::string workerPath = (fs::path(KNOTWISP_COMMAND_PATH).parent_path() / "knotwisp-worker").string();
 
 // The environment a worker runs with, once it runs the worker executable
-// (before that, /proc shows the command's own, copied by fork).
+// (before that, /proc shows the command's own, copied by fork; and for a
+// moment within exec the new executable with no environment yet).
 std::string environmentOf(pid_t pid) {
     const std::string proc = "/proc/" + std::to_string(pid);
     for (int tries = 0; tries < 500; ++tries) {
         std::error_code error;
-        if (fs::read_symlink(proc + "/exe", error) == fs::path(workerPath)) return readFile(proc + "/environ");
+        if (fs::read_symlink(proc + "/exe", error) == fs::path(workerPath))
+            if (const std::string environment = readFile(proc + "/environ"); !environment.empty()) return environment;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ADD_FAILURE() << "worker " << pid << " never started " << workerPath;
