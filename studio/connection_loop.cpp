@@ -34,13 +34,13 @@ struct ConnectionLoop::Connection {
 
 ConnectionLoop::ConnectionLoop(Answer answer, Refusal refusal, const ConnectionLimits& limits)
     : answer_(std::move(answer)), refusal_(std::move(refusal)), limits_(limits) {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (epoll_ < 0 || wake_ < 0) throw std::runtime_error("cannot watch the studio's connections");
+    epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
+    wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!epoll_ || !wake_) throw std::runtime_error("cannot watch the studio's connections");
     epoll_event event{};
     event.events = EPOLLIN;
-    event.data.fd = wake_;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+    event.data.fd = wake_.get();
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &event);
     workers_ = std::make_unique<httplib::ThreadPool>(limits.workers);
     thread_ = std::thread(&ConnectionLoop::run, this);
 }
@@ -50,8 +50,6 @@ ConnectionLoop::~ConnectionLoop() {
     thread_.join();
     workers_->shutdown();
     for (const auto& handed : handedBack_) ::close(handed.first);
-    ::close(wake_);
-    ::close(epoll_);
 }
 
 void ConnectionLoop::add(int fd) {
@@ -82,7 +80,7 @@ bool ConnectionLoop::waitForAnswers(std::chrono::milliseconds time) {
 
 void ConnectionLoop::wake() {
     const std::uint64_t one = 1;
-    if (::write(wake_, &one, sizeof one) < 0) {
+    if (::write(wake_.get(), &one, sizeof one) < 0) {
         // Already woken: the counter is full of wake-ups not yet read.
     }
 }
@@ -104,12 +102,12 @@ void ConnectionLoop::run() {
             watch(fd);
             frame(fd);  // a request sent right behind the last one
         }
-        const int ready = ::epoll_wait(epoll_, events, 64, waitMs(Clock::now()));
+        const int ready = ::epoll_wait(epoll_.get(), events, 64, waitMs(Clock::now()));
         for (int i = 0; i < ready; ++i) {
             const int fd = events[i].data.fd;
-            if (fd == wake_) {
+            if (fd == wake_.get()) {
                 std::uint64_t count = 0;
-                if (::read(wake_, &count, sizeof count) < 0) {
+                if (::read(wake_.get(), &count, sizeof count) < 0) {
                 }
                 continue;
             }
@@ -125,7 +123,7 @@ void ConnectionLoop::watch(int fd) {
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.fd = fd;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &event);
 }
 
 void ConnectionLoop::readFrom(int fd) {
@@ -158,7 +156,7 @@ bool ConnectionLoop::frame(int fd) {
         case FramedRequest::State::Complete: break;
     }
     std::string rest = c.bytes.substr(framed.consumed);
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr);
     connections_.erase(fd);
     answerOn(fd, std::move(framed.request), std::move(rest));
     return false;
@@ -178,7 +176,7 @@ void ConnectionLoop::refuse(int fd, int status, const std::string& message) {
 }
 
 void ConnectionLoop::close(int fd) {
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
     connections_.erase(fd);
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/owned_fd.h"
 #include "studio/request_framing.h"
 
 namespace httplib {
@@ -70,8 +71,8 @@ private:
     Answer answer_;
     Refusal refusal_;
     const ConnectionLimits limits_;
-    int epoll_ = -1;
-    int wake_ = -1;
+    platform::OwnedFd epoll_;
+    platform::OwnedFd wake_;
     std::map<int, Connection> connections_;  // the loop thread's own
 
     std::mutex mutex_;  // guards what other threads hand the loop, and the count of answers
