@@ -11,9 +11,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "bench/diagram.h"
+#include "emulator/usable_cpus.h"
 
 namespace bench {
 namespace {
@@ -47,7 +47,7 @@ Surface makeSurface() {
 
 }  // namespace
 
-int cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+int cores() { return emulator::usableCpus(); }
 
 emulator::IterationPool& pool(int threads) {
     static std::mutex mutex;

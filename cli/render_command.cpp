@@ -23,6 +23,7 @@
 #include "cli/setting_notes.h"
 #include "frames/stale_frames.h"
 #include "frames/worker_pool.h"
+#include "emulator/usable_cpus.h"
 
 namespace cli {
 
@@ -60,7 +61,7 @@ struct Render {
     Render(const RenderOptions& o, platform::InterruptWatch& w) : options(o), watch(w) {}
     const RenderOptions& options;
     platform::InterruptWatch& watch;
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned cores = static_cast<unsigned>(emulator::usableCpus());
     scene::FrameRange range;
     std::optional<frames::FrameShard> shard;
     frames::MemoryLimit memory;

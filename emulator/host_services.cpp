@@ -3,7 +3,6 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <thread>
 
 #include "emulator/host_handles.h"
 #include "emulator/iteration_pool.h"
@@ -12,6 +11,7 @@
 #include "emulator/suites/basic_suite.h"
 #include "emulator/suites/interact_callbacks.h"
 #include "emulator/worlds/world_registry.h"
+#include "emulator/usable_cpus.h"
 
 namespace emulator {
 
@@ -24,10 +24,7 @@ thread_local HostServices* activeServices = nullptr;
 std::mutex liveMutex;
 std::set<const HostServices*> liveServices;
 
-int defaultThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores ? static_cast<int>(cores) : 1;
-}
+int defaultThreads() { return usableCpus(); }
 
 }  // namespace
 

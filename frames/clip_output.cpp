@@ -20,6 +20,7 @@
 #include "platform/temporary_name.h"
 #include "emulator/layers/layer_geometry.h"
 #include "emulator/time_base.h"
+#include "emulator/usable_cpus.h"
 
 namespace frames {
 
@@ -113,7 +114,7 @@ void ClipOutput::start(const std::vector<long>& frames) {
 }
 
 std::size_t ClipOutput::defaultParts(const std::string& format, std::size_t frames) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto cores = static_cast<std::size_t>(emulator::usableCpus());
     return format == "mov" ? std::clamp<std::size_t>(std::min(cores / 8, frames / 12), 1, 4) : 1;
 }
 

@@ -15,6 +15,7 @@
 #include "frames/memory_budget.h"
 #include "frames/worker_protocol.h"
 #include "scene/scene_json.h"
+#include "emulator/usable_cpus.h"
 
 namespace frames {
 
@@ -77,7 +78,7 @@ private:
 // with, which are idle until the frame starts.
 int helperThreads(const RenderJob& job) {
     if (job.iterationThreads > 0) return job.iterationThreads;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return emulator::usableCpus();
 }
 
 // Reports the error being handled and returns the exit status it maps to.

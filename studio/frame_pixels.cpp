@@ -1,4 +1,5 @@
 #include "studio/frame_pixels.h"
+#include "emulator/usable_cpus.h"
 
 #include <algorithm>
 #include <atomic>
@@ -135,7 +136,7 @@ std::string inBands(const emulator::OwnedWorld& world, RowsEncoder encodeRows) {
     const int height = world.height();
     const auto width = static_cast<std::size_t>(world.width());
     const int bands = std::max(1, (height + bandRows - 1) / bandRows);
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = emulator::usableCpus();
     const int threads = std::min({mostThreads, cores, bands});
     const std::unique_ptr<Word[]> room(new Word[std::max<std::size_t>(2 * width * height, 1)]);
     std::vector<Word> scratch(width * threads);

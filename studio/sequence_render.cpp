@@ -11,6 +11,7 @@
 #include "frames/render_output.h"
 #include "frames/worker_pool.h"
 #include "studio/request_error.h"
+#include "emulator/usable_cpus.h"
 
 namespace studio {
 
@@ -38,7 +39,7 @@ void SequenceRender::start(frames::RenderJob job) {
     }
     // As many workers as the room holds now, as `knotwisp render` picks them;
     // waiting for the room holds no lock, so progress goes on being answered.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto cores = static_cast<unsigned>(emulator::usableCpus());
     const int workers = frames::defaultWorkers(*scene, static_cast<long>(frames.size()), room_.free(), cores);
     MemoryRoom::Held memory = room_.take(frames::bytesForRender(*scene, workers), "a render of " + scene->label,
                                          std::chrono::seconds(5));
