@@ -86,14 +86,8 @@ void compositeOverColor(emulator::OwnedWorld& frame, PF_Pixel color) {
     }
 }
 
-void compositeOverColorPlain(emulator::OwnedWorld& frame, PF_Pixel color) {
-    if (color.alpha == 0) return;
-    switch (frame.format()) {
-        case PF_PixelFormat_ARGB32: overEach<PF_Pixel>(frame, color, 255.0, store8); break;
-        case PF_PixelFormat_ARGB64: overEach<PF_Pixel16>(frame, color, 32768.0, store16); break;
-        case PF_PixelFormat_ARGB128: overEach<PF_PixelFloat>(frame, color, 1.0, storeFloat); break;
-        default: break;
-    }
-}
+PF_Pixel overColor(PF_Pixel p, PF_Pixel color) { return overOne(p, color, 255.0, store8); }
+PF_Pixel16 overColor(PF_Pixel16 p, PF_Pixel color) { return overOne(p, color, 32768.0, store16); }
+PF_PixelFloat overColor(PF_PixelFloat p, PF_Pixel color) { return overOne(p, color, 1.0, storeFloat); }
 
 }  // namespace frames

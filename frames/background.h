@@ -10,7 +10,10 @@ namespace frames {
 // a transparent colour leaves it as it is.
 void compositeOverColor(emulator::OwnedWorld& frame, PF_Pixel color);
 
-// The same, pixel by pixel by the plain rule: what the fast paths are held to.
-void compositeOverColorPlain(emulator::OwnedWorld& frame, PF_Pixel color);
+// The plain rule, one pixel at each depth: what every path of
+// compositeOverColor gives, and what tests hold it to.
+PF_Pixel overColor(PF_Pixel p, PF_Pixel color);
+PF_Pixel16 overColor(PF_Pixel16 p, PF_Pixel color);
+PF_PixelFloat overColor(PF_PixelFloat p, PF_Pixel color);
 
 }  // namespace frames

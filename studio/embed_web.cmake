@@ -1,7 +1,7 @@
 # Writes the page's files into a C++ source, so the server serves its own
 # files from memory and no request can name a file on disk.
-# Called as: cmake -DWEB_DIR=... -DOUT=... -P embed_web.cmake
-file(GLOB files RELATIVE ${WEB_DIR} ${WEB_DIR}/*)
+# Called as: cmake -DWEB_DIR=... -DWEB_NAMES=a.js,b.css,... -DOUT=... -P embed_web.cmake
+string(REPLACE "," ";" files "${WEB_NAMES}")
 list(SORT files)
 set(body "// Generated from studio/web by embed_web.cmake; edit the files there.\n")
 string(APPEND body "#include \"studio/web_files.h\"\n\nnamespace studio {\n\nnamespace {\n\n")

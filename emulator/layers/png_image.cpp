@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "emulator/layers/png_decoding.h"
 #include "emulator/layers/png_error_trap.h"
 #include "emulator/worlds/owned_world.h"
 
@@ -27,19 +28,12 @@ struct PngReader {
     }
 };
 
-struct Layout {
-    png_uint_32 width = 0, height = 0;
-    int fileBitDepth = 0;
-    std::size_t rowbytes = 0;
-    bool interlaced = false;
-};
-
 struct ClosedFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Reads the header and asks libpng for RGBA at 8 or 16 bits, host byte order.
-bool readHeader(PngReader& r, bool keep16, Layout* layout) {
+// Reads the header and asks libpng for RGBA, at the depth `depth` asks for.
+bool readHeader(PngReader& r, PngDepthRequest depth, PngLayout* layout) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_init_io(r.png, r.file);
     png_set_sig_bytes(r.png, 8);
@@ -51,19 +45,8 @@ bool readHeader(PngReader& r, bool keep16, Layout* layout) {
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
     if (hasTrns) png_set_tRNS_to_alpha(r.png);
-    if (keep16) {
-        if (bitDepth < 16) png_set_expand_16(r.png);
-    } else if (bitDepth == 16) {
-        png_set_scale_16(r.png);
-    }
     if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(r.png);
-    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !hasTrns) {
-        png_set_add_alpha(r.png, keep16 ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
-    }
-    if (keep16) {
-        const std::uint16_t probe = 1;
-        if (*reinterpret_cast<const std::uint8_t*>(&probe) == 1) png_set_swap(r.png);  // PNG stores big-endian
-    }
+    depth(r.png, bitDepth, !(colourType & PNG_COLOR_MASK_ALPHA) && !hasTrns);
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
 
@@ -85,12 +68,11 @@ bool readAllRows(PngReader& r, png_bytepp rows) {
 
 // Row by row into `pixels`, reserved for the whole image: memory is touched
 // only for rows the file holds, so a short file costs what it holds.
-template <typename Channel>
-bool readRowByRow(PngReader& r, std::vector<Channel>& pixels, std::size_t rowChannels, png_uint_32 height) {
+bool readRowByRow(PngReader& r, std::vector<unsigned char>& pixels, std::size_t rowBytes, png_uint_32 height) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     for (png_uint_32 y = 0; y < height; ++y) {
-        pixels.resize(pixels.size() + rowChannels);
-        png_read_row(r.png, reinterpret_cast<png_bytep>(pixels.data() + y * rowChannels), nullptr);
+        pixels.resize(pixels.size() + rowBytes);
+        png_read_row(r.png, pixels.data() + y * rowBytes, nullptr);
     }
     png_read_end(r.png, nullptr);
     return true;
@@ -100,44 +82,10 @@ bool readRowByRow(PngReader& r, std::vector<Channel>& pixels, std::size_t rowCha
     throw ImageError(path + ": " + problem);
 }
 
-// Decodes into `pixels` (RGBA, 1 or 2 bytes per channel); returns the layout.
-template <typename Channel>
-Layout decode(std::FILE* file, const std::string& name, std::vector<Channel>& pixels) {
-    constexpr bool keep16 = sizeof(Channel) == 2;
-    PngReader r;
-    r.file = file;
-    png_byte signature[8];
-    if (std::fread(signature, 1, sizeof signature, r.file) != sizeof signature ||
-        png_sig_cmp(signature, 0, sizeof signature) != 0) {
-        fail(name, "not a PNG file");
-    }
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.trap, onPngError, onPngWarning);
-    if (r.png) r.info = png_create_info_struct(r.png);
-    if (!r.png || !r.info) fail(name, "out of memory");
-
-    Layout layout;
-    if (!readHeader(r, keep16, &layout)) fail(name, std::string("corrupt PNG: ") + r.trap.message);
-    if (layout.width > maxImageSide || layout.height > maxImageSide)
-        fail(name, std::to_string(layout.width) + " x " + std::to_string(layout.height) +
-                       " pixels is larger than footage may be (" + std::to_string(maxImageSide) + " a side)");
-    const std::size_t rowChannels = static_cast<std::size_t>(layout.width) * 4;
-    if (layout.rowbytes != rowChannels * sizeof(Channel)) fail(name, "unexpected decoded row layout");
-
-    bool read = false;
-    if (layout.interlaced) {
-        pixels.assign(rowChannels * layout.height, 0);
-        std::vector<png_bytep> rows(layout.height);
-        for (png_uint_32 y = 0; y < layout.height; ++y) {
-            rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * rowChannels);
-        }
-        read = readAllRows(r, rows.data());
-    } else {
-        pixels.clear();
-        pixels.reserve(rowChannels * layout.height);
-        read = readRowByRow(r, pixels, rowChannels, layout.height);
-    }
-    if (!read) fail(name, std::string("corrupt PNG: ") + r.trap.message);
-    return layout;
+// Footage is drawn at 8 bits: 16-bit files are scaled down.
+void request8(png_structp png, int fileBitDepth, bool addAlpha) {
+    if (fileBitDepth == 16) png_set_scale_16(png);
+    if (addAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
 }
 
 std::unique_ptr<std::FILE, ClosedFile> openFile(const std::string& path) {
@@ -159,9 +107,45 @@ void placeImage(const RgbaImage& image, PF_EffectWorld& world, Scale scale) {
 
 }  // namespace
 
+PngLayout decodePng(std::FILE* file, const std::string& name, std::size_t channelBytes, PngDepthRequest depth,
+                    std::vector<unsigned char>& pixels) {
+    PngReader r;
+    r.file = file;
+    png_byte signature[8];
+    if (std::fread(signature, 1, sizeof signature, r.file) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        fail(name, "not a PNG file");
+    }
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.trap, onPngError, onPngWarning);
+    if (r.png) r.info = png_create_info_struct(r.png);
+    if (!r.png || !r.info) fail(name, "out of memory");
+
+    PngLayout layout;
+    if (!readHeader(r, depth, &layout)) fail(name, std::string("corrupt PNG: ") + r.trap.message);
+    if (layout.width > maxImageSide || layout.height > maxImageSide)
+        fail(name, std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                       " pixels is larger than footage may be (" + std::to_string(maxImageSide) + " a side)");
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * 4 * channelBytes;
+    if (layout.rowbytes != rowBytes) fail(name, "unexpected decoded row layout");
+
+    bool read = false;
+    if (layout.interlaced) {
+        pixels.assign(rowBytes * layout.height, 0);
+        std::vector<png_bytep> rows(layout.height);
+        for (png_uint_32 y = 0; y < layout.height; ++y) rows[y] = pixels.data() + y * rowBytes;
+        read = readAllRows(r, rows.data());
+    } else {
+        pixels.clear();
+        pixels.reserve(rowBytes * layout.height);
+        read = readRowByRow(r, pixels, rowBytes, layout.height);
+    }
+    if (!read) fail(name, std::string("corrupt PNG: ") + r.trap.message);
+    return layout;
+}
+
 RgbaImage readPng(std::FILE* file, const std::string& name) {
     RgbaImage image;
-    const Layout layout = decode(file, name, image.rgba);
+    const PngLayout layout = decodePng(file, name, 1, request8, image.rgba);
     image.width = static_cast<int>(layout.width);
     image.height = static_cast<int>(layout.height);
     return image;
@@ -169,15 +153,6 @@ RgbaImage readPng(std::FILE* file, const std::string& name) {
 
 RgbaImage readPng(const std::string& path) {
     return readPng(openFile(path).get(), path);
-}
-
-RgbaImage16 readPng16(const std::string& path) {
-    RgbaImage16 image;
-    const Layout layout = decode(openFile(path).get(), path, image.rgba);
-    image.width = static_cast<int>(layout.width);
-    image.height = static_cast<int>(layout.height);
-    image.fileBitDepth = layout.fileBitDepth;
-    return image;
 }
 
 void imageToWorld(const RgbaImage& image, PF_EffectWorld& world, PF_PixelFormat format) {

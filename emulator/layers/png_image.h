@@ -24,15 +24,6 @@ struct RgbaImage {
     std::vector<std::uint8_t> rgba;
 };
 
-// Straight alpha, 16 bits per channel (0-65535), row-major R, G, B, A.
-// fileBitDepth is the depth the file stored, before widening.
-struct RgbaImage16 {
-    int width = 0;
-    int height = 0;
-    int fileBitDepth = 0;
-    std::vector<std::uint16_t> rgba;
-};
-
 // The largest side an image read from a file may have, as for a layer: a
 // header can declare any size, and the pixels are held decoded.
 constexpr long maxImageSide = 16384;
@@ -43,10 +34,6 @@ constexpr long maxImageSide = 16384;
 RgbaImage readPng(const std::string& path);
 // The same from an open file; `name` names it in messages.
 RgbaImage readPng(std::FILE* file, const std::string& name);
-
-// As readPng but keeping 16 bits: lower depths are widened exactly (8-bit v
-// becomes v * 257). Throws ImageError.
-RgbaImage16 readPng16(const std::string& path);
 
 // Places the image at the top-left of the world, scaled to its depth and
 // clipped to it.

@@ -1,6 +1,6 @@
 // The row converters the host is given: four or eight pixels per step in
 // vector lanes, every output bit the same as the plain converters'
-// (row_converters_plain.cpp).
+// (tests/support/row_converters_plain.cpp).
 #include "raster/row_converters.h"
 
 #include "raster/converter_rows.h"

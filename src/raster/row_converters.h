@@ -19,3 +19,10 @@ struct cairoCopyInfo {
 A_Err cairoCopy8(void* refcon, A_long thread_index, A_long i, A_long iterations);
 A_Err cairoCopy16(void* refcon, A_long thread_index, A_long i, A_long iterations);
 A_Err cairoCopy32(void* refcon, A_long thread_index, A_long i, A_long iterations);
+
+// cairoCopy8 and cairoCopy16 run wide lanes where the processor has them (lanes::wideLanesRun),
+// else narrow ones; each width is also callable itself, so tests hold both to the plain converter.
+A_Err cairoCopy8Narrow(void* refcon, A_long thread_index, A_long i, A_long iterations);
+A_Err cairoCopy8Wide(void* refcon, A_long thread_index, A_long i, A_long iterations);
+A_Err cairoCopy16Narrow(void* refcon, A_long thread_index, A_long i, A_long iterations);
+A_Err cairoCopy16Wide(void* refcon, A_long thread_index, A_long i, A_long iterations);

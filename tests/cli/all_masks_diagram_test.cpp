@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scene/effect_stack.h"
+#include "support/world_difference.h"
 
 namespace cli::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frames/background.h"
+#include "support/background_plain.h"
 
 #include <cstring>
 #include <random>

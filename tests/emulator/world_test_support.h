@@ -4,6 +4,7 @@
 #include <string>
 
 #include "emulator/worlds/owned_world.h"
+#include "support/world_difference.h"
 
 namespace emulator::testing {
 

@@ -13,6 +13,7 @@
 #include "hostapi/suites.h"
 #include "params/param_index.h"
 #include "support/clean_host.h"
+#include "support/world_difference.h"
 
 namespace effect::testing {
 

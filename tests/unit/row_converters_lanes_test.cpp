@@ -8,7 +8,7 @@
 
 #include "drawing_support.h"
 #include "raster/row_converters.h"
-#include "raster/row_converters_plain.h"
+#include "support/row_converters_plain.h"
 #include "simd/lanes.h"
 
 namespace effect::testing {

@@ -1,4 +1,4 @@
-#include "raster/row_converters_plain.h"
+#include "row_converters_plain.h"
 
 #include "raster/converter_rows.h"
 
