@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/first_error.h"
+#include "base/first_error.h"
+#include "base/suite_handler.h"
 #include "host/plugin_info.h"
-#include "hostapi/suite_handler.h"
 #include "params/param_index.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "host/first_error.h"
-#include "host/scoped_owner.h"
+#include "base/first_error.h"
+#include "base/scoped_owner.h"
 #include "params/param_index.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // the current values, and say why Order Modifier is greyed out.
 #pragma once
 
+#include "base/suite_handler.h"
 #include "hostapi/pf_records.h"
-#include "hostapi/suite_handler.h"
 
 PF_Err updateParamsUi(PF_InData* in_data, PF_ParamDef* params[]);
 

@@ -4,9 +4,9 @@
 
 #include <cairo.h>
 
-#include "host/scoped_owner.h"
+#include "base/scoped_owner.h"
+#include "base/suite_handler.h"
 #include "hostapi/pf_records.h"
-#include "hostapi/suite_handler.h"
 
 class cairoContext {
 public:

@@ -1,7 +1,7 @@
 #include "render/path_acquisition.h"
 
-#include "host/first_error.h"
-#include "host/scoped_owner.h"
+#include "base/first_error.h"
+#include "base/scoped_owner.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // chosen mask, vertex by vertex with segment lengths, into the settings record.
 #pragma once
 
-#include "hostapi/suite_handler.h"
+#include "base/suite_handler.h"
 #include "params/my_params.h"
 
 // Text outlines, scaled by the downsample factors. `err` carries the render's

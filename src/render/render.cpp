@@ -1,7 +1,7 @@
 #include "render/render.h"
 
+#include "base/suite_handler.h"
 #include "geometry/original_path.h"
-#include "hostapi/suite_handler.h"
 #include "params/init_params.h"
 #include "params/param_index.h"
 #include "raster/cairo_context.h"

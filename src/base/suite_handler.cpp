@@ -1,4 +1,4 @@
-#include "suite_handler.h"
+#include "base/suite_handler.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // first use, all released when the handler goes out of scope.
 #pragma once
 
-#include "sp_basic.h"
-#include "suites.h"
+#include "hostapi/sp_basic.h"
+#include "hostapi/suites.h"
 
 class AEGP_SuiteHandler {
 public:
