@@ -14,6 +14,7 @@
 
 #include "bench/diagram.h"
 #include "emulator/usable_cpus.h"
+#include "tests/support/xorshift.h"
 
 namespace bench {
 namespace {
@@ -71,15 +72,11 @@ Surface fullFrameSurface() {
     Surface s = makeSurface();
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
-    std::uint32_t state = 0x12345678u;
-    auto next = [&state] {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        return state;
-    };
+    Xorshift noise{0x12345678u};
     for (int y = 0; y < kFrameHeight; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
         for (int x = 0; x < kFrameWidth; ++x) {
-            const std::uint32_t r = next(), a = 1 + r % 255;
+            const std::uint32_t r = noise.next(), a = 1 + r % 255;
             auto c = [a](std::uint32_t v) { return v % (a + 1); };
             row[x] = a << 24 | c(r >> 8) << 16 | c(r >> 16) << 8 | c(r >> 24);
         }

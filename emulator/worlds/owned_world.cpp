@@ -199,12 +199,10 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
         streamZero(raw, bytes);
     else
         std::memset(raw, 0, bytes);
-    std::uint32_t state = 0x2545F491u ^ static_cast<std::uint32_t>(width * 31 + height);
+    Noise padding{0x2545F491u ^ static_cast<std::uint32_t>(width * 31 + height)};
     for (int y = 0; y < std::max(height, 1); ++y)
-        for (std::size_t i = tight; i < rowbytes; ++i) {
-            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-            raw[y * rowbytes + i] = static_cast<unsigned char>(state | 1u);
-        }
+        for (std::size_t i = tight; i < rowbytes; ++i)
+            raw[y * rowbytes + i] = static_cast<unsigned char>(padding.next() | 1u);
     return owned;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cli/command_run.h"
+#include "cli/same_frames.h"
 #include "cli/expect_refused.h"
 #include "cli/temp_folder.h"
 
@@ -33,13 +34,6 @@ CommandResult runAsTask(const std::vector<std::string>& args, std::optional<std:
     return r;
 }
 
-std::vector<std::string> sortedEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(RenderShard, ShardsTogetherWriteTheWholeRender) {
     TempFolder folder, capture;
     writeFile(folder.file("seq.json"), sevenFrames);
@@ -60,9 +54,7 @@ TEST(RenderShard, ShardsTogetherWriteTheWholeRender) {
 
     const auto names = sortedEntries(folder.file("whole"));
     ASSERT_EQ(names.size(), 7u);
-    EXPECT_EQ(sortedEntries(folder.file("parts")), names);
-    for (const auto& name : names)
-        EXPECT_EQ(readFile(folder.file("parts/" + name)), readFile(folder.file("whole/" + name))) << name;
+    EXPECT_TRUE(sameFrames(folder.file("whole"), folder.file("parts")));
 }
 
 TEST(RenderShard, ShardsSplitTheFramesOption) {

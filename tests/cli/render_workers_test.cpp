@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/command_run.h"
+#include "cli/same_frames.h"
 #include "scene/demo_scene.h"
 #include "frames/frame_renderer.h"
 #include "frames/render_job.h"
@@ -25,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string demoPath = std::string(KNOTWISP_SOURCE_DIR) + "/examples/demo.json";
-
-std::vector<std::string> sortedEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(RenderDemo, BuiltInSceneIsTheExampleFile) { EXPECT_EQ(scene::demoSceneText(), readFile(demoPath)); }
 
@@ -50,9 +44,7 @@ TEST(RenderWorkers, FourWorkersWriteTheSameBytesAsOneProcess) {
     const auto names = sortedEntries(folder.file("one"));
     ASSERT_EQ(names.size(), 8u);
     EXPECT_EQ(names.front(), "demo_0010.png");
-    EXPECT_EQ(sortedEntries(folder.file("four")), names);
-    for (const auto& name : names)
-        EXPECT_EQ(readFile(folder.file("one/" + name)), readFile(folder.file("four/" + name))) << name;
+    EXPECT_TRUE(sameFrames(folder.file("one"), folder.file("four")));
 }
 
 // A worker takes its frames' memory from a heap faulted in ahead and reused
@@ -75,9 +67,7 @@ TEST(RenderWorkers, WorkerWritesWhatAPlainRendererWrites) {
 
         const auto names = sortedEntries(folder.file("worker"));
         ASSERT_EQ(names.size(), 3u);
-        EXPECT_EQ(sortedEntries(folder.file("plain")), names);
-        for (const auto& name : names)
-            EXPECT_EQ(readFile(folder.file("worker/" + name)), readFile(folder.file("plain/" + name))) << name;
+        EXPECT_TRUE(sameFrames(folder.file("worker"), folder.file("plain")));
     }
 }
 
@@ -95,9 +85,7 @@ TEST(RenderWorkers, CommandAloneIsItsOwnWorker) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto names = sortedEntries(folder.file("beside"));
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(sortedEntries(folder.file("alone")), names);
-    for (const auto& name : names)
-        EXPECT_EQ(readFile(folder.file("alone/" + name)), readFile(folder.file("beside/" + name))) << name;
+    EXPECT_TRUE(sameFrames(folder.file("beside"), folder.file("alone")));
 }
 
 // The workers start while the command still checks the scene: a scene it then

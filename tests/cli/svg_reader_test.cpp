@@ -10,6 +10,7 @@
 #include "scene/svg/reader.h"
 #include "cli/temp_folder.h"
 #include "support/expected_shapes.h"
+#include "support/nested_svg.h"
 
 namespace cli::testing {
 namespace {
@@ -189,14 +190,6 @@ struct RefusedCase {
     std::string message;
 };
 
-std::string deep(int levels) {
-    std::string s = "<svg width='1' height='1'>";
-    for (int i = 0; i < levels; ++i) s += "<g>";
-    s += "<path d='M0 0 L1 1'/>";
-    for (int i = 0; i < levels; ++i) s += "</g>";
-    return s + "</svg>";
-}
-
 // Each level uses the one below ten times: 10^8 groups from a few lines, none
 // drawing anything, so only the count of elements visited can stop it.
 std::string useBomb() {
@@ -226,7 +219,7 @@ const RefusedCase refused[] = {
     {"MissingReference", "<svg width='1' height='1'><use href='#nothing'/></svg>", "which no element has as its id"},
     {"UseCycle", "<svg width='1' height='1'><g id='a'><use href='#a'/></g></svg>", "which contains this <use>"},
     {"UseBomb", useBomb(), "more than 400000 elements to be drawn"},
-    {"DeepNesting", deep(10000), "elements nest more than 256 deep"},
+    {"DeepNesting", nestedGroupsSvg(10000), "elements nest more than 256 deep"},
     {"BadTransform", "<svg width='1' height='1'>\n<path transform='rotate(1 2)' d='M0 0 L1 1'/></svg>",
      "bad.svg:2:2: <path>: attribute transform: rotate takes 1 or 3 numbers, not 2"},
     {"UnknownTransform", "<svg width='1' height='1'><g transform='spin(3)'/></svg>", "\"spin\" is not a transform"},

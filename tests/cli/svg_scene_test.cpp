@@ -10,6 +10,7 @@
 #include "frames/image_writer.h"
 #include "platform/input_error.h"
 #include "scene/scene.h"
+#include "support/nested_svg.h"
 #include "cli/temp_folder.h"
 
 namespace cli::testing {
@@ -150,20 +151,12 @@ struct BadSvgScene {
     std::string message;
 };
 
-std::string nestedGroups(int levels) {
-    std::string s = "<svg width='4' height='4'>";
-    for (int i = 0; i < levels; ++i) s += "<g>";
-    s += "<path d='M0 0 L1 1'/>";
-    for (int i = 0; i < levels; ++i) s += "</g>";
-    return s + "</svg>";
-}
-
 const BadSvgScene badScenes[] = {
     {"EntityExpansion",
      "<!DOCTYPE svg [<!ENTITY a 'M0 0 L1 1 '><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>]>"
      "<svg width='4' height='4'><path d='&b;'/></svg>",
      R"~("svg": "logo.svg")~", "attribute d: uses the entity &b;, and entities are never expanded"},
-    {"DeepNesting", nestedGroups(10000), R"~("svg": "logo.svg")~", "elements nest more than 256 deep"},
+    {"DeepNesting", nestedGroupsSvg(10000), R"~("svg": "logo.svg")~", "elements nest more than 256 deep"},
     {"ExternalReference", "<svg width='4' height='4'><use href='/etc/passwd#x'/></svg>", R"~("svg": "logo.svg")~",
      "refers to \"/etc/passwd#x\" outside this file"},
     {"Malformed", "<svg width='4' height='4'>\n<path d='M0 0 L1 1'</svg>", R"~("svg": "logo.svg")~",

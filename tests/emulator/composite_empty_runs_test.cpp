@@ -11,17 +11,10 @@
 
 #include "emulator/worlds/composite_rows.h"
 #include "simd/lanes.h"
+#include "support/xorshift.h"
 
 namespace emulator::testing {
 namespace {
-
-struct Hash {
-    std::uint32_t state;
-    std::uint32_t next() {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        return state;
-    }
-};
 
 template <typename Pixel>
 using RowFunction = void (*)(const Pixel*, Pixel*, int, const CompositeRowMode&);
@@ -37,7 +30,7 @@ C channel(std::uint32_t v, unsigned maxAlpha) {
 
 // A destination pixel: empty with stale colour, all zero, or covered.
 template <typename Pixel>
-Pixel destinationPixel(Hash& h, unsigned maxAlpha) {
+Pixel destinationPixel(Xorshift& h, unsigned maxAlpha) {
     using C = decltype(Pixel{}.alpha);
     const std::uint32_t kind = h.next() % 4;
     if (kind == 0) return Pixel{};
@@ -50,7 +43,7 @@ Pixel destinationPixel(Hash& h, unsigned maxAlpha) {
 template <typename Pixel>
 void expectEmptyRunsMatchPlain(RowFunction<Pixel> fast, unsigned maxAlpha) {
     using C = decltype(Pixel{}.alpha);
-    Hash hash{0x6A09E667u};
+    Xorshift hash{0x6A09E667u};
     long mismatches = 0;
     for (const CompositeRowMode mode : {CompositeRowMode{true, false, 200}, CompositeRowMode{false, false, 255},
                                         CompositeRowMode{true, false, 255}})

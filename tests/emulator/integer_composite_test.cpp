@@ -13,17 +13,10 @@
 #include "emulator/worlds/compositing.h"
 #include "emulator/worlds/owned_world.h"
 #include "simd/lanes.h"
+#include "support/xorshift.h"
 
 namespace emulator::testing {
 namespace {
-
-struct Hash {
-    std::uint32_t state;
-    std::uint32_t next() {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        return state;
-    }
-};
 
 const CompositeRowMode modes[] = {{true, false, 0}, {true, true, 0}, {false, false, 0}, {false, true, 0}};
 
@@ -43,10 +36,10 @@ using RowFunction = void (*)(const Pixel*, Pixel*, int, const CompositeRowMode&)
 // `alphas` at every opacity, in every mode, with `fast` and with the plain
 // path; the colours come from `colour`.
 template <typename Pixel>
-void expectMatchesPlain(RowFunction<Pixel> fast, const std::vector<unsigned>& alphas, unsigned (*colour)(Hash&)) {
+void expectMatchesPlain(RowFunction<Pixel> fast, const std::vector<unsigned>& alphas, unsigned (*colour)(Xorshift&)) {
     const int n = static_cast<int>(alphas.size());
     std::vector<Pixel> src(n), dst(n), plain(n), fastResult(n);
-    Hash hash{0x2545F491u};
+    Xorshift hash{0x2545F491u};
     long mismatches = 0;
     for (CompositeRowMode mode : modes)
         for (int opacity = 0; opacity < 256; ++opacity) {
@@ -75,7 +68,7 @@ std::vector<unsigned> everyAlpha8() {
     for (unsigned a = 0; a < 256; ++a) alphas[a] = a;
     return alphas;
 }
-unsigned colour8(Hash& h) { return h.next() & 0xFFu; }
+unsigned colour8(Xorshift& h) { return h.next() & 0xFFu; }
 
 TEST(IntegerComposite, MatchesPlainAtEveryAlphaAndOpacityIn8Bits) {
     expectMatchesPlain<PF_Pixel>(compositeRowInteger, everyAlpha8(), colour8);
@@ -115,12 +108,12 @@ std::vector<unsigned> denseAlphas16() {
     for (unsigned centre : {128u, 256u, 8192u, 16384u, 24576u, 32767u})
         for (unsigned a = centre - 1; a <= centre + 1; ++a) alphas.push_back(a);
     for (unsigned a : {32768u, 32769u, 40000u, 65535u}) alphas.push_back(a);
-    Hash spread{0x9E3779B9u};
+    Xorshift spread{0x9E3779B9u};
     while (alphas.size() < 160) alphas.push_back(1 + spread.next() % PF_MAX_CHAN16);
     return alphas;
 }
 // Colours mostly in range; one in sixteen past white.
-unsigned colour16(Hash& h) {
+unsigned colour16(Xorshift& h) {
     const std::uint32_t v = h.next();
     return (v >> 28) == 0 ? (v & 0xFFFFu) : v % (PF_MAX_CHAN16 + 1);
 }

@@ -8,19 +8,12 @@
 
 #include "drawing_support.h"
 #include "raster/row_converters.h"
-#include "support/row_converters_plain.h"
 #include "simd/lanes.h"
+#include "support/row_converters_plain.h"
+#include "support/xorshift.h"
 
 namespace effect::testing {
 namespace {
-
-struct Xorshift {
-    uint32_t state;
-    uint32_t next() {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        return state;
-    }
-};
 
 struct ConverterPair {
     const char* name;
