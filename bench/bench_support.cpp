@@ -42,7 +42,7 @@ struct Scratch {
 };
 
 Surface makeSurface() {
-    return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameWidth, kFrameHeight),
+    return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frameWidth, frameHeight),
                    cairo_surface_destroy);
 }
 
@@ -73,9 +73,9 @@ Surface fullFrameSurface() {
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
     Xorshift noise{0x12345678u};
-    for (int y = 0; y < kFrameHeight; ++y) {
+    for (int y = 0; y < frameHeight; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < kFrameWidth; ++x) {
+        for (int x = 0; x < frameWidth; ++x) {
             const std::uint32_t r = noise.next(), a = 1 + r % 255;
             auto c = [a](std::uint32_t v) { return v % (a + 1); };
             row[x] = a << 24 | c(r >> 8) << 16 | c(r >> 16) << 8 | c(r >> 24);
@@ -88,7 +88,7 @@ Surface fullFrameSurface() {
 Surface diagramSurface() {
     Surface s = makeSurface();
     cairo_t* cr = cairo_create(s.get());
-    drawFloor(cr, maskDiagram(1000, kFrameWidth, kFrameHeight));
+    drawFloor(cr, maskDiagram(1000, frameWidth, frameHeight));
     cairo_destroy(cr);
     cairo_surface_flush(s.get());
     return s;

@@ -13,8 +13,8 @@
 
 namespace bench {
 
-constexpr int kFrameWidth = 1920;
-constexpr int kFrameHeight = 1080;
+constexpr int frameWidth = 1920;
+constexpr int frameHeight = 1080;
 
 // The machine's cores, as the command counts them.
 int cores();
@@ -26,7 +26,7 @@ emulator::IterationPool& pool(int threads);
 // else over the pool's threads.
 void forRows(int threads, int rows, const std::function<void(int)>& body);
 
-// A premultiplied cairo image of kFrameWidth x kFrameHeight: every pixel covered
+// A premultiplied cairo image of frameWidth x frameHeight: every pixel covered
 // at random alpha, or the marks and path of a 1,000-vertex diagram.
 using Surface = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
 Surface fullFrameSurface();

@@ -9,16 +9,16 @@
 namespace bench {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-const DiagramLook kLook;
+constexpr double twoPi = 6.283185307179586;
+const DiagramLook look;
 
-const char* kTextString = "Knotwisp";
-const char* kTextFont = "DejaVu Sans:style=Bold";
+const char* textString = "Knotwisp";
+const char* textFont = "DejaVu Sans:style=Bold";
 
 double textSize(int width) { return width / 5.0; }
 
 emulator::TextSpec textSpec(int width, int height) {
-    return emulator::TextSpec{kTextString, kTextFont, textSize(width), width * 0.06, height * 0.6};
+    return emulator::TextSpec{textString, textFont, textSize(width), width * 0.06, height * 0.6};
 }
 
 bool hasCap(double x, double y, double tx, double ty) { return tx != x || ty != y; }
@@ -36,7 +36,7 @@ Diagram maskDiagram(int vertices, int width, int height) {
     std::vector<PF_PathVertex>& path = d.paths[0];
     // A Lissajous figure of many loops spreads the marks over the whole frame.
     const double ax = width * 0.46, ay = height * 0.46, cx = width * 0.5, cy = height * 0.5;
-    const double step = kTwoPi / vertices;
+    const double step = twoPi / vertices;
     for (int i = 0; i < vertices; ++i) {
         const double t = i * step;
         const double x = cx + ax * std::sin(7 * t), y = cy + ay * std::sin(6 * t + 0.5);
@@ -78,7 +78,7 @@ std::string sceneJson(const Diagram& d, int depth) {
 }
 
 void drawFloor(cairo_t* cr, const Diagram& d) {
-    const double s = kLook.vertexSize, c = kLook.capSize;
+    const double s = look.vertexSize, c = look.capSize;
     auto diamond = [cr](double x, double y, double r) {
         cairo_move_to(cr, x - r, y);
         cairo_rel_line_to(cr, r, -r);
@@ -88,7 +88,7 @@ void drawFloor(cairo_t* cr, const Diagram& d) {
     };
     // The original path: a mask as one open sub-path, each outline stroked by itself.
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    cairo_set_line_width(cr, kLook.pathWidth);
+    cairo_set_line_width(cr, look.pathWidth);
     for (const auto& path : d.paths) {
         if (path.empty()) continue;
         cairo_move_to(cr, path[0].x, path[0].y);
@@ -102,7 +102,7 @@ void drawFloor(cairo_t* cr, const Diagram& d) {
     if (!d.text) cairo_stroke(cr);
     // Handles, then cap fills, then cap outlines, then vertex fills and outlines.
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    cairo_set_line_width(cr, kLook.handleWidth);
+    cairo_set_line_width(cr, look.handleWidth);
     for (const auto& path : d.paths)
         for (const PF_PathVertex& v : path) {
             cairo_move_to(cr, v.x, v.y);
@@ -117,16 +117,16 @@ void drawFloor(cairo_t* cr, const Diagram& d) {
             for (const double* t : {&v.tan_in_x, &v.tan_out_x})
                 if (hasCap(v.x, v.y, t[0], t[1])) {
                     cairo_move_to(cr, t[0], t[1]);
-                    cairo_arc(cr, t[0], t[1], c, 0, kTwoPi);
+                    cairo_arc(cr, t[0], t[1], c, 0, twoPi);
                 }
     cairo_fill(cr);
     cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 1);
     for (const auto& path : d.paths)
         for (const PF_PathVertex& v : path) {
-            cairo_set_line_width(cr, kLook.capStroke);
+            cairo_set_line_width(cr, look.capStroke);
             for (const double* t : {&v.tan_out_x, &v.tan_in_x})
                 if (hasCap(v.x, v.y, t[0], t[1])) {
-                    cairo_arc(cr, t[0], t[1], c, 0, kTwoPi);
+                    cairo_arc(cr, t[0], t[1], c, 0, twoPi);
                     cairo_close_path(cr);
                     cairo_stroke(cr);
                 }
@@ -138,7 +138,7 @@ void drawFloor(cairo_t* cr, const Diagram& d) {
     cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 1);
     for (const auto& path : d.paths)
         for (const PF_PathVertex& v : path) {
-            cairo_set_line_width(cr, kLook.vertexStroke);
+            cairo_set_line_width(cr, look.vertexStroke);
             diamond(v.x, v.y, s);
             cairo_stroke(cr);
         }
@@ -161,22 +161,22 @@ std::string diagramSvg(const Diagram& d) {
                     << number(v.tan_out_x) << " " << number(v.tan_out_y);
             for (const double* t : {&v.tan_in_x, &v.tan_out_x})
                 if (hasCap(v.x, v.y, t[0], t[1]))
-                    caps << "M" << number(t[0] - kLook.capSize) << " " << number(t[1]) << "a" << kLook.capSize << " "
-                         << kLook.capSize << " 0 1 0 " << 2 * kLook.capSize << " 0a" << kLook.capSize << " "
-                         << kLook.capSize << " 0 1 0 " << -2 * kLook.capSize << " 0z";
-            const double s = kLook.vertexSize;
+                    caps << "M" << number(t[0] - look.capSize) << " " << number(t[1]) << "a" << look.capSize << " "
+                         << look.capSize << " 0 1 0 " << 2 * look.capSize << " 0a" << look.capSize << " "
+                         << look.capSize << " 0 1 0 " << -2 * look.capSize << " 0z";
+            const double s = look.vertexSize;
             marks << "M" << number(v.x - s) << " " << number(v.y) << "l" << s << " " << -s << "l" << s << " " << s
                   << "l" << -s << " " << s << "z";
         }
     }
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << d.width << "\" height=\"" << d.height
         << "\" viewBox=\"0 0 " << d.width << " " << d.height << "\">\n"
-        << "<path fill=\"none\" stroke=\"" << kLook.color << "\" stroke-width=\"" << kLook.pathWidth << "\" d=\""
+        << "<path fill=\"none\" stroke=\"" << look.color << "\" stroke-width=\"" << look.pathWidth << "\" d=\""
         << path.str() << "\"/>\n"
-        << "<path fill=\"none\" stroke=\"" << kLook.color << "\" stroke-width=\"" << kLook.handleWidth << "\" d=\""
+        << "<path fill=\"none\" stroke=\"" << look.color << "\" stroke-width=\"" << look.handleWidth << "\" d=\""
         << handles.str() << "\"/>\n"
-        << "<path fill=\"" << kLook.color << "\" d=\"" << caps.str() << "\"/>\n"
-        << "<path fill=\"" << kLook.color << "\" d=\"" << marks.str() << "\"/>\n</svg>\n";
+        << "<path fill=\"" << look.color << "\" d=\"" << caps.str() << "\"/>\n"
+        << "<path fill=\"" << look.color << "\" d=\"" << marks.str() << "\"/>\n</svg>\n";
     return svg.str();
 }
 

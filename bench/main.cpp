@@ -39,7 +39,7 @@ public:
 int main(int argc, char** argv) {
     // --write-diagram FOLDER VERTICES: the scene and SVG file of a mask diagram, for the peer script.
     if (argc == 4 && std::string(argv[1]) == "--write-diagram") {
-        const bench::Diagram d = bench::maskDiagram(std::stoi(argv[3]), bench::kFrameWidth, bench::kFrameHeight);
+        const bench::Diagram d = bench::maskDiagram(std::stoi(argv[3]), bench::frameWidth, bench::frameHeight);
         bench::writeText(std::string(argv[2]) + "/diagram.json", bench::sceneJson(d, 8));
         bench::writeText(std::string(argv[2]) + "/diagram.svg", bench::diagramSvg(d));
         return 0;

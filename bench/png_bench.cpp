@@ -14,8 +14,8 @@
 namespace bench {
 namespace {
 
-enum Frame { kDiagram, kFootage };
-enum Writer { kLibpngDefaults, kOneThread, kAllCores };
+enum Frame { diagramFrame, footageFrame };
+enum Writer { libpngDefaults, oneThread, allCores };
 
 const emulator::OwnedWorld& frameOf(Frame frame) {
     auto render = [](const scene::Scene& scene, long frameNumber) {
@@ -24,22 +24,22 @@ const emulator::OwnedWorld& frameOf(Frame frame) {
         return std::move(host.render(static_cast<A_long>(frameNumber)).output);
     };
     static const emulator::OwnedWorld diagram = render(
-        scene::parseScene(sceneJson(maskDiagram(1000, kFrameWidth, kFrameHeight), 8), "diagram", ".", "diagram"), 0);
+        scene::parseScene(sceneJson(maskDiagram(1000, frameWidth, frameHeight), 8), "diagram", ".", "diagram"), 0);
     static const emulator::OwnedWorld footage =
         render(scene::loadScene(std::string(KNOTWISP_SOURCE_DIR) + "/examples/image-layer.json"), 8);
-    return frame == kDiagram ? diagram : footage;
+    return frame == diagramFrame ? diagram : footage;
 }
 
 void writePng(benchmark::State& state) {
     const emulator::OwnedWorld& world = frameOf(static_cast<Frame>(state.range(0)));
     const std::string path = scratchFolder("png") + "/frame.png";
     const Writer writer = static_cast<Writer>(state.range(1));
-    const frames::PngOptions options{writer == kAllCores ? cores() : 1, writer == kLibpngDefaults};
+    const frames::PngOptions options{writer == allCores ? cores() : 1, writer == libpngDefaults};
     for (auto _ : state) frames::writePng8(world.world(), path, options);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(writePng)
-    ->ArgsProduct({{kDiagram, kFootage}, {kLibpngDefaults, kOneThread, kAllCores}})
+    ->ArgsProduct({{diagramFrame, footageFrame}, {libpngDefaults, oneThread, allCores}})
     ->ArgNames({"frame", "writer"})
     ->UseRealTime();
 

@@ -18,13 +18,13 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
-enum Kind { kMask1k, kMask10k, kText };
+enum Kind { mask1k, mask10k, textLayer };
 
 Diagram diagramOf(Kind kind, int height) {
     const int width = height * 16 / 9;
     switch (kind) {
-        case kMask1k: return maskDiagram(1000, width, height);
-        case kMask10k: return maskDiagram(10000, width, height);
+        case mask1k: return maskDiagram(1000, width, height);
+        case mask10k: return maskDiagram(10000, width, height);
         default: return textDiagram(width, height);
     }
 }
@@ -41,7 +41,7 @@ void floorFrame(benchmark::State& state) {
         cairo_surface_destroy(surface);
     }
 }
-BENCHMARK(floorFrame)->ArgsProduct({{kMask1k, kMask10k, kText}, {1080, 2160}})->ArgNames({"kind", "height"});
+BENCHMARK(floorFrame)->ArgsProduct({{mask1k, mask10k, textLayer}, {1080, 2160}})->ArgNames({"kind", "height"});
 
 void renderFrame(benchmark::State& state) {
     const Diagram d = diagramOf(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)));
@@ -65,7 +65,7 @@ void renderFrame(benchmark::State& state) {
                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(renderFrame)
-    ->ArgsProduct({{kMask1k, kMask10k, kText}, {1080, 2160}, {8, 16, 32}})
+    ->ArgsProduct({{mask1k, mask10k, textLayer}, {1080, 2160}, {8, 16, 32}})
     ->ArgNames({"kind", "height", "depth"});
 
 }  // namespace
