@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/command_errors.h"
 #include "platform/input_error.h"
 #include "frames/module_locator.h"

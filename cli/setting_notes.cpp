@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "scene/param_describe.h"
 #include "scene/param_names.h"
 #include "scene/scene_effect.h"
@@ -32,7 +34,7 @@ std::vector<std::string> settingNotes(const scene::Scene& scene, const std::stri
         scene::applyScene(host, scene, i);
         scene::ParamNames names(host.services().params(), modulePath);
         const scene::EffectSettings& effect = scene.effects[i];
-        for (const auto& item : effect.settings.items()) {
+        for (const auto& item : effect.settings->items()) {
             const scene::ParamPath* p = names.find(item.key());
             if (!p) continue;
             const std::string where = scene.label + ": " + effect.path.key(item.key()).text() + ": ";

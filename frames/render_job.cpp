@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "scene/demo_scene.h"
 #include "platform/input_error.h"
 #include "frames/module_locator.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "frames/frame_renderer.h"
 #include "platform/command_errors.h"
 #include "frames/first_frame_memory.h"

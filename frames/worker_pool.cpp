@@ -12,6 +12,8 @@
 #include <deque>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/fd_writes.h"
 #include "platform/input_error.h"
 #include "frames/worker_protocol.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/input_error.h"
 #include "scene/reveal_timing.h"
 #include "scene/scene_timing.h"

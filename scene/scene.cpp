@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/input_error.h"
 #include "scene/scene_color.h"
 #include "scene/scene_layer.h"

@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/input_error.h"
 #include "scene/nearest_names.h"
 #include "scene/param_describe.h"
@@ -176,7 +178,7 @@ void check(PF_Err err, const std::string& what) {
 
 Field settingField(const Scene& scene, std::size_t instance, const std::string& key) {
     const EffectSettings& settings = scene.effects.at(instance);
-    return Field(settings.settings, scene.label, settings.path)[key];
+    return Field(*settings.settings, scene.label, settings.path)[key];
 }
 
 // The parameter a setting's key names: its path as the panel spells paths, or
@@ -209,7 +211,7 @@ void applyScene(emulator::Host& host, const Scene& scene, std::size_t instance) 
     services.settings().downsampleX = PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleX)};
     services.settings().downsampleY = PF_RationalScale{1, static_cast<A_u_long>(scene.downsampleY)};
     host.apply();
-    for (const auto& item : scene.effects.at(instance).settings.items()) applySetting(host, scene, instance, item.key());
+    for (const auto& item : scene.effects.at(instance).settings->items()) applySetting(host, scene, instance, item.key());
 }
 
 int settingParam(const emulator::ParamStore& params, const Scene& scene, std::size_t instance, const std::string& key) {

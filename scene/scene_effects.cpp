@@ -1,5 +1,7 @@
 #include "scene/scene_effects.h"
 
+#include <nlohmann/json.hpp>
+
 namespace scene {
 
 namespace {

@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "scene/scene_json.h"
 
 namespace scene {
 
 struct EffectSettings {
-    Json settings = Json::object();  // parameter path -> value, as written
+    JsonValue settings;              // parameter path -> value, as written
     JsonPath path;                   // where the instance sits in the file
     std::string title;               // how the panel names it: "effects[1]", "effects[1], mask 3"
     // For a copy made by "Mask": "all", its mask (from 1) and the entry's mask

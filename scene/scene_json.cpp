@@ -175,6 +175,17 @@ std::string shown(const Json& value) {
     return text;
 }
 
+JsonValue::JsonValue() : value_(std::make_unique<Json>(Json::object())) {}
+JsonValue::JsonValue(Json value) : value_(std::make_unique<Json>(std::move(value))) {}
+JsonValue::JsonValue(const JsonValue& other) : value_(std::make_unique<Json>(*other.value_)) {}
+JsonValue& JsonValue::operator=(const JsonValue& other) {
+    if (this != &other) value_ = std::make_unique<Json>(*other.value_);
+    return *this;
+}
+JsonValue::JsonValue(JsonValue&& other) noexcept = default;
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept = default;
+JsonValue::~JsonValue() = default;
+
 Field::Field(const Json& value, std::string label, JsonPath path)
     : value_(&value), label_(std::move(label)), path_(std::move(path)) {}
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,28 @@ namespace scene {
 
 // Keeps keys in document order, so the first problem reported is the first in the file.
 using Json = nlohmann::ordered_json;
+
+// A JSON value held where only the library's declarations are seen, so the
+// headers that carry one leave the whole library to the files that use it.
+// Copies as the value does; starts as an empty object.
+class JsonValue {
+public:
+    JsonValue();
+    JsonValue(Json value);  // implicit, as a Json member would take one
+    JsonValue(const JsonValue& other);
+    JsonValue& operator=(const JsonValue& other);
+    JsonValue(JsonValue&& other) noexcept;
+    JsonValue& operator=(JsonValue&& other) noexcept;
+    ~JsonValue();
+
+    Json& operator*() { return *value_; }
+    const Json& operator*() const { return *value_; }
+    Json* operator->() { return value_.get(); }
+    const Json* operator->() const { return value_.get(); }
+
+private:
+    std::unique_ptr<Json> value_;
+};
 
 // Where a value sits: `layer.masks[0].path`, `effect."Vertices > Size"`.
 class JsonPath {

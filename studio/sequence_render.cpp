@@ -4,6 +4,8 @@
 #include <exception>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "frames/frame_renderer.h"
 #include "frames/memory_budget.h"
 #include "platform/input_error.h"

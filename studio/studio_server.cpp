@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/input_error.h"
 #include "emulator/module_library.h"
 #include "studio/json_reply.h"

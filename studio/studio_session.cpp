@@ -7,6 +7,8 @@
 #include <iterator>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "frames/memory_budget.h"
 #include "platform/input_error.h"
 #include "scene/param_paths.h"
@@ -65,7 +67,7 @@ std::size_t StudioSession::checkedEntry(const Json& value) const {
 std::string StudioSession::patchedText() const {
     std::string text = origin_.text;
     for (const Entry& entry : entries_)
-        if (!entry.edits.empty()) text = patchEffectSettings(text, entry.path, entry.edits);
+        if (!entry.edits->empty()) text = patchEffectSettings(text, entry.path, *entry.edits);
     return text;
 }
 
@@ -139,7 +141,7 @@ Json StudioSession::entryPanel(const Entry& entry, long frame) {
             if (item["kind"] == "mask") item["allMasks"] = true;
     const emulator::ParamStore& params = host(entry).services().params();
     std::map<int, const Json*> settings;
-    for (const auto& item : scene_.effects[entry.first].settings.items()) {
+    for (const auto& item : scene_.effects[entry.first].settings->items()) {
         try {
             settings[scene::settingParam(params, scene_, entry.first, item.key())] = &item.value();
         } catch (const platform::InputError&) {
@@ -190,7 +192,7 @@ long StudioSession::checkedFrame(const Json& value) const {
 // file already has however it spells it; the panel path for a new setting.
 std::string StudioSession::keyFor(const Entry& entry, int index) {
     const emulator::ParamStore& params = host(entry).services().params();
-    for (const auto& item : scene_.effects[entry.first].settings.items()) {
+    for (const auto& item : scene_.effects[entry.first].settings->items()) {
         try {
             if (scene::settingParam(params, scene_, entry.first, item.key()) == index) return item.key();
         } catch (const platform::InputError&) {
@@ -262,7 +264,7 @@ Json StudioSession::applyChange(const Json& request) {
     scene::Scene changed = scene_;
     const Json value = settingAfter(request, entry, index, frame, key);
     // Every mask's instance of the entry holds the same settings.
-    for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) changed.effects[i].settings[key] = value;
+    for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) (*changed.effects[i].settings)[key] = value;
 
     try {
         for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) {
@@ -286,7 +288,7 @@ Json StudioSession::applyChange(const Json& request) {
 Json StudioSession::settingAfter(const Json& request, const Entry& entry, int index, long frame,
                                 const std::string& key) {
     const emulator::ParamStore& params = host(entry).services().params();
-    const Json& settings = scene_.effects[entry.first].settings;
+    const Json& settings = *scene_.effects[entry.first].settings;
     const Json* current = settings.contains(key) ? &settings[key] : nullptr;
     const auto valueNow = [&] { return sceneValue(params.definition(index), params.valueAt(index, frame)); };
     const auto keyed = [&]() -> const Json& {
@@ -320,7 +322,7 @@ Json StudioSession::settingAfter(const Json& request, const Entry& entry, int in
 }
 
 void StudioSession::commit(Entry& entry, scene::Scene& changed, const std::string& key) {
-    entry.edits[key] = changed.effects[entry.first].settings[key];
+    (*entry.edits)[key] = (*changed.effects[entry.first].settings)[key];
     scene_.effects = std::move(changed.effects);
 }
 
@@ -378,7 +380,7 @@ void StudioSession::saved(const std::string& path, const std::string& text) {
     origin_.defaultName = file.stem().string();
     origin_.stamp = fileStamp(path);
     scene_.label = path;
-    for (Entry& entry : entries_) entry.edits = Json::object();
+    for (Entry& entry : entries_) entry.edits = scene::JsonValue();
 }
 
 }  // namespace studio

@@ -102,7 +102,7 @@ private:
         std::size_t count = 1;
         bool allMasks = false;
         std::string path;
-        scene::Json edits = scene::Json::object();  // its settings changed since the scene was loaded or saved
+        scene::JsonValue edits;  // its settings changed since the scene was loaded or saved
     };
     static std::vector<Entry> entriesOf(const scene::Scene& scene);
     std::size_t checkedEntry(const scene::Json& value) const;

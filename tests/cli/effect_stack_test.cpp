@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "scene/effect_stack.h"
 #include "platform/input_error.h"
 
@@ -57,8 +59,8 @@ TEST(EffectStack, TheOneInstanceFormsAgree) {
 TEST(EffectStack, AllMasksIsOneInstancePerMaskInOrder) {
     const scene::Scene all = scene(sceneWith(std::string(R"("effects": [{"Mask": "all", )") + markSettings + "}]"));
     ASSERT_EQ(all.effects.size(), 2u);
-    EXPECT_EQ(all.effects[0].settings["Mask"], 1);
-    EXPECT_EQ(all.effects[1].settings["Mask"], 2);
+    EXPECT_EQ((*all.effects[0].settings)["Mask"], 1);
+    EXPECT_EQ((*all.effects[1].settings)["Mask"], 2);
     EXPECT_EQ(all.effects[1].title, "effects[0], mask 2");
     EXPECT_EQ(all.effects[1].allMask, 2u);
     EXPECT_EQ(all.effects[1].allMasks, 2u);

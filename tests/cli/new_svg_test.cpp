@@ -2,6 +2,8 @@
 // file at once, with nothing dropped, and the ways it refuses.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/command_run.h"
 #include "scene/scene.h"
 #include "cli/temp_folder.h"
@@ -26,8 +28,8 @@ TEST(NewSvg, WritesASceneThatDrawsEveryShape) {
     EXPECT_EQ(scene.width, 640);   // the file's own size
     EXPECT_EQ(scene.height, 360);
     ASSERT_EQ(scene.effects.size(), 4u) << "one instance per shape";
-    EXPECT_EQ(scene.effects[3].settings["Mask"], 4);
-    EXPECT_EQ(scene.effects[0].settings["Animation > Enable"], true);
+    EXPECT_EQ((*scene.effects[3].settings)["Mask"], 4);
+    EXPECT_EQ((*scene.effects[0].settings)["Animation > Enable"], true);
     EXPECT_EQ(scene.background.alpha, 255);
     EXPECT_EQ(scene.frames.last, 47) << "two seconds at 24 fps";
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/command_run.h"
 #include "frames/render_job.h"
 #include "cli/temp_folder.h"

@@ -3,6 +3,8 @@
 // an "effects" list can be picked, changed and saved.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "studio/request_error.h"
 #include "studio/studio_session.h"
 

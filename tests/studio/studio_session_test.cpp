@@ -2,6 +2,8 @@
 // changes: what a host keeps for the checks of one command must not pile up.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "studio/request_error.h"
 #include "studio/studio_session.h"
 
