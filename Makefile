@@ -48,15 +48,20 @@ test-farm: build
 	@scripts/install-deps farm
 	tests/farm/run $(BUILD_DIR)
 
+# The sanitizer builds are built once and thrown away: each target as one
+# file per few sources (CMAKE_UNITY_BUILD), so the headers they share are
+# parsed a few times instead of in every file.
+UNITY = -DCMAKE_UNITY_BUILD=ON
+
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 test-asan: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKNOTWISP_SANITIZE=address,undefined -DKNOTWISP_BENCH=OFF
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKNOTWISP_SANITIZE=address,undefined -DKNOTWISP_BENCH=OFF $(UNITY)
 	cmake --build build-asan -j$(JOBS)
 	ctest --test-dir build-asan -j$(JOBS) $(CTEST_FLAGS)
 
 # The tests that run work on several threads, with ThreadSanitizer.
 test-tsan: deps
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKNOTWISP_SANITIZE=thread -DKNOTWISP_BENCH=OFF
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKNOTWISP_SANITIZE=thread -DKNOTWISP_BENCH=OFF $(UNITY)
 	cmake --build build-tsan -j$(JOBS) --target unit_threads_tests module_threads_tests emulator_threads_tests cli_threads_tests
 	ctest --test-dir build-tsan -j$(JOBS) $(CTEST_FLAGS) -L threads
 
@@ -69,7 +74,8 @@ FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -timeout=30 -artifact_prefix=build-fu
 FOOTAGE_FUZZ = -max_len=4096 -rss_limit_mb=4096
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DKNOTWISP_SANITIZE=address,undefined,fuzzer-no-link -DKNOTWISP_FUZZ=ON -DKNOTWISP_BENCH=OFF -DBUILD_TESTING=OFF
+	  -DKNOTWISP_SANITIZE=address,undefined,fuzzer-no-link -DKNOTWISP_FUZZ=ON -DKNOTWISP_BENCH=OFF -DBUILD_TESTING=OFF \
+	  $(UNITY)
 	cmake --build build-fuzz -j$(JOBS) --target svg_path_fuzz svg_file_fuzz scene_fuzz farm_manifest_fuzz \
 	  studio_request_fuzz png_footage_fuzz jpeg_footage_fuzz
 	mkdir -p build-fuzz/corpus/svg build-fuzz/corpus/svg-file build-fuzz/corpus/scene build-fuzz/corpus/farm-manifest \

@@ -8,6 +8,7 @@
 
 #include "scene/frame_range.h"
 #include "scene/nearest_names.h"
+#include "scene/reader_limits.h"
 #include "scene/scene_color.h"
 #include "scene/scene_shapes.h"
 #include "scene/text_placement.h"
@@ -15,8 +16,6 @@
 namespace scene {
 
 namespace {
-
-constexpr double maxCoordinate = 1e6;
 
 // "DejaVu Sanz" is not installed: the installed families nearest to it, with their styles.
 std::string nearestFamilies(const std::string& family) {

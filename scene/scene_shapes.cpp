@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/input_error.h"
+#include "scene/reader_limits.h"
 #include "scene/svg/artwork.h"
 #include "scene/svg/reader.h"
 #include "scene/svg/values.h"
@@ -15,7 +16,6 @@ namespace scene {
 
 namespace {
 
-constexpr double maxCoordinate = 1e6;
 constexpr long maxLayerSide = 16384;
 
 svg::Affine readTransform(const Field& field) {

@@ -19,6 +19,7 @@
 #include "cli/farm/shell_word.h"
 #include "cli/farm/slurm_script.h"
 #include "cli/farm/slurm_client.h"
+#include "cli/plural.h"
 #include "platform/whole_file.h"
 
 namespace cli {
@@ -40,8 +41,6 @@ bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
-
-std::string plural(long n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // For --missing the farm is the one already in the folder; everything that
 // decides the shards comes from its manifest.

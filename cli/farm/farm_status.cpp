@@ -7,6 +7,7 @@
 
 #include "frames/frame_shard.h"
 #include "cli/farm/shell_word.h"
+#include "cli/plural.h"
 
 namespace cli {
 
@@ -16,8 +17,6 @@ bool isCompleteFrame(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
-
-std::string plural(long n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 }  // namespace
 

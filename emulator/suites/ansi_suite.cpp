@@ -59,10 +59,10 @@ A_char* hostStrcpy(A_char* dst, const A_char* src) { return hostCallback<Strcpy>
 
 namespace {
 
-const PF_ANSICallbacksSuite1 table{ansiSprintf, hostStrcpy};
+const PF_ANSICallbacksSuite1 ansiTable{ansiSprintf, hostStrcpy};
 
 }  // namespace
 
-const PF_ANSICallbacksSuite1* ansiSuite() { return &table; }
+const PF_ANSICallbacksSuite1* ansiSuite() { return &ansiTable; }
 
 }  // namespace emulator

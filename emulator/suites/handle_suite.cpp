@@ -63,11 +63,11 @@ struct DisposeHandle {
     }
 };
 
-const PF_HandleSuite2 table{hostCallback<NewHandle>, hostCallback<LockHandle>, hostCallback<UnlockHandle>,
+const PF_HandleSuite2 handleTable{hostCallback<NewHandle>, hostCallback<LockHandle>, hostCallback<UnlockHandle>,
                             hostCallback<DisposeHandle>};
 
 }  // namespace
 
-const PF_HandleSuite2* handleSuite() { return &table; }
+const PF_HandleSuite2* handleSuite() { return &handleTable; }
 
 }  // namespace emulator

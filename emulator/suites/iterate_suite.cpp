@@ -32,10 +32,10 @@ struct IterateGeneric {
     }
 };
 
-const AEGP_IterateSuite1 table{hostCallback<GetNumThreads>, hostCallback<IterateGeneric>};
+const AEGP_IterateSuite1 iterateTable{hostCallback<GetNumThreads>, hostCallback<IterateGeneric>};
 
 }  // namespace
 
-const AEGP_IterateSuite1* iterateSuite() { return &table; }
+const AEGP_IterateSuite1* iterateSuite() { return &iterateTable; }
 
 }  // namespace emulator

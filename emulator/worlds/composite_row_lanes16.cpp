@@ -122,29 +122,29 @@ template <bool inFront>
 typedef std::uint64_t PixelWords __attribute__((vector_size(32)));
 constexpr std::uint64_t alphaBits = 0xFFFFu;
 // Blocks of a group are tested together for an empty source.
-constexpr int groupBlocks = 4;
+constexpr int groupBlocks16 = 4;
 
 // Whether no source pixel of the group at `src` shows; if so the group is done:
 // the destination stays, but an empty destination pixel clears to zero.
 [[gnu::always_inline]] KNOTWISP_WIDE_LANES inline bool hiddenGroup(const PF_Pixel16* src, PF_Pixel16* dst) {
     PixelWords shown = {};
-    for (int k = 0; k < groupBlocks; ++k) shown |= lanes::load<PixelWords>(src + 4 * k);
+    for (int k = 0; k < groupBlocks16; ++k) shown |= lanes::load<PixelWords>(src + 4 * k);
     if (lanes::wideAny(shown & alphaBits)) return false;
-    PixelWords d[groupBlocks];
+    PixelWords d[groupBlocks16];
     decltype(PixelWords{} == 0) stale = {};
-    for (int k = 0; k < groupBlocks; ++k) {
+    for (int k = 0; k < groupBlocks16; ++k) {
         d[k] = lanes::load<PixelWords>(dst + 4 * k);
         stale |= ((d[k] & alphaBits) == 0) & (d[k] != 0);
     }
     if (lanes::wideAny(stale))
-        for (int k = 0; k < groupBlocks; ++k) lanes::store(dst + 4 * k, (d[k] & alphaBits) == 0 ? PixelWords{} : d[k]);
+        for (int k = 0; k < groupBlocks16; ++k) lanes::store(dst + 4 * k, (d[k] & alphaBits) == 0 ? PixelWords{} : d[k]);
     return true;
 }
 
 template <bool inFront>
 [[gnu::always_inline]] KNOTWISP_WIDE_LANES inline void compositeRow(const PF_Pixel16* src, PF_Pixel16* dst, int count,
                                                 const CompositeRowMode& mode) {
-    constexpr int groupPixels = 4 * groupBlocks;
+    constexpr int groupPixels = 4 * groupBlocks16;
     int x = 0;
     // Mostly empty sources (a diagram's marks over a frame) cost a few loads and one test per group.
     for (; x + groupPixels <= count; x += groupPixels) {

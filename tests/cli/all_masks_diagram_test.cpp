@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "scene/effect_stack.h"
+#include "cli/stack_render.h"
 #include "support/world_difference.h"
 
 namespace cli::testing {
@@ -39,29 +39,6 @@ const std::string marks = R"("Vertices > Size": 6, "Handles > Enable": false)";
 
 std::string allMasks(const std::string& more = "") {
     return R"("effect": {"Mask": "all", )" + marks + more + "}";
-}
-
-emulator::OwnedWorld renderFrame(const std::string& text) {
-    const scene::Scene s = scene::parseScene(text, "logo.json", ".", "logo");
-    scene::EffectStack stack(KNOTWISP_MODULE_PATH, s, 1);
-    return stack.render(0);
-}
-
-const unsigned char* pixelAt(const emulator::OwnedWorld& w, int x, int y) {
-    return reinterpret_cast<const unsigned char*>(w.world().data) + static_cast<std::ptrdiff_t>(y) * w.world().rowbytes +
-           static_cast<std::ptrdiff_t>(x) * w.pixelSize();
-}
-
-bool samePixel(const emulator::OwnedWorld& a, const emulator::OwnedWorld& b, int x, int y) {
-    return std::memcmp(pixelAt(a, x, y), pixelAt(b, x, y), static_cast<std::size_t>(a.pixelSize())) == 0;
-}
-
-bool sameBytes(const emulator::OwnedWorld& a, const emulator::OwnedWorld& b) {
-    if (a.width() != b.width() || a.height() != b.height() || a.format() != b.format()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (!samePixel(a, b, x, y)) return false;
-    return true;
 }
 
 int alpha8(const emulator::OwnedWorld& w, int x, int y) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/stack_render.h"
 #include "scene/effect_stack.h"
 #include "platform/input_error.h"
 
@@ -21,19 +22,6 @@ std::string sceneWith(const std::string& effects) {
 }
 
 scene::Scene scene(const std::string& text) { return scene::parseScene(text, "scene.json", ".", "scene"); }
-
-emulator::OwnedWorld renderFrame(const std::string& text) {
-    const scene::Scene s = scene(text);
-    scene::EffectStack stack(KNOTWISP_MODULE_PATH, s, 1);
-    return stack.render(0);
-}
-
-bool sameBytes(const emulator::OwnedWorld& a, const emulator::OwnedWorld& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row<PF_Pixel>(y), b.row<PF_Pixel>(y), static_cast<std::size_t>(a.width()) * 4)) return false;
-    return true;
-}
 
 int alphaAt(const emulator::OwnedWorld& w, int x, int y) { return w.at<PF_Pixel>(x, y).alpha; }
 

@@ -11,8 +11,6 @@
 namespace emulator::testing {
 namespace {
 
-const PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
-
 // Half a step of the depth is rounding to nearest; 16-bit inputs carry their
 // own small quantisation, float only rounding noise.
 double tolerance(PF_PixelFormat format) {

@@ -12,8 +12,6 @@
 namespace emulator::testing {
 namespace {
 
-const PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
-
 TEST(FillWorld, NullColourAndRectClearTheWholeNoisyWorld) {
     for (PF_PixelFormat format : allFormats) {
         SCOPED_TRACE(depthName(format));

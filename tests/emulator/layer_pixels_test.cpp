@@ -11,8 +11,6 @@
 namespace emulator::testing {
 namespace {
 
-const PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
-
 std::shared_ptr<Layer> layerOf(LayerKind kind, PF_Pixel fill) {
     auto layer = std::make_shared<Layer>();
     layer->kind = kind;

@@ -10,8 +10,6 @@
 namespace emulator::testing {
 namespace {
 
-const PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
-
 TEST(OwnedWorld, RowsArePaddedAndExtentCoversTheWorld) {
     for (PF_PixelFormat format : allFormats) {
         for (int width : {0, 1, 13}) {

@@ -63,8 +63,6 @@ TEST(StreamingStores, CopyLeavesWhatMemcpyLeaves) {
         }
 }
 
-const PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
-
 // Over a megabyte at every depth: the host clears and fills these with streamed stores.
 constexpr int frameWidth = 1030, frameHeight = 300;
 

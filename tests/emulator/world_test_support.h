@@ -8,6 +8,9 @@
 
 namespace emulator::testing {
 
+// The three depths a world comes in.
+constexpr PF_PixelFormat allFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
+
 struct Argb {
     double a, r, g, b;
 };

@@ -9,14 +9,8 @@
 namespace effect::testing {
 namespace {
 
-constexpr PF_Err injected = 2468;
+constexpr PF_Err injectedCommandError = 2468;
 const char aboutText[] = "Knotwisp v1.2.2\n\nDraws vertices, beziers and handles based on your text or paths.\n";
-
-PF_OutData filledOutData(unsigned char byte) {
-    PF_OutData out;
-    std::memset(&out, byte, sizeof out);
-    return out;
-}
 
 std::vector<std::string> functions(const std::vector<emulator::CallRecord>& records) {
     std::vector<std::string> out;
@@ -58,7 +52,7 @@ TEST_F(CommandFailures, AboutFailsOnlyWithoutItsSuite) {
         const std::string& function = calls[n - 1].function;
         SCOPED_TRACE("call " + std::to_string(n) + ": " + function);
         const emulator::CommandResult r = sendWith(
-            PF_Cmd_ABOUT, before, [n](emulator::FaultPlan& f) { f.failNthCall(static_cast<int>(n), injected); });
+            PF_Cmd_ABOUT, before, [n](emulator::FaultPlan& f) { f.failNthCall(static_cast<int>(n), injectedCommandError); });
         if (function == "AcquireSuite") {
             EXPECT_EQ(r.err, PF_Err_BAD_CALLBACK_PARAM);
             EXPECT_EQ(std::memcmp(&r.out, &before, sizeof before), 0);
@@ -114,9 +108,9 @@ TEST_P(DynamicFlagsFailures, FirstErrorOfTheCheckOutAndCheckIn) {
         const std::string& function = calls[n - 1].function;
         SCOPED_TRACE("call " + std::to_string(n) + ": " + function);
         const emulator::CommandResult r = sendWith(PF_Cmd_QUERY_DYNAMIC_FLAGS, before, [n](emulator::FaultPlan& f) {
-            f.failNthCall(static_cast<int>(n), injected);
+            f.failNthCall(static_cast<int>(n), injectedCommandError);
         });
-        EXPECT_EQ(r.err, injected);
+        EXPECT_EQ(r.err, injectedCommandError);
         EXPECT_EQ(r.out.out_flags, function == "checkout_param" ? c.flagsBefore : c.flagsAfter);
         EXPECT_EQ(functions(services().callLog().records()), functions(calls));  // checked in either way
         expectCleanCommand();
@@ -124,10 +118,10 @@ TEST_P(DynamicFlagsFailures, FirstErrorOfTheCheckOutAndCheckIn) {
 
     // Both failing, each with its own code: the check-out's is the first error.
     const emulator::CommandResult r = sendWith(PF_Cmd_QUERY_DYNAMIC_FLAGS, before, [](emulator::FaultPlan& f) {
-        f.failNthCall(1, injected);
-        f.failNthCall(2, injected + 1);
+        f.failNthCall(1, injectedCommandError);
+        f.failNthCall(2, injectedCommandError + 1);
     });
-    EXPECT_EQ(r.err, injected);
+    EXPECT_EQ(r.err, injectedCommandError);
     EXPECT_EQ(r.out.out_flags, c.flagsBefore);
     EXPECT_EQ(functions(services().callLog().records()), functions(calls));
     expectCleanCommand();
@@ -171,7 +165,7 @@ TEST_F(CommandFailures, EveryRefusedParameterButMaskEndsTheSetUp) {
         SCOPED_TRACE("addition " + std::to_string(k) + ": " + all[k - 1]);
         services().resetParams();
         const emulator::CommandResult r = sendWith(PF_Cmd_PARAMS_SETUP, before, [k](emulator::FaultPlan& f) {
-            f.failCall("add_param", static_cast<int>(k), injected);
+            f.failCall("add_param", static_cast<int>(k), injectedCommandError);
         });
         const size_t tried = services().callLog().calls("add_param").size();
         std::vector<std::string> expected(all.begin(), all.begin() + (k - 1));  // those before the refused one
@@ -181,7 +175,7 @@ TEST_F(CommandFailures, EveryRefusedParameterButMaskEndsTheSetUp) {
             EXPECT_EQ(tried, all.size());
             expected.insert(expected.end(), all.begin() + k, all.end());  // the host dropped only what it refused
         } else {
-            EXPECT_EQ(r.err, injected);
+            EXPECT_EQ(r.err, injectedCommandError);
             EXPECT_EQ(r.out.num_params, before.num_params);
             EXPECT_EQ(tried, k);
         }

@@ -11,12 +11,6 @@ namespace {
 constexpr A_long outFlags = 0x06000002;
 constexpr A_long outFlags2 = 0x08000009;
 
-PF_OutData filledOutData(unsigned char byte) {
-    PF_OutData out;
-    std::memset(&out, byte, sizeof out);
-    return out;
-}
-
 TEST(ModuleExports, OnlyTheTwoEntryPointsAreExported) {
     const std::string command = std::string("nm -D --defined-only ") + KNOTWISP_MODULE_PATH;
     FILE* pipe = popen(command.c_str(), "r");

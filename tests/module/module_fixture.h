@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 #include "support/world_difference.h"
 
 namespace effect::testing {
+
+// Out data with every byte set, so a command that leaves a field alone shows it.
+inline PF_OutData filledOutData(unsigned char byte) {
+    PF_OutData out;
+    std::memset(&out, byte, sizeof out);
+    return out;
+}
 
 inline std::unique_ptr<emulator::Host> loadModule() { return std::make_unique<emulator::Host>(KNOTWISP_MODULE_PATH); }
 

@@ -7,7 +7,7 @@
 namespace effect::testing {
 namespace {
 
-constexpr PF_Err injected = 4321;
+constexpr PF_Err injectedPanelError = 4321;
 
 // What an update still does once a call has failed.
 const std::set<std::string> cleanupCalls = {"AEGP_DisposeStream", "AEGP_DisposeEffect", "ReleaseSuite"};
@@ -30,7 +30,7 @@ TEST_F(ModuleTest, EveryFailingCallOfTheInterfaceUpdateIsItsResult) {
         const std::string& function = calls[n - 1].function;
         SCOPED_TRACE("call " + std::to_string(n) + ": " + function + " " + calls[n - 1].detail);
         services().faults().clear();
-        services().faults().failNthCall(static_cast<int>(n), injected);
+        services().faults().failNthCall(static_cast<int>(n), injectedPanelError);
         services().callLog().clear();
         const PF_Err err = host->send(PF_Cmd_UPDATE_PARAMS_UI).err;
 
@@ -39,7 +39,7 @@ TEST_F(ModuleTest, EveryFailingCallOfTheInterfaceUpdateIsItsResult) {
         else if (function == "AcquireSuite")
             EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM);
         else
-            EXPECT_EQ(err, injected);
+            EXPECT_EQ(err, injectedPanelError);
         if (err) {
             const auto after = services().callLog().records();
             for (size_t k = n; k < after.size(); ++k)

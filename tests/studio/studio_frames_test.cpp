@@ -21,8 +21,6 @@ using cli::testing::runCommand;
 using cli::testing::TempFolder;
 using cli::testing::writeFile;
 
-std::string example(const std::string& name) { return std::string(KNOTWISP_SOURCE_DIR) + "/examples/" + name; }
-
 struct Served {
     int status = 0;
     int width = 0, height = 0;

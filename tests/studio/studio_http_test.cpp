@@ -15,8 +15,6 @@ namespace {
 
 using cli::testing::TempFolder;
 
-std::string example(const std::string& name) { return std::string(KNOTWISP_SOURCE_DIR) + "/examples/" + name; }
-
 class StudioHttp : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -23,6 +23,9 @@ namespace studio::testing {
 
 using Json = nlohmann::ordered_json;
 
+// A scene of examples/, the files the studio is started on.
+inline std::string example(const std::string& name) { return std::string(KNOTWISP_SOURCE_DIR) + "/examples/" + name; }
+
 class StudioProcess {
 public:
     // `args` follow `knotwisp serve`; the command runs in `folder`.
