@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -75,15 +76,21 @@ Json requestBody(const httplib::Request& req) {
     }
 }
 
+// A whole number from the query: `text` as given, or nothing for text that is not one.
+std::optional<long> wholeNumber(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const long n = std::stol(text, &used);
+        if (used == text.size()) return n;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 long frameParam(const httplib::Request& req) {
     if (!req.has_param("frame")) throw RequestError(400, "give the frame as ?frame=N");
     const std::string text = req.get_param_value("frame");
-    try {
-        std::size_t used = 0;
-        const long frame = std::stol(text, &used);
-        if (used == text.size()) return frame;
-    } catch (const std::exception&) {
-    }
+    if (const auto frame = wholeNumber(text)) return *frame;
     throw RequestError(400, quoted(text) + " is not a frame number");
 }
 
@@ -91,13 +98,8 @@ long frameParam(const httplib::Request& req) {
 long entryParam(const httplib::Request& req) {
     if (!req.has_param("entry")) return 0;
     const std::string text = req.get_param_value("entry");
-    try {
-        std::size_t used = 0;
-        const long entry = std::stol(text, &used);
-        if (used == text.size()) return entry;
-    } catch (const std::exception&) {
-    }
-    throw RequestError(400, "\"" + text + "\" is not an effect entry's number");
+    if (const auto entry = wholeNumber(text)) return *entry;
+    throw RequestError(400, quoted(text) + " is not an effect entry's number");
 }
 
 // The frame's time on the server in parts, as browsers' tools show them.
