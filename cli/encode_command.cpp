@@ -10,7 +10,6 @@
 #include "cli/farm/farm_manifest.h"
 #include "cli/farm/farm_status.h"
 #include "cli/frame_sequence.h"
-#include "emulator/layers/png16_reader.h"
 #include "emulator/layers/png_image.h"
 #include "emulator/time_base.h"
 #include "frames/clip_output.h"

@@ -88,6 +88,14 @@ void request8(png_structp png, int fileBitDepth, bool addAlpha) {
     if (addAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
 }
 
+// Every depth widened to 16 bits, in host byte order (the file stores big-endian).
+void request16(png_structp png, int fileBitDepth, bool addAlpha) {
+    if (fileBitDepth < 16) png_set_expand_16(png);
+    if (addAlpha) png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+    const std::uint16_t probe = 1;
+    if (*reinterpret_cast<const std::uint8_t*>(&probe) == 1) png_set_swap(png);
+}
+
 std::unique_ptr<std::FILE, ClosedFile> openFile(const std::string& path) {
     std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(path.c_str(), "rb"));
     if (!file) fail(path, std::string("cannot open: ") + std::strerror(errno));
@@ -171,6 +179,20 @@ void imageToWorld(const RgbaImage& image, PF_EffectWorld& world, PF_PixelFormat 
         default:
             break;
     }
+}
+
+RgbaImage16 readPng16(const std::string& path) {
+    const std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw ImageError(path + ": cannot open: " + std::strerror(errno));
+    std::vector<unsigned char> bytes;
+    const PngLayout layout = decodePng(file.get(), path, 2, request16, bytes);
+    RgbaImage16 image;
+    image.width = static_cast<int>(layout.width);
+    image.height = static_cast<int>(layout.height);
+    image.fileBitDepth = layout.fileBitDepth;
+    image.rgba.resize(bytes.size() / 2);
+    std::memcpy(image.rgba.data(), bytes.data(), bytes.size());
+    return image;
 }
 
 }  // namespace emulator

@@ -39,4 +39,17 @@ RgbaImage readPng(std::FILE* file, const std::string& name);
 // clipped to it.
 void imageToWorld(const RgbaImage& image, PF_EffectWorld& world, PF_PixelFormat format);
 
+// Straight alpha, 16 bits per channel (0-65535), row-major R, G, B, A.
+// fileBitDepth is the depth the file stored, before widening.
+struct RgbaImage16 {
+    int width = 0;
+    int height = 0;
+    int fileBitDepth = 0;
+    std::vector<std::uint16_t> rgba;
+};
+
+// As readPng but keeping 16 bits: lower depths are widened exactly (8-bit v
+// becomes v * 257). Throws ImageError.
+RgbaImage16 readPng16(const std::string& path);
+
 }  // namespace emulator

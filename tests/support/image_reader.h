@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "emulator/layers/png16_reader.h"
 #include "emulator/layers/png_image.h"
 
 namespace cli::testing {
