@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-const std::string tenFrames = R"({"name": "seq", "width": 32, "height": 24, "frames": [0, 9],
+const std::string smallTenFrames = R"({"name": "seq", "width": 32, "height": 24, "frames": [0, 9],
   "layer": {"type": "shape", "masks": [{"path": "M 4 4 C 20 0 30 0 30 20"}]}})";
 
 // Whether a file of this name was made anywhere below `dir`.
@@ -151,7 +151,7 @@ class HostileManifest : public ::testing::TestWithParam<ManifestCase> {};
 TEST_P(HostileManifest, IsRefusedByMissingAndStatusAlike) {
     const ManifestCase& c = GetParam();
     TempFolder folder, capture;
-    writeFile(folder.file("seq.json"), tenFrames);
+    writeFile(folder.file("seq.json"), smallTenFrames);
     ASSERT_EQ(runCommand({"farm", "slurm", "seq.json", "-o", "out", "--shards", "3", "--dry-run"}, folder.file(""),
                          capture.file("run"))
                   .status,
@@ -215,7 +215,7 @@ TEST_P(HostileFolder, IsWrittenAsItIsOrRefused) {
     TempFolder folder, capture;
     const std::string cwd = folder.file(c.folder);
     fs::create_directories(cwd);
-    writeFile(folder.file(c.sceneInside ? c.folder + "/seq.json" : "seq.json"), tenFrames);
+    writeFile(folder.file(c.sceneInside ? c.folder + "/seq.json" : "seq.json"), smallTenFrames);
     const std::vector<std::string> args =
         c.sceneInside ? std::vector<std::string>{"farm", "slurm", "seq.json", "-o", folder.file("out"), "--shards", "5", "--dry-run"}
                       : std::vector<std::string>{"farm", "slurm", "../seq.json", "-o", "out", "--shards", "5", "--dry-run"};
