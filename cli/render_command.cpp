@@ -92,6 +92,9 @@ std::size_t readScene(Render& r) {
         frames::checkShardable(options.format, "--shard");
     }
     r.memory = frames::memoryLimit(options.memory);
+    if (options.transparent && options.format == "mp4")
+        throw platform::InputError("--transparent: mp4 holds no alpha; for a clip with alpha use --format mov or "
+                                   "webm, or leave out --transparent");
     const bool toClip = frames::isClipFormat(options.format);
     // The first workers start before the scene is read: as many as --jobs
     // asks for (up to the cores), or else one, all that a render of one frame
@@ -100,9 +103,14 @@ std::size_t readScene(Render& r) {
         r.pool = std::make_unique<frames::WorkerPool>(
             options.jobs > 0 ? std::min(options.jobs, static_cast<int>(r.cores)) : 1, frames::workerExecutable());
     r.job = frames::jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
+    r.job.transparent = options.transparent;
     if (r.pool) r.pool->sendScene(r.job);  // the first worker reads the scene while this command does
     r.scene = r.job.scene();
     if (!options.quiet) scene::printWarnings(r.scene, std::cerr);
+    // A clip made for its alpha whose background fills every pixel has none.
+    if (!options.quiet && (options.format == "mov" || options.format == "webm") && r.scene.background.alpha == 255)
+        std::cerr << "note: the scene's \"background\" is opaque, so the " << options.format
+                  << "'s alpha is 255 everywhere; --transparent leaves the background out\n";
     r.job.fileType = frames::frameFileType(r.scene.depth, options.format);
     r.job.exrEncoding = frames::parseExrEncoding(options.exrEncoding);
     if (!options.frames.empty()) scene::requireWithin(framesOption, r.scene.frames);
@@ -252,6 +260,9 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
     cmd->add_option("--exr-encoding", o.exrEncoding,
                     "EXR colour: linear (the sRGB transfer undone, as compositors expect) or srgb (the values as drawn)")
         ->capture_default_str();
+    cmd->add_flag("--transparent", o.transparent,
+                  "Leave the scene's background out, so the frames' alpha is their own (PNG, EXR, mov, webm; a gif's "
+                  "pixels under half alpha are its transparent colour); mp4 holds no alpha");
     cmd->add_flag("--clean", o.clean,
                   "First remove frames of an earlier render that are numbered outside the scene's frames");
     cmd->add_option("--shard", o.shard,

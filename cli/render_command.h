@@ -18,6 +18,7 @@ struct RenderOptions {
     std::string format;              // "png", "exr"; empty: by depth
     std::string exrEncoding = "linear";  // or "srgb"
     bool clean = false;              // remove stale frames of an earlier render first
+    bool transparent = false;        // leave the scene's background out of the output
     int jobs = 0;                    // 0: the machine's cores
     int threads = 0;                 // iteration threads per worker; 0: the cores divided by the workers
     std::string memory;              // e.g. "8G"; empty: the machine's

@@ -80,6 +80,10 @@ void ClipOutput::openFramesFolder() {
     if (notes_ && format_ == "mp4" && scene_.background.alpha < 255)
         *notes_ << "note: mp4 has no alpha, so the frames are put over black; give the scene a \"background\" "
                    "to choose the colour\n";
+    if (notes_ && format_ == "mp4" && (width_ % 2 || height_ % 2))
+        *notes_ << "note: mp4's colour needs even sides, so the " << width_ << " x " << height_
+                << " frames are padded with black to " << (width_ + 1) / 2 * 2 << " x " << (height_ + 1) / 2 * 2
+                << "\n";
 }
 
 ClipOutput::~ClipOutput() {

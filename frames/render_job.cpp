@@ -16,6 +16,7 @@ namespace frames {
 scene::Scene RenderJob::scene() const {
     scene::Scene s = scene::parseScene(sceneText, sceneLabel, baseDir, defaultName);
     if (depth != 0) s.depth = depth;
+    if (transparent) s.background = PF_Pixel{0, 0, 0, 0};
     return s;
 }
 
@@ -24,7 +25,8 @@ scene::Json RenderJob::sceneJson() const {
                 {"sceneLabel", toWireText(sceneLabel)},
                 {"baseDir", toWireText(baseDir)},
                 {"defaultName", toWireText(defaultName)},
-                {"depth", depth}};
+                {"depth", depth},
+                {"transparent", transparent}};
 }
 
 scene::Json RenderJob::settingsJson() const {
@@ -43,6 +45,7 @@ RenderJob RenderJob::fromSceneJson(const scene::Json& json) {
         job.baseDir = fromWireText(json.at("baseDir").get<std::string>());
         job.defaultName = fromWireText(json.at("defaultName").get<std::string>());
         job.depth = json.at("depth").get<int>();
+        job.transparent = json.at("transparent").get<bool>();
         return job;
     } catch (const std::exception& e) {
         throw platform::InputError(std::string("not a render job's scene: ") + e.what());

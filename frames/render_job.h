@@ -17,6 +17,7 @@ struct RenderJob {
     std::string baseDir;
     std::string defaultName;
     int depth = 0;                  // overrides the scene's when not 0
+    bool transparent = false;       // leaves the scene's background out
     FrameFileType fileType = FrameFileType::Png8;
     ExrEncoding exrEncoding = ExrEncoding::Linear;
     std::string outDir;

@@ -126,6 +126,8 @@ TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
     ASSERT_EQ(std::system(("ffmpeg -v error " + decoder + "-i '" + file + "' -pix_fmt rgba '" +
                            folder.file("d_%04d.png") + "'").c_str()), 0);
     const bool opaque = std::string(c.format) == "mp4";
+    // The scene is 63 high: the mp4 says it is padded, the clips that take odd sides do not.
+    EXPECT_EQ(clip.err.find("padded with black to") != std::string::npos, opaque) << clip.err;
     for (int f = 0; f < 6; ++f) {
         char expected[64], decoded[64];
         std::snprintf(expected, sizeof expected, "png/clip_%04d.png", f);
