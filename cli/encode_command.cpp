@@ -1,11 +1,13 @@
 #include "cli/encode_command.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "cli/farm/farm_manifest.h"
 #include "cli/farm/farm_status.h"
@@ -116,11 +118,16 @@ int encode(const EncodeOptions& o) {
         return (fs::path(clip.framesDir()) / frames::frameFileName(scene.name, frame, clip.frameType())).string();
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
-        // The encoder removes each raw frame once it has taken it in.
-        while (i >= framesAhead && fs::exists(rawPath(order[i - framesAhead]))) {
+        // As a render does: no more than framesAhead frames wait for the encoder,
+        // which counts up takenFd as it takes each.
+        while (static_cast<long>(i) >= clip.framesTaken() + static_cast<long>(framesAhead)) {
             clip.check();
             if (watch.interrupted()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pollfd taken{clip.takenFd(), POLLIN, 0};
+            if (::poll(&taken, 1, 50) > 0) {
+                std::uint64_t count = 0;
+                if (::read(taken.fd, &count, sizeof count) < 0) continue;  // drained; an interrupt is seen above
+            }
         }
         if (watch.interrupted()) {
             std::cerr << "interrupted: " << clip.finalPath() << " is not written\n";

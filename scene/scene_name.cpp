@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstddef>
+#include <optional>
+
+#include "scene/text_encoding.h"
 
 namespace scene {
 
@@ -26,17 +29,15 @@ const char* const latinLetters[] = {
 constexpr char32_t firstLatin = 0xC0;
 constexpr char32_t pastLatin = firstLatin + sizeof latinLetters / sizeof latinLetters[0];
 
-// The code point starting at text[i], advancing i past it; U+FFFD for a malformed sequence.
+// The code point starting at text[i], advancing i past it; U+FFFD for a
+// byte that starts no well-formed sequence.
 char32_t nextCodePoint(const std::string& text, std::size_t& i) {
-    const unsigned char lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80) return lead;
-    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    char32_t cp = lead & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-    }
+    const std::optional<std::size_t> length = utf8SequenceAt(text, i);
+    if (!length) return ++i, 0xFFFD;
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    char32_t cp = *length == 1 ? lead : lead & (0x7F >> *length);
+    for (std::size_t k = 1; k < *length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += *length;
     return cp;
 }
 

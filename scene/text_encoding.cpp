@@ -25,9 +25,9 @@ const char* wideEncoding(const std::string& text) {
     return nullptr;
 }
 
-// The length of the well-formed UTF-8 sequence at `at`, or nothing: no
-// overlong forms, no surrogates, nothing above U+10FFFF.
-std::optional<std::size_t> sequenceAt(const std::string& text, std::size_t at) {
+}  // namespace
+
+std::optional<std::size_t> utf8SequenceAt(const std::string& text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<std::uint8_t>(text[at + i]) : 0; };
     const std::uint8_t lead = byte(0);
     if (lead < 0x80) return 1;
@@ -47,12 +47,10 @@ std::optional<std::size_t> sequenceAt(const std::string& text, std::size_t at) {
     return length;
 }
 
-}  // namespace
-
 void requireUtf8(const std::string& text, const std::string& label) {
     if (const char* wide = wideEncoding(text)) throw platform::InputError(label + " is " + wide + "; save it as UTF-8");
     for (std::size_t at = 0; at < text.size();) {
-        const auto length = sequenceAt(text, at);
+        const auto length = utf8SequenceAt(text, at);
         if (!length) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(text[at])));
