@@ -117,29 +117,33 @@ int encode(const EncodeOptions& o) {
     const auto rawPath = [&](long frame) {
         return (fs::path(clip.framesDir()) / frames::frameFileName(scene.name, frame, clip.frameType())).string();
     };
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        // As a render does: no more than framesAhead frames wait for the encoder,
-        // which counts up takenFd as it takes each.
-        while (static_cast<long>(i) >= clip.framesTaken() + static_cast<long>(framesAhead)) {
-            clip.check();
-            if (watch.interrupted()) break;
-            pollfd taken{clip.takenFd(), POLLIN, 0};
-            if (::poll(&taken, 1, 50) > 0) {
-                std::uint64_t count = 0;
-                if (::read(taken.fd, &count, sizeof count) < 0) continue;  // drained; an interrupt is seen above
+    // A stop, while frames go in or while the encoder finishes, ends the
+    // encoder and leaves no clip.
+    try {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            // As a render does: no more than framesAhead frames wait for the encoder,
+            // which counts up takenFd as it takes each.
+            while (static_cast<long>(i) >= clip.framesTaken() + static_cast<long>(framesAhead)) {
+                clip.check();
+                if (watch.interrupted()) break;
+                pollfd taken{clip.takenFd(), POLLIN, 0};
+                if (::poll(&taken, 1, 50) > 0) {
+                    std::uint64_t count = 0;
+                    if (::read(taken.fd, &count, sizeof count) < 0) continue;  // drained; an interrupt is seen above
+                }
             }
+            if (watch.interrupted()) throw platform::Interrupted{};
+            const emulator::RgbaImage16 image =
+                i == 0 && order[i] == sequence.frames.first ? first : readFrame((dir / sequence.file(order[i])).string(), &first);
+            platform::replaceFile(rawPath(order[i]), rawFrame(image, scene.depth == 16));
+            clip.frameDone(order[i]);
+            clip.check();
         }
-        if (watch.interrupted()) {
-            std::cerr << "interrupted: " << clip.finalPath() << " is not written\n";
-            return 128 + watch.signalNumber();
-        }
-        const emulator::RgbaImage16 image =
-            i == 0 && order[i] == sequence.frames.first ? first : readFrame((dir / sequence.file(order[i])).string(), &first);
-        platform::replaceFile(rawPath(order[i]), rawFrame(image, scene.depth == 16));
-        clip.frameDone(order[i]);
-        clip.check();
+        clip.finish();
+    } catch (const platform::Interrupted&) {
+        std::cerr << "interrupted: " << clip.finalPath() << " is not written\n";
+        return 128 + watch.signalNumber();
     }
-    clip.finish();
     std::cout << "wrote " << clip.finalPath() << ": " << sequence.frames.count() << " frames of " << o.framesDir
               << " at " << fps << " fps" << std::endl;
     return 0;

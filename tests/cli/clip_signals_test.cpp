@@ -99,6 +99,23 @@ TEST_F(ClipSignals, AStopDuringTheEncodeEndsFfmpegAndLeavesNoClip) {
     }
 }
 
+// encode makes its clip through the same encoder, and stops the same way.
+TEST_F(ClipSignals, AStopDuringEncodeEndsFfmpegAndLeavesNoClip) {
+    const CommandResult frames = runCommand({"render", "long.json", "-o", "frames", "-q"}, folder.file(""),
+                                            capture.file("frames"));
+    ASSERT_EQ(frames.status, 0) << frames.err;
+    standInFfmpeg("cat > /dev/null");
+    const pid_t pid = startCommand({"encode", "frames", "--format", "gif", "--fps", "10", "-o", "out"},
+                                   folder.file(""), capture.file("r"));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(tools.file("fed")); }));
+    ::kill(pid, SIGTERM);
+    const CommandResult r = finishCommand(pid, capture.file("r"));
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_NE(r.err.find("interrupted: out/long.gif is not written"), std::string::npos) << r.err;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "the clip or its frames were left";
+    EXPECT_FALSE(running(ffmpegPid())) << "ffmpeg outlived the command";
+}
+
 TEST_F(ClipSignals, AKilledRenderTakesFfmpegAlongAndIsSweptLater) {
     standInFfmpeg("cat > /dev/null");
     const pid_t pid = start("gif");
