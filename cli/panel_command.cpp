@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <vector>
 
 #include "platform/command_errors.h"
 #include "frames/module_locator.h"
@@ -51,15 +52,23 @@ int runPanel(const PanelOptions& options) {
         const scene::Scene scene = scene::loadScene(options.scene);
         scene::printWarnings(scene, std::cerr);
         printSettingNotes(scene, module, std::cerr);
-        // Each instance as the host lists a layer's effects: in order, each with its own panel.
-        for (std::size_t i = 0; i < scene.effects.size(); ++i) {
+        // Each entry as the host lists a layer's effects: in order, each with its
+        // own panel. A "Mask": "all" entry is one instance to the user (its copies
+        // share every setting but the mask), so it shows once, as the studio edits it.
+        std::vector<std::size_t> entries;
+        for (std::size_t i = 0; i < scene.effects.size(); ++i)
+            if (scene.effects[i].allMask <= 1) entries.push_back(i);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const scene::EffectSettings& effect = scene.effects[entries[k]];
             emulator::Host host(module);
             host.services().settings().currentFrame = scene.frames.first;
-            scene::applyScene(host, scene, i);
-            if (scene.effects.size() > 1)
-                std::cout << (i ? "\n" : "") << "Effect " << i + 1 << " of " << scene.effects.size() << " ("
-                          << scene.effects[i].title << ")\n";
-            printPanel(host, std::cout, options.all);
+            scene::applyScene(host, scene, entries[k]);
+            if (entries.size() > 1)
+                std::cout << (k ? "\n" : "") << "Effect " << k + 1 << " of " << entries.size() << " ("
+                          << (effect.allMask ? effect.path.text() + ", all " + std::to_string(effect.allMasks) + " masks"
+                                             : effect.title)
+                          << ")\n";
+            printPanel(host, std::cout, options.all, effect.allMask != 0);
             if (const int status = brokenRules(host)) return status;
         }
         return 0;

@@ -18,7 +18,7 @@ std::string fixed(double value, int decimals) {
 }
 
 // A value the way the panel shows it: sliders at their precision, choices by name.
-std::string shownValue(const PF_ParamDef& def) {
+std::string shownValue(const PF_ParamDef& def, bool allMasks) {
     switch (def.param_type) {
         case PF_Param_FLOAT_SLIDER:
             return fixed(def.u.fs_d.value, def.u.fs_d.precision) +
@@ -31,6 +31,7 @@ std::string shownValue(const PF_ParamDef& def) {
         case PF_Param_CHECKBOX: return def.u.bd.value ? "on" : "off";
         case PF_Param_COLOR: return scene::colorText(def.u.cd.value);
         case PF_Param_PATH:
+            if (allMasks) return "All masks";
             return def.u.path_d.path_id ? "Mask " + std::to_string(def.u.path_d.path_id) : "None";
         default: return "";
     }
@@ -56,7 +57,7 @@ std::string definitionDetails(const PF_ParamDef& def, int index) {
 
 }  // namespace
 
-void printPanel(emulator::Host& host, std::ostream& out, bool all) {
+void printPanel(emulator::Host& host, std::ostream& out, bool all, bool allMasks) {
     emulator::HostServices& s = host.services();
     const emulator::ParamStore& store = s.params();
     const double frame = s.settings().currentFrame;
@@ -79,7 +80,7 @@ void printPanel(emulator::Host& host, std::ostream& out, bool all) {
             if (def.param_type == PF_Param_GROUP_START) {
                 if (def.flags & PF_ParamFlag_START_COLLAPSED) line += " (collapsed)";
             } else {
-                line += ": " + shownValue(def);
+                line += ": " + shownValue(def, allMasks);
                 const int keys = store.keyframeCount(i);
                 if (keys > 0) line += " (" + std::to_string(keys) + " keyframe" + (keys == 1 ? "" : "s") + ")";
             }
