@@ -11,7 +11,7 @@
 #include "scene/scene.h"
 #include "scene/scene_effect.h"
 #include "scene/scene_warnings.h"
-#include "cli/setting_notes.h"
+#include "scene/setting_notes.h"
 #include "emulator/layers/layer.h"
 
 namespace cli {
@@ -51,7 +51,7 @@ int runPanel(const PanelOptions& options) {
         }
         const scene::Scene scene = scene::loadScene(options.scene);
         scene::printWarnings(scene, std::cerr);
-        printSettingNotes(scene, module, std::cerr);
+        scene::printSettingNotes(scene, module, std::cerr);
         // Each entry as the host lists a layer's effects: in order, each with its
         // own panel. A "Mask": "all" entry is one instance to the user (its copies
         // share every setting but the mask), so it shows once, as the studio edits it.

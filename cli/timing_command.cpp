@@ -11,7 +11,7 @@
 #include "scene/reveal_timing.h"
 #include "scene/scene_timing.h"
 #include "scene/scene_warnings.h"
-#include "cli/setting_notes.h"
+#include "scene/setting_notes.h"
 
 namespace cli {
 
@@ -129,7 +129,7 @@ int runTiming(const TimingOptions& options) {
         const scene::Scene scene = scene::loadScene(options.scene);
         const std::string module = frames::locateModule(options.plugin);
         scene::printWarnings(scene, std::cerr);
-        printSettingNotes(scene, module, std::cerr);
+        scene::printSettingNotes(scene, module, std::cerr);
         // Each entry as the host keeps a layer's effects, its own parameters and
         // timing; a "Mask": "all" entry is one diagram.
         const std::vector<scene::EntryTiming> entries = scene::measureSceneTiming(module, scene);

@@ -9,9 +9,9 @@
 
 #include "scene/scene.h"
 
-namespace cli {
+namespace scene {
 
 // "note: scene.json: effect.Mode: ..." one line each.
 void printSettingNotes(const scene::Scene& scene, const std::string& modulePath, std::ostream& out);
 
-}  // namespace cli
+}  // namespace scene

@@ -1,4 +1,4 @@
-#include "cli/setting_notes.h"
+#include "scene/setting_notes.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "scene/param_names.h"
 #include "scene/scene_effect.h"
 
-namespace cli {
+namespace scene {
 
 namespace {
 
@@ -59,4 +59,4 @@ void printSettingNotes(const scene::Scene& scene, const std::string& modulePath,
     for (const std::string& note : settingNotes(scene, modulePath)) out << "note: " << note << "\n";
 }
 
-}  // namespace cli
+}  // namespace scene

@@ -1,0 +1,247 @@
+#include "frames/scene_render.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "emulator/usable_cpus.h"
+#include "frames/clip_output.h"
+#include "frames/frame_renderer.h"
+#include "frames/frame_shard.h"
+#include "frames/memory_budget.h"
+#include "frames/module_locator.h"
+#include "frames/progress.h"
+#include "frames/render_output.h"
+#include "frames/stale_frames.h"
+#include "frames/worker_pool.h"
+#include "platform/input_error.h"
+#include "platform/render_interrupt.h"
+#include "scene/scene_warnings.h"
+#include "scene/setting_notes.h"
+
+namespace frames {
+
+namespace {
+
+Progress::Mode progressMode(const RenderOptions& options) {
+    if (options.quiet) return Progress::Mode::Off;
+    if (::isatty(STDERR_FILENO)) return Progress::Mode::Live;
+    return options.progress ? Progress::Mode::Lines : Progress::Mode::Off;
+}
+
+// "interrupted: 2 of 10 frames complete in out/; no partial frame is left".
+std::string interruptedLine(long done, long total, const std::string& outDir) {
+    return "interrupted: " + std::to_string(done) + " of " + std::to_string(total) + " frames complete in " + outDir +
+           "/; no partial frame is left";
+}
+
+// Stale frames: numbered as this scene's frames, outside its range.
+void reportCleaned(const RenderOptions& options, const scene::Scene& scene, FrameFileType type) {
+    const auto stale = staleFrames(options.outDir, scene.name, type, scene.frames);
+    const std::size_t n = removeStaleFrames(options.outDir, stale);
+    if (n > 0 && !options.quiet)
+        std::cerr << "note: removed " << n << (n == 1 ? " frame" : " frames") << " of an earlier render from "
+                  << options.outDir << "/ (" << stale.front() << (n > 1 ? " to " + stale.back() : "") << ")\n";
+}
+
+void reportStale(const RenderOptions& options, const scene::Scene& scene, FrameFileType type) {
+    const auto stale = staleFrames(options.outDir, scene.name, type, scene.frames);
+    if (!stale.empty()) std::cerr << staleFramesNote(stale, options.outDir, scene.frames) << "\n";
+}
+
+// One render, from its options to its exit status: started, checked, run and
+// reported, in that order.
+struct Render {
+    Render(const RenderOptions& o, platform::InterruptWatch& w) : options(o), watch(w) {}
+    const RenderOptions& options;
+    platform::InterruptWatch& watch;
+    unsigned cores = static_cast<unsigned>(emulator::usableCpus());
+    scene::FrameRange range;
+    std::optional<FrameShard> shard;
+    MemoryLimit memory;
+    // Declared first so that it goes last: the workers stop before a clip
+    // removes the folder they write its frames in.
+    std::unique_ptr<ClipOutput> clip;
+    std::unique_ptr<WorkerPool> pool;
+    RenderJob job;
+    scene::Scene scene;
+    std::vector<long> frames;
+    int workers = 1;
+    std::size_t ahead = 0;  // frames the workers may render ahead of a clip's encoders
+    std::unique_ptr<FrameRenderer> renderer;
+    long done = 0;
+    double seconds = 0;
+};
+
+// Reads the options and the scene, and the frames and workers they make;
+// the first workers start before the scene is read, and read it meanwhile.
+// Returns the encoders a clip takes (0 for frames).
+std::size_t readScene(Render& r) {
+    const RenderOptions& options = r.options;
+    // The option is checked first: it is the cheapest mistake to report.
+    scene::FrameRange framesOption;
+    if (!options.frames.empty()) framesOption = scene::parseFrameRange(options.frames);
+    if (!options.shard.empty()) {
+        r.shard = parseFrameShard(options.shard, processEnvironment());
+        checkShardable(options.format, "--shard");
+    }
+    r.memory = memoryLimit(options.memory);
+    if (options.transparent && options.format == "mp4")
+        throw platform::InputError("--transparent: mp4 holds no alpha; for a clip with alpha use --format mov or "
+                                   "webm, or leave out --transparent");
+    const bool toClip = isClipFormat(options.format);
+    // The first workers start before the scene is read: as many as --jobs
+    // asks for (up to the cores), or else one, all that a render of one frame
+    // needs. A clip's workers start nicer, once the scene says how many.
+    if (!toClip)
+        r.pool = std::make_unique<WorkerPool>(
+            options.jobs > 0 ? std::min(options.jobs, static_cast<int>(r.cores)) : 1, workerExecutable());
+    r.job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
+    r.job.transparent = options.transparent;
+    if (r.pool) r.pool->sendScene(r.job);  // the first worker reads the scene while this command does
+    r.scene = r.job.scene();
+    if (!options.quiet) scene::printWarnings(r.scene, std::cerr);
+    // A clip made for its alpha whose background fills every pixel has none.
+    if (!options.quiet && (options.format == "mov" || options.format == "webm") && r.scene.background.alpha == 255)
+        std::cerr << "note: the scene's \"background\" is opaque, so the " << options.format
+                  << "'s alpha is 255 everywhere; --transparent leaves the background out\n";
+    r.job.fileType = frameFileType(r.scene.depth, options.format);
+    r.job.exrEncoding = parseExrEncoding(options.exrEncoding);
+    if (!options.frames.empty()) scene::requireWithin(framesOption, r.scene.frames);
+    r.range = options.frames.empty() ? r.scene.frames : framesOption;
+    const std::optional<scene::FrameRange> part = r.shard ? shardOf(r.range, *r.shard) : r.range;
+    r.frames = part ? part->frames() : std::vector<long>{};
+    const long count = static_cast<long>(r.frames.size());
+
+    // A clip's encoders hold frames of their own: the workers have the rest.
+    const std::size_t parts = toClip && count > 0 ? ClipOutput::defaultParts(options.format, r.frames.size()) : 0;
+    const std::uint64_t encoder = encoderBytes(r.scene, options.format, parts);
+    requireRoomForFrame(r.scene, r.memory, encoder);
+    const MemoryLimit forWorkers = setAside(r.memory, encoder);
+    r.workers = options.jobs > 0 ? static_cast<int>(std::max(1L, std::min<long>(options.jobs, count)))
+                                 : defaultWorkers(r.scene, count, forWorkers.available, r.cores);
+    r.job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(r.cores) / r.workers);
+    if (parts > 0) r.ahead = framesAhead(r.scene, r.workers, forWorkers.available);
+    return parts;
+}
+
+// Starts the processes, each as early as what it needs is known, so that
+// their start-up overlaps the checks.
+void start(Render& r) {
+    const RenderOptions& options = r.options;
+    const std::size_t parts = readScene(r);
+    // A clip's encoder starts first, as the slowest to start; it writes
+    // nothing before its first frame. The workers write nothing before they
+    // are handed a frame.
+    if (parts > 0) {
+        r.clip = std::make_unique<ClipOutput>(options.format, r.scene, options.outDir, options.quiet ? nullptr : &std::cerr);
+        r.job.outDir = r.clip->framesDir();
+        r.clip->start(r.frames, parts);
+    }
+    if (r.frames.empty())
+        r.pool.reset();
+    else if (r.pool)
+        r.pool->resize(r.workers);
+    else
+        r.pool = std::make_unique<WorkerPool>(r.workers, workerExecutable(), ClipOutput::workerNiceness);
+    if (r.pool) r.pool->assign(r.job);
+}
+
+// Everything about the input is checked before the first file is written;
+// false when there is nothing to render (an empty shard).
+bool check(Render& r) {
+    const RenderOptions& options = r.options;
+    // Applying the scene checks its effect settings against the module.
+    r.renderer = std::make_unique<FrameRenderer>(r.job, r.scene);
+    if (!options.quiet) scene::printSettingNotes(r.scene, r.job.modulePath, std::cerr);
+    if (r.scene.footage) r.scene.footage->check(r.frames, r.scene.label + ": layer.image: ");
+    prepareOutputFolder(options.outDir);
+    // What renders killed outright left here goes before this one adds its own.
+    sweepAbandonedTemporaries(options.outDir);
+    if (options.clean && !isClipFormat(options.format)) reportCleaned(options, r.scene, r.job.fileType);
+    if (r.frames.empty()) {
+        if (!options.quiet) std::cout << emptyShardLine(*r.shard, r.range) << std::endl;
+        return false;
+    }
+    if (r.clip) r.clip->openFramesFolder();
+    return true;
+}
+
+// Renders the frames (and encodes the clip); the exit status. An interrupt or
+// a failure leaves no partial frame and no clip.
+int run(Render& r) {
+    const long count = static_cast<long>(r.frames.size());
+    std::vector<std::string> names;
+    for (long f : r.frames) names.push_back(frameFileName(r.scene.name, f, r.job.fileType));
+    Progress progress(std::cerr, progressMode(r.options), count);
+    // A clip's progress is the encoder's: a frame counts once it has taken it.
+    const auto counted = [&r] { return r.clip ? r.clip->framesTaken() : r.done; };
+    try {
+        // Even one worker renders in a process of its own, so that a signal
+        // can stop it in the middle of a frame.
+        r.renderer.reset();
+        if (r.watch.interrupted()) throw platform::Interrupted{};
+        WorkerPool::HandOutLimit limit;
+        if (r.clip) {
+            limit.allowed = [&r] { return static_cast<std::size_t>(r.clip->framesTaken()) + r.ahead; };
+            limit.wakeFd = r.clip->takenFd();
+        }
+        const auto tick = [&] {
+            progress.update(counted());
+            if (r.clip) r.clip->check();
+        };
+        r.pool->render(
+            r.clip ? r.clip->renderOrder() : r.frames,
+            [&](long frame) {
+                ++r.done;
+                if (r.clip) r.clip->frameDone(frame);
+                progress.update(counted());
+            },
+            [&] { return r.watch.interrupted(); }, tick, r.clip ? &limit : nullptr);
+        if (r.clip) r.clip->finish(tick);
+        progress.update(count);
+    } catch (const platform::Interrupted&) {
+        removeTemporaryFrames(r.options.outDir, names);
+        progress.finish();
+        if (r.clip)
+            std::cerr << "interrupted: " << r.clip->finalPath() << " is not written (" << r.done << " of " << count
+                      << " frames had rendered)\n";
+        else
+            std::cerr << interruptedLine(r.done, count, r.options.outDir) << "\n";
+        return 128 + r.watch.signalNumber();
+    } catch (...) {
+        removeTemporaryFrames(r.options.outDir, names);
+        progress.finish();
+        throw;
+    }
+    progress.finish();
+    r.seconds = progress.elapsedSeconds();
+    return 0;
+}
+
+void report(const Render& r) {
+    if (r.options.quiet) return;
+    if (!r.clip) reportStale(r.options, r.scene, r.job.fileType);
+    std::cout << summaryLine(static_cast<long>(r.frames.size()), r.seconds, r.workers,
+                                     r.clip ? r.clip->finalPath() : r.options.outDir, r.clip != nullptr)
+              << std::endl;
+}
+
+}  // namespace
+
+int renderScene(const RenderOptions& options) {
+    // From here on a signal stops the render cleanly, whenever it comes.
+    platform::InterruptWatch watch;
+    Render r(options, watch);
+    start(r);
+    if (!check(r)) return 0;
+    if (const int status = run(r); status != 0) return status;
+    report(r);
+    return 0;
+}
+
+}  // namespace frames
