@@ -15,10 +15,10 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
     cmd->add_option("-o,--output", o.outDir, "The folder for the frames (created if missing)")
         ->capture_default_str();
     cmd->add_option("--frames", o.frames, "Render only frame A, or frames A to B (A-B), e.g. for a render farm");
-    cmd->add_option("--depth", o.depth, "Bits per channel, overriding the scene's")->check(CLI::IsMember({8, 16, 32}));
+    cmd->add_option("--depth", o.depth, "Bits per channel, overriding the scene's")->check(CLI::IsMember(frames::renderDepths()));
     cmd->add_option("--format", o.format, "png, or exr (32-bit only); default: PNG, or EXR at 32 bits. "
                     "Or a clip through ffmpeg: mov (ProRes 4444 with alpha), webm (VP9 with alpha), mp4 (H.264), gif")
-        ->check(CLI::IsMember({"png", "exr", "mov", "webm", "mp4", "gif"}));
+        ->check(CLI::IsMember(frames::renderFormats()));
     cmd->add_option("--exr-encoding", o.exrEncoding,
                     "EXR colour: linear (the sRGB transfer undone, as compositors expect) or srgb (the values as drawn)")
         ->capture_default_str();

@@ -86,14 +86,14 @@ RenderJob jobForScene(const std::string& scenePath, int depth, const std::string
     return job;
 }
 
-FrameFileType frameFileType(int depth, const std::string& format) {
+FrameFileType frameFileType(int depth, const std::string& format, const RenderFieldNames& names) {
     // A clip's frames reach its encoder at 8 bits, or at 16 from deeper scenes.
     if (format == "mov" || format == "webm" || format == "mp4" || format == "gif")
         return depth == 8 ? FrameFileType::Raw8 : FrameFileType::Raw16;
     if (format == "exr") {
         if (depth != 32)
-            throw platform::InputError("--format exr: OpenEXR frames need a depth of 32; add --depth 32 (the depth is " +
-                             std::to_string(depth) + ")");
+            throw platform::InputError(names.format + " exr: OpenEXR frames need a depth of 32; add " + names.depth +
+                                       " 32 (the depth is " + std::to_string(depth) + ")");
         return FrameFileType::ExrHalf;
     }
     if (depth == 8) return FrameFileType::Png8;

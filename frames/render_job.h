@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frames/image_writer.h"
+#include "frames/render_options.h"
 #include "scene/scene.h"
 
 namespace frames {
@@ -42,8 +43,9 @@ struct RenderJob {
 RenderJob jobForScene(const std::string& scenePath, int depth, const std::string& outDir, const std::string& plugin);
 
 // The frame files for `format` ("png", "exr", or empty to go by the depth) at
-// `depth` bits. Throws InputError for OpenEXR below 32 bits.
-FrameFileType frameFileType(int depth, const std::string& format);
+// `depth` bits. Throws InputError for OpenEXR below 32 bits, naming the
+// choices as `names` do.
+FrameFileType frameFileType(int depth, const std::string& format, const RenderFieldNames& names = {});
 
 // NAME_FFFF.png or NAME_FFFF.exr (at least four digits).
 std::string frameFileName(const std::string& name, long frame, FrameFileType type);

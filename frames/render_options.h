@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace frames {
 
@@ -24,5 +25,22 @@ struct RenderOptions {
     bool quiet = false;
     bool progress = false;           // progress even when standard error is not a terminal
 };
+
+// How the caller names each choice in its messages: the command its flags,
+// the studio the fields of its request.
+struct RenderFieldNames {
+    std::string frames = "--frames";
+    std::string format = "--format";
+    std::string depth = "--depth";
+    std::string transparent = "--transparent";
+};
+
+// The formats and depths a render takes: the command's flags check against
+// them, and so does checkRenderChoices.
+const std::vector<std::string>& renderFormats();
+const std::vector<int>& renderDepths();
+
+// Throws InputError, naming the choice, for a format or depth a render does not take.
+void checkRenderChoices(const RenderOptions& options, const RenderFieldNames& names);
 
 }  // namespace frames

@@ -27,12 +27,6 @@ namespace frames {
 
 namespace {
 
-Progress::Mode progressMode(const RenderOptions& options) {
-    if (options.quiet) return Progress::Mode::Off;
-    if (::isatty(STDERR_FILENO)) return Progress::Mode::Live;
-    return options.progress ? Progress::Mode::Lines : Progress::Mode::Off;
-}
-
 // "interrupted: 2 of 10 frames complete in out/; no partial frame is left".
 std::string interruptedLine(long done, long total, const std::string& outDir) {
     return "interrupted: " + std::to_string(done) + " of " + std::to_string(total) + " frames complete in " + outDir +
@@ -40,25 +34,32 @@ std::string interruptedLine(long done, long total, const std::string& outDir) {
 }
 
 // Stale frames: numbered as this scene's frames, outside its range.
-void reportCleaned(const RenderOptions& options, const scene::Scene& scene, FrameFileType type) {
+void reportCleaned(const RenderOptions& options, const scene::Scene& scene, FrameFileType type, std::ostream& err) {
     const auto stale = staleFrames(options.outDir, scene.name, type, scene.frames);
     const std::size_t n = removeStaleFrames(options.outDir, stale);
     if (n > 0 && !options.quiet)
-        std::cerr << "note: removed " << n << (n == 1 ? " frame" : " frames") << " of an earlier render from "
+        err << "note: removed " << n << (n == 1 ? " frame" : " frames") << " of an earlier render from "
                   << options.outDir << "/ (" << stale.front() << (n > 1 ? " to " + stale.back() : "") << ")\n";
 }
 
-void reportStale(const RenderOptions& options, const scene::Scene& scene, FrameFileType type) {
+void reportStale(const RenderOptions& options, const scene::Scene& scene, FrameFileType type, std::ostream& err) {
     const auto stale = staleFrames(options.outDir, scene.name, type, scene.frames);
-    if (!stale.empty()) std::cerr << staleFramesNote(stale, options.outDir, scene.frames) << "\n";
+    if (!stale.empty()) err << staleFramesNote(stale, options.outDir, scene.frames) << "\n";
 }
+
+}  // namespace
 
 // One render, from its options to its exit status: started, checked, run and
 // reported, in that order.
-struct Render {
-    Render(const RenderOptions& o, platform::InterruptWatch& w) : options(o), watch(w) {}
-    const RenderOptions& options;
-    platform::InterruptWatch& watch;
+struct SceneRender::Render {
+    Render(const RenderOptions& o, RenderHooks h) : options(o), hooks(std::move(h)) {}
+    const RenderOptions options;
+    const RenderHooks hooks;
+    std::ostream& err() const { return *hooks.err; }
+    bool stopped() const { return hooks.stopRequested && hooks.stopRequested(); }
+    void progressed(long encoded) const {
+        if (hooks.progressed) hooks.progressed(done, encoded);
+    }
     unsigned cores = static_cast<unsigned>(emulator::usableCpus());
     scene::FrameRange range;
     std::optional<FrameShard> shard;
@@ -77,22 +78,26 @@ struct Render {
     double seconds = 0;
 };
 
+namespace {
+
 // Reads the options and the scene, and the frames and workers they make;
 // the first workers start before the scene is read, and read it meanwhile.
 // Returns the encoders a clip takes (0 for frames).
-std::size_t readScene(Render& r) {
+std::size_t readScene(SceneRender::Render& r) {
     const RenderOptions& options = r.options;
     // The option is checked first: it is the cheapest mistake to report.
     scene::FrameRange framesOption;
-    if (!options.frames.empty()) framesOption = scene::parseFrameRange(options.frames);
+    checkRenderChoices(options, r.hooks.names);
+    if (!options.frames.empty()) framesOption = scene::parseFrameRange(options.frames, r.hooks.names.frames);
     if (!options.shard.empty()) {
         r.shard = parseFrameShard(options.shard, processEnvironment());
         checkShardable(options.format, "--shard");
     }
-    r.memory = memoryLimit(options.memory);
+    r.memory = r.hooks.memory ? *r.hooks.memory : memoryLimit(options.memory);
+    const RenderFieldNames& names = r.hooks.names;
     if (options.transparent && options.format == "mp4")
-        throw platform::InputError("--transparent: mp4 holds no alpha; for a clip with alpha use --format mov or "
-                                   "webm, or leave out --transparent");
+        throw platform::InputError(names.transparent + ": mp4 holds no alpha; for a clip with alpha use " +
+                                   names.format + " mov or webm, or leave out " + names.transparent);
     const bool toClip = isClipFormat(options.format);
     // The first workers start before the scene is read: as many as --jobs
     // asks for (up to the cores), or else one, all that a render of one frame
@@ -100,18 +105,24 @@ std::size_t readScene(Render& r) {
     if (!toClip)
         r.pool = std::make_unique<WorkerPool>(
             options.jobs > 0 ? std::min(options.jobs, static_cast<int>(r.cores)) : 1, workerExecutable());
-    r.job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
+    if (r.hooks.scene) {
+        r.job = *r.hooks.scene;
+        r.job.depth = options.depth;
+        r.job.outDir = options.outDir;
+    } else {
+        r.job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
+    }
     r.job.transparent = options.transparent;
     if (r.pool) r.pool->sendScene(r.job);  // the first worker reads the scene while this command does
     r.scene = r.job.scene();
-    if (!options.quiet) scene::printWarnings(r.scene, std::cerr);
+    if (!options.quiet) scene::printWarnings(r.scene, r.err());
     // A clip made for its alpha whose background fills every pixel has none.
     if (!options.quiet && (options.format == "mov" || options.format == "webm") && r.scene.background.alpha == 255)
-        std::cerr << "note: the scene's \"background\" is opaque, so the " << options.format
+        r.err() << "note: the scene's \"background\" is opaque, so the " << options.format
                   << "'s alpha is 255 everywhere; --transparent leaves the background out\n";
-    r.job.fileType = frameFileType(r.scene.depth, options.format);
+    r.job.fileType = frameFileType(r.scene.depth, options.format, names);
     r.job.exrEncoding = parseExrEncoding(options.exrEncoding);
-    if (!options.frames.empty()) scene::requireWithin(framesOption, r.scene.frames);
+    if (!options.frames.empty()) scene::requireWithin(framesOption, r.scene.frames, names.frames);
     r.range = options.frames.empty() ? r.scene.frames : framesOption;
     const std::optional<scene::FrameRange> part = r.shard ? shardOf(r.range, *r.shard) : r.range;
     r.frames = part ? part->frames() : std::vector<long>{};
@@ -131,14 +142,14 @@ std::size_t readScene(Render& r) {
 
 // Starts the processes, each as early as what it needs is known, so that
 // their start-up overlaps the checks.
-void start(Render& r) {
+void start(SceneRender::Render& r) {
     const RenderOptions& options = r.options;
     const std::size_t parts = readScene(r);
     // A clip's encoder starts first, as the slowest to start; it writes
     // nothing before its first frame. The workers write nothing before they
     // are handed a frame.
     if (parts > 0) {
-        r.clip = std::make_unique<ClipOutput>(options.format, r.scene, options.outDir, options.quiet ? nullptr : &std::cerr);
+        r.clip = std::make_unique<ClipOutput>(options.format, r.scene, options.outDir, options.quiet ? nullptr : &r.err());
         r.job.outDir = r.clip->framesDir();
         r.clip->start(r.frames, parts);
     }
@@ -153,18 +164,18 @@ void start(Render& r) {
 
 // Everything about the input is checked before the first file is written;
 // false when there is nothing to render (an empty shard).
-bool check(Render& r) {
+bool check(SceneRender::Render& r) {
     const RenderOptions& options = r.options;
     // Applying the scene checks its effect settings against the module.
     r.renderer = std::make_unique<FrameRenderer>(r.job, r.scene);
-    if (!options.quiet) scene::printSettingNotes(r.scene, r.job.modulePath, std::cerr);
+    if (!options.quiet) scene::printSettingNotes(r.scene, r.job.modulePath, r.err());
     if (r.scene.footage) r.scene.footage->check(r.frames, r.scene.label + ": layer.image: ");
     prepareOutputFolder(options.outDir);
     // What renders killed outright left here goes before this one adds its own.
     sweepAbandonedTemporaries(options.outDir);
-    if (options.clean && !isClipFormat(options.format)) reportCleaned(options, r.scene, r.job.fileType);
+    if (options.clean && !isClipFormat(options.format)) reportCleaned(options, r.scene, r.job.fileType, r.err());
     if (r.frames.empty()) {
-        if (!options.quiet) std::cout << emptyShardLine(*r.shard, r.range) << std::endl;
+        if (!options.quiet) *r.hooks.out << emptyShardLine(*r.shard, r.range) << std::endl;
         return false;
     }
     if (r.clip) r.clip->openFramesFolder();
@@ -173,25 +184,28 @@ bool check(Render& r) {
 
 // Renders the frames (and encodes the clip); the exit status. An interrupt or
 // a failure leaves no partial frame and no clip.
-int run(Render& r) {
+int run(SceneRender::Render& r) {
     const long count = static_cast<long>(r.frames.size());
     std::vector<std::string> names;
     for (long f : r.frames) names.push_back(frameFileName(r.scene.name, f, r.job.fileType));
-    Progress progress(std::cerr, progressMode(r.options), count);
+    Progress progress(r.err(), r.hooks.progress, count);
     // A clip's progress is the encoder's: a frame counts once it has taken it.
     const auto counted = [&r] { return r.clip ? r.clip->framesTaken() : r.done; };
     try {
         // Even one worker renders in a process of its own, so that a signal
         // can stop it in the middle of a frame.
         r.renderer.reset();
-        if (r.watch.interrupted()) throw platform::Interrupted{};
+        if (r.stopped()) throw platform::Interrupted{};
         WorkerPool::HandOutLimit limit;
         if (r.clip) {
             limit.allowed = [&r] { return static_cast<std::size_t>(r.clip->framesTaken()) + r.ahead; };
             limit.wakeFd = r.clip->takenFd();
         }
         const auto tick = [&] {
+            // A stop asked for by the caller ends the encoders' wait as a signal does.
+            if (r.stopped()) throw platform::Interrupted{};
             progress.update(counted());
+            r.progressed(counted());
             if (r.clip) r.clip->check();
         };
         r.pool->render(
@@ -200,19 +214,21 @@ int run(Render& r) {
                 ++r.done;
                 if (r.clip) r.clip->frameDone(frame);
                 progress.update(counted());
+                r.progressed(counted());
             },
-            [&] { return r.watch.interrupted(); }, tick, r.clip ? &limit : nullptr);
+            [&] { return r.stopped(); }, tick, r.clip ? &limit : nullptr);
         if (r.clip) r.clip->finish(tick);
         progress.update(count);
+        r.progressed(count);
     } catch (const platform::Interrupted&) {
         removeTemporaryFrames(r.options.outDir, names);
         progress.finish();
         if (r.clip)
-            std::cerr << "interrupted: " << r.clip->finalPath() << " is not written (" << r.done << " of " << count
+            r.err() << "interrupted: " << r.clip->finalPath() << " is not written (" << r.done << " of " << count
                       << " frames had rendered)\n";
         else
-            std::cerr << interruptedLine(r.done, count, r.options.outDir) << "\n";
-        return 128 + r.watch.signalNumber();
+            r.err() << interruptedLine(r.done, count, r.options.outDir) << "\n";
+        return 128 + platform::interruptSignal();
     } catch (...) {
         removeTemporaryFrames(r.options.outDir, names);
         progress.finish();
@@ -223,24 +239,59 @@ int run(Render& r) {
     return 0;
 }
 
-void report(const Render& r) {
+void report(const SceneRender::Render& r) {
     if (r.options.quiet) return;
-    if (!r.clip) reportStale(r.options, r.scene, r.job.fileType);
-    std::cout << summaryLine(static_cast<long>(r.frames.size()), r.seconds, r.workers,
+    if (!r.clip) reportStale(r.options, r.scene, r.job.fileType, r.err());
+    *r.hooks.out << summaryLine(static_cast<long>(r.frames.size()), r.seconds, r.workers,
                                      r.clip ? r.clip->finalPath() : r.options.outDir, r.clip != nullptr)
               << std::endl;
 }
 
 }  // namespace
 
+SceneRender::SceneRender(const RenderOptions& options, RenderHooks hooks)
+    : r_(std::make_unique<Render>(options, std::move(hooks))) {}
+
+SceneRender::~SceneRender() = default;
+
+bool SceneRender::prepare() {
+    start(*r_);
+    return check(*r_);
+}
+
+int SceneRender::run() { return frames::run(*r_); }
+
+void SceneRender::report() const { frames::report(*r_); }
+
+const scene::Scene& SceneRender::scene() const { return r_->scene; }
+
+int SceneRender::workers() const { return r_->workers; }
+
+long SceneRender::frameCount() const { return static_cast<long>(r_->frames.size()); }
+
+bool SceneRender::toClip() const { return r_->clip != nullptr; }
+
+std::string SceneRender::output() const { return r_->clip ? r_->clip->finalPath() : r_->options.outDir; }
+
+std::vector<std::string> SceneRender::frameNames() const {
+    std::vector<std::string> names;
+    for (long f : r_->frames) names.push_back(frameFileName(r_->scene.name, f, r_->job.fileType));
+    return names;
+}
+
 int renderScene(const RenderOptions& options) {
     // From here on a signal stops the render cleanly, whenever it comes.
     platform::InterruptWatch watch;
-    Render r(options, watch);
-    start(r);
-    if (!check(r)) return 0;
-    if (const int status = run(r); status != 0) return status;
-    report(r);
+    RenderHooks hooks;
+    hooks.stopRequested = [&watch] { return watch.interrupted(); };
+    if (!options.quiet && ::isatty(STDERR_FILENO))
+        hooks.progress = Progress::Mode::Live;
+    else if (!options.quiet && options.progress)
+        hooks.progress = Progress::Mode::Lines;
+    SceneRender render(options, std::move(hooks));
+    if (!render.prepare()) return 0;
+    if (const int status = render.run(); status != 0) return status;
+    render.report();
     return 0;
 }
 
