@@ -52,8 +52,6 @@ int serve(const studio::ServeOptions& options) {
     server.host = options.host;
     server.port = options.port;
     server.modulePath = frames::locateModule(options.plugin);
-    server.executable = frames::workerExecutable();
-    server.outDir = (std::filesystem::current_path() / "knotwisp-out").string();
     server.memory = options.memory;
 
     ::signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the connection's problem, not the server's

@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -13,6 +15,8 @@
 #include "platform/input_error.h"
 #include "emulator/module_library.h"
 #include "studio/json_reply.h"
+#include "studio/render_settings.h"
+#include "studio/rendered_files.h"
 #include "studio/request_error.h"
 #include "studio/web_files.h"
 
@@ -124,7 +128,7 @@ std::string newSessionId() {
 
 StudioServer::StudioServer(const ServerOptions& options)
     : options_(options), http_(std::make_unique<HttpServer>(studioLimits())), saver_(options.sceneFile),
-      memory_(frames::memoryLimit(options.memory)), sequence_(options.executable, memory_) {
+      memory_(frames::memoryLimit(options.memory)), render_(memory_) {
     // Opening the scene once reports a bad scene or module before anything listens.
     StudioSession check(currentOrigin(), options_.modulePath);
 
@@ -154,7 +158,7 @@ void StudioServer::stop() { http_->stop(); }
 
 bool StudioServer::close(std::chrono::milliseconds time) {
     const bool answered = http_->waitForAnswers(time);
-    sequence_.cancel();
+    render_.cancel();
     saver_.close();
     return answered;
 }
@@ -228,6 +232,8 @@ void StudioServer::routes() {
     http.Post(session + "/close", route(&StudioServer::closeSession));
     http.Get("/api/render", route(&StudioServer::renderProgress));
     http.Post("/api/render/cancel", route(&StudioServer::cancelRender));
+    http.Get("/api/render/output", route(&StudioServer::renderOutput));
+    http.Get(R"(/api/render/output/([^/]+))", route(&StudioServer::renderedFrame));
 }
 
 httplib::Server::HandlerResponse StudioServer::admit(const Request& req, Response& res) {
@@ -333,9 +339,13 @@ void StudioServer::save(const Request& req, Response& res) {
     sendJson(res, Json{{"saved", path}});
 }
 
+// The page's render settings, as `knotwisp render` takes them, into a folder
+// inside the scene's.
 void StudioServer::render(const Request& req, Response& res) {
-    sequence_.start(session(req)->renderJob(options_.outDir));
-    sendJson(res, sequence_.progress());
+    auto s = session(req);
+    const frames::RenderOptions options = renderSettings(requestBody(req), s->origin().baseDir);
+    render_.start(options, s->renderJob(options.outDir));
+    sendJson(res, render_.progress());
 }
 
 void StudioServer::closeSession(const Request& req, Response& res) {
@@ -344,11 +354,27 @@ void StudioServer::closeSession(const Request& req, Response& res) {
     sendJson(res, Json::object());
 }
 
-void StudioServer::renderProgress(const Request&, Response& res) { sendJson(res, sequence_.progress()); }
+void StudioServer::renderProgress(const Request&, Response& res) { sendJson(res, render_.progress()); }
 
 void StudioServer::cancelRender(const Request&, Response& res) {
-    sequence_.cancel();
-    sendJson(res, sequence_.progress());
+    render_.cancel();
+    sendJson(res, render_.progress());
+}
+
+// The last render's clip, or a page linking its frames.
+void StudioServer::renderOutput(const Request&, Response& res) {
+    const StudioRender::Output output = render_.output();
+    if (!output.clip.empty()) return sendRenderedFile(res, output.clip, true);
+    res.set_content(frameListing(output), "text/html; charset=utf-8");
+}
+
+// One frame file of the last render, by its name: no other file is served.
+void StudioServer::renderedFrame(const Request& req, Response& res) {
+    const StudioRender::Output output = render_.output();
+    const std::string name = req.matches[1];
+    if (std::find(output.frames.begin(), output.frames.end(), name) == output.frames.end())
+        throw RequestError(404, quoted(name) + " is not a frame of the last render");
+    sendRenderedFile(res, (std::filesystem::path(output.folder) / name).string(), false);
 }
 
 // The page asks every second whether its scene file changed outside it.

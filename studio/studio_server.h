@@ -15,7 +15,7 @@
 #include "studio/memory_room.h"
 #include "studio/request_guard.h"
 #include "studio/scene_saver.h"
-#include "studio/sequence_render.h"
+#include "studio/studio_render.h"
 #include "studio/studio_session.h"
 
 namespace studio {
@@ -25,8 +25,6 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8731;         // 0: any free port
     std::string modulePath;
-    std::string executable;  // this command, for the render's worker processes
-    std::string outDir;      // where Render writes the sequence
     std::string memory;      // what its frames and Render may use, as --memory takes it; empty: the machine's
     bool listen = true;      // false: answers only requests given to answer()
 };
@@ -79,6 +77,8 @@ private:
     void closeSession(const Request& req, Response& res);
     void renderProgress(const Request& req, Response& res);
     void cancelRender(const Request& req, Response& res);
+    void renderOutput(const Request& req, Response& res);
+    void renderedFrame(const Request& req, Response& res);
     void diskState(const Request& req, Response& res);
 
     ServerOptions options_;
@@ -87,7 +87,7 @@ private:
     int port_ = 0;
     SceneSaver saver_;
     MemoryRoom memory_;
-    SequenceRender sequence_;
+    StudioRender render_;
 
     struct Entry {
         std::shared_ptr<StudioSession> session;

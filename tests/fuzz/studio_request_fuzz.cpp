@@ -34,7 +34,6 @@ studio::StudioServer& fuzzedStudio() {
         options.listen = false;  // the requests come as bytes
         options.port = 8731;
         options.modulePath = KNOTWISP_MODULE_PATH;
-        options.outDir = (std::filesystem::path(folder) / "out").string();
         options.memory = "2G";
         return options;
     }());
