@@ -91,7 +91,9 @@ frames::RenderOptions renderSettings(const Json& body, const fs::path& sceneDir)
         const Json& depth = body["depth"];
         if (!depth.is_number_integer()) fail("depth", "expected 8, 16 or 32 (or null for the scene's), not " + nameOf(depth));
         const auto bits = depth.get<long long>();
-        if (bits < 1 || bits > 64) fail("depth", std::to_string(bits) + ": expected 8, 16 or 32 bits per channel");
+        // 0 would mean the scene's depth to the render; here that is null.
+        if (bits < 1 || bits > 64)
+            throw platform::InputError("\"depth\" " + std::to_string(bits) + ": expected 8, 16 or 32 bits per channel");
         options.depth = static_cast<int>(bits);
     }
     frames::checkRenderChoices(options, renderFieldNames());

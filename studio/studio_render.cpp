@@ -1,11 +1,13 @@
 #include "studio/studio_render.h"
 
 #include <exception>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "frames/memory_budget.h"
 #include "frames/scene_render.h"
+#include "platform/input_error.h"
 #include "studio/render_settings.h"
 #include "studio/request_error.h"
 
@@ -23,6 +25,7 @@ void StudioRender::start(const frames::RenderOptions& options, const frames::Ren
         if (state_ == "running") throw RequestError(409, "a render is already running; cancel it or wait for it");
     }
     if (thread_.joinable()) thread_.join();  // the last render has ended: its thread only returns
+    refuseWhatNeverFits(options, scene);
     cancelled_ = false;
     auto notes = std::make_unique<std::ostringstream>();
 
@@ -57,6 +60,22 @@ void StudioRender::start(const frames::RenderOptions& options, const frames::Ren
     total_ = any ? render->frameCount() : 0;
     started_ = std::chrono::steady_clock::now();
     thread_ = std::thread(&StudioRender::run, this, std::move(render));
+}
+
+// A render whose one worker needs more than the whole room is refused as a
+// frame that size is, out of memory, before a worker starts; a scene that
+// does not read is left to the render to name.
+void StudioRender::refuseWhatNeverFits(const frames::RenderOptions& options, const frames::RenderJob& scene) {
+    frames::RenderJob job = scene;
+    job.depth = options.depth;
+    std::optional<scene::Scene> read;
+    try {
+        read = job.scene();
+    } catch (const platform::InputError&) {
+        return;
+    }
+    const std::uint64_t bytes = frames::bytesForRender(*read, 1);
+    if (bytes > room_.limit().total) room_.take(bytes, "a render of " + read->label, std::chrono::milliseconds(0));
 }
 
 void StudioRender::cancel() { cancelled_ = true; }

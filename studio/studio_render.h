@@ -57,6 +57,7 @@ public:
 
 private:
     void run(std::unique_ptr<frames::SceneRender> render);
+    void refuseWhatNeverFits(const frames::RenderOptions& options, const frames::RenderJob& scene);
     void finish(const std::string& state, const std::string& message);
 
     MemoryRoom& room_;

@@ -3,6 +3,7 @@
 // the changed settings, and Render writes the sequence `knotwisp render` would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -273,7 +274,8 @@ Json waitForRender(const StudioProcess& studio) {
 
 TEST(StudioRender, WritesTheWholeSequenceAsTheCommandDoes) {
     TempFolder folder;
-    const StudioProcess studio({example("closed-mask.json")}, folder.file(""));
+    fs::copy_file(example("closed-mask.json"), folder.file("scene.json"));
+    const StudioProcess studio({"scene.json"}, folder.file(""));
     const std::string session = studio.openSession();
     int status = 0;
     const Json started = post(studio, "/api/sessions/" + session + "/render", "{}", &status);
@@ -312,6 +314,85 @@ TEST(StudioRender, ACancelledRenderStopsAndLeavesOnlyWholeFrames) {
         ++frames;
     }
     EXPECT_LT(frames, 48);
+}
+
+// Settings whose rules are the render's own are refused as the command
+// refuses its flags, naming the setting, before any file is written.
+TEST(StudioRender, RefusesSettingsByTheCommandsRulesWritingNothing) {
+    TempFolder folder;
+    fs::copy_file(example("closed-mask.json"), folder.file("scene.json"));
+    const StudioProcess studio({"scene.json"}, folder.file(""));
+    const std::string render = "/api/sessions/" + studio.openSession() + "/render";
+    struct Case {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"frames": "40-50"})", R"("frames" 40-50: none of these frames are in the scene, whose frames are 0-29)"},
+        {R"({"frames": "20-40"})", R"("frames" 20-40: some of these frames are in the scene)"},
+        {R"({"frames": "9-3"})", R"("frames" 9-3: the last frame comes before the first)"},
+        {R"({"frames": "a-b"})", R"("frames" a-b: expected a frame number or a range)"},
+        {R"({"format": "exr"})", R"("format" exr: OpenEXR frames need a depth of 32; add "depth" 32 (the depth is 8))"},
+        {R"({"format": "mp4", "transparent": true})", R"("transparent": mp4 holds no alpha; for a clip with alpha use "format" mov or webm)"},
+        {R"({"format": "gif", "folder": "../out"})", R"("folder": "../out" climbs out with "..")"},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        const Json reply = post(studio, render, c.body, &status);
+        EXPECT_EQ(status, 422) << c.body;
+        EXPECT_NE(reply.value("error", "").find(c.message), std::string::npos) << c.body << ": " << reply.dump();
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"scene.json"}) << "a refused render writes nothing";
+    EXPECT_EQ(Json::parse(studio.client()->Get("/api/render")->body)["state"], "idle");
+}
+
+// A range of frames into a folder of the page's choosing: the command's
+// frames with the same options, served under their names and no others.
+TEST(StudioRender, ARangeIsTheCommandsFramesAndOnlyThoseAreServed) {
+    TempFolder folder;
+    fs::copy_file(example("closed-mask.json"), folder.file("scene.json"));
+    const StudioProcess studio({"scene.json"}, folder.file(""));
+    int status = 0;
+    const Json started = post(studio, "/api/sessions/" + studio.openSession() + "/render",
+                              R"({"format": "png", "folder": "shots/a", "frames": "5-8", "depth": 16, "transparent": true})",
+                              &status);
+    ASSERT_EQ(status, 200) << started.dump();
+    EXPECT_EQ(started["total"], 4);
+    const Json done = waitForRender(studio);
+    ASSERT_EQ(done["state"], "done") << done.dump();
+    EXPECT_EQ(done["output"], "/api/render/output");
+
+    TempFolder capture;
+    const auto r = runCommand({"render", "scene.json", "--frames", "5-8", "--depth", "16", "--transparent", "-o",
+                               "command-out", "-q"},
+                              folder.file(""), capture.file("render"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder.file("shots/a"))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"closed-mask_0005.png", "closed-mask_0006.png", "closed-mask_0007.png",
+                                               "closed-mask_0008.png"}));
+    const auto listing = studio.client()->Get("/api/render/output");
+    ASSERT_TRUE(listing);
+    for (const std::string& name : names) {
+        const std::string command = cli::testing::readFile(folder.file("command-out/" + name));
+        EXPECT_EQ(cli::testing::readFile(folder.file("shots/a/" + name)), command) << name << " differs from the command's";
+        const auto served = studio.client()->Get(("/api/render/output/" + name).c_str());
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->status, 200) << name;
+        EXPECT_EQ(served->body, command) << name << " is served as written";
+        EXPECT_NE(listing->body.find("href=\"/api/render/output/" + name + "\""), std::string::npos) << listing->body;
+    }
+    fs::create_symlink(folder.file("scene.json"), folder.file("shots/a/closed-mask_0009.png"));
+    fs::remove(folder.file("shots/a/closed-mask_0008.png"));
+    fs::create_symlink(folder.file("scene.json"), folder.file("shots/a/closed-mask_0008.png"));
+    for (const char* path : {"/api/render/output/scene.json", "/api/render/output/closed-mask_0009.png",
+                             "/api/render/output/closed-mask_0008.png", "/api/render/output/..%2Fscene.json",
+                             "/api/render/output/%2e%2e"}) {
+        const auto refused = studio.client()->Get(path);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 404) << path << ": only the render's own frame files are served";
+    }
 }
 
 }  // namespace
