@@ -114,6 +114,7 @@ Json StudioSession::describe() {
     const char* kinds[] = {"text", "shape", "solid", "image"};
     return Json{{"label", origin_.label},
                 {"file", origin_.path},
+                {"folder", origin_.baseDir.string()},  // where Save As and Render write
                 {"name", scene_.name},
                 {"width", scene_.width},
                 {"height", scene_.height},

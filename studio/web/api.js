@@ -143,7 +143,8 @@ export class Session {
   }
   change(request) { return call('POST', `${this.base}/change`, request).then((r) => r.panel); }
   save(options) { return call('POST', `${this.base}/save`, options); }
-  render() { return call('POST', `${this.base}/render`, {}); }
+  // Renders as `knotwisp render` does, with {format, folder, frames, transparent, depth}.
+  render(settings) { return call('POST', `${this.base}/render`, settings); }
   // Whether the scene file changed outside this page: {changed, missing, stamp}.
   disk() { return call('GET', `${this.base}/disk`); }
 

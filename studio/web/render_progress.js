@@ -1,6 +1,6 @@
-// Render: the whole sequence into the output folder, as `knotwisp render`
-// writes it, with the frames done, the time elapsed and the time left, and a
-// cancel that stops it.
+// A render's progress: the frames rendered (and, for a clip, those its
+// encoders have taken), the time elapsed and the time left, a cancel that
+// stops it, and once it has ended a link to what it wrote.
 
 const $ = (id) => document.getElementById(id);
 
@@ -12,25 +12,21 @@ export function durationText(seconds) {
 }
 
 export class RenderProgress {
-  constructor(button, session, api, failed) {
-    Object.assign(this, { button, session, api, failed });
+  constructor(button, api, failed) {
+    Object.assign(this, { button, api, failed });
     this.box = $('progress');
     this.text = $('progress-text');
     this.fill = $('progress-fill');
+    this.link = $('progress-output');
     this.cancelButton = $('progress-cancel');
     this.closeButton = $('progress-close');
-    button.addEventListener('click', () => this.start());
     this.cancelButton.addEventListener('click', () => this.api.cancelRender().catch((e) => this.failed(e)));
     this.closeButton.addEventListener('click', () => { this.box.hidden = true; });
   }
 
-  async start() {
-    try {
-      this.show(await this.session.render());
-    } catch (e) {
-      this.failed(e);
-      return;
-    }
+  // A render the studio has started, as its first progress.
+  follow(progress) {
+    this.show(progress);
     this.button.disabled = true;
     this.poll();
   }
@@ -57,24 +53,36 @@ export class RenderProgress {
     this.box.hidden = false;
     this.box.dataset.state = p.state;
     const running = p.state === 'running';
+    const clip = p.clip !== null;
     this.cancelButton.hidden = !running;
     this.closeButton.hidden = running;
-    this.fill.style.width = `${p.total ? (100 * p.done) / p.total : 0}%`;
+    // A clip is as far as its encoders have come.
+    const counted = clip ? p.encoded : p.done;
+    this.fill.style.width = `${p.total ? (100 * counted) / p.total : 0}%`;
     const frames = `${p.done} of ${p.total} frames`;
     const elapsed = `${durationText(p.elapsed)} elapsed`;
     switch (p.state) {
       case 'running':
-        this.text.textContent = `Rendering: ${frames} · ${elapsed} · ${
+        this.text.textContent = `Rendering: ${frames}${clip ? `, ${p.encoded} encoded` : ''} · ${elapsed} · ${
           p.left === null ? 'time left not known yet' : `${durationText(p.left)} left`}`;
         break;
       case 'done':
-        this.text.textContent = `Rendered ${p.total} frames in ${durationText(p.elapsed)} → ${p.folder}/`;
+        this.text.textContent = `Rendered ${p.total} frames in ${durationText(p.elapsed)} → ${
+          clip ? p.clip : `${p.folder}/`}`;
         break;
       case 'cancelled':
-        this.text.textContent = `Cancelled after ${frames}; the finished frames are in ${p.folder}/`;
+        this.text.textContent = clip ? `Cancelled after ${frames}; no clip is written`
+          : `Cancelled after ${frames}; the finished frames are in ${p.folder}/`;
         break;
       default:
         this.text.textContent = `The render failed after ${frames}.`;
+    }
+    this.link.hidden = !p.output;
+    if (p.output) {
+      this.link.href = p.output;
+      this.link.textContent = clip ? `Download ${p.clip.split('/').pop()}` : 'Open the frames';
+      if (clip) this.link.setAttribute('download', p.clip.split('/').pop());
+      else this.link.removeAttribute('download');
     }
   }
 }

@@ -5,6 +5,7 @@ import { Panel } from './panel.js';
 import { Viewer } from './viewer.js';
 import { Timeline, Player } from './timeline.js';
 import { SaveDialog } from './save_dialog.js';
+import { RenderDialog } from './render_dialog.js';
 import { RenderProgress } from './render_progress.js';
 import { EditHistory } from './edit_history.js';
 import { KeyRows } from './key_rows.js';
@@ -323,7 +324,11 @@ async function start() {
     },
     failed: (e) => message.show(e.message),
   }, scene);
-  new RenderProgress($('render'), session, { renderProgress, cancelRender }, (e) => message.show(e.message));
+  const progress = new RenderProgress($('render'), { renderProgress, cancelRender }, (e) => message.show(e.message));
+  new RenderDialog($('render'), session, scene, (started, failure) => {
+    if (failure) message.show(failure.message);
+    else progress.follow(started);
+  });
   window.addEventListener('pagehide', () => session.close());
 
   new DiskWatch(session, (state) => outsideChange(state)).start();
