@@ -4,7 +4,10 @@
 // then renders. Latency and playback rate are measured and printed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, readdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import {
+  copyFileSync, readdirSync, readFileSync, realpathSync, rmSync, symlinkSync, writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import {
   launchBrowser, openStudio, run, sourceDir, startStudio, tempFolder, waitForFrame,
@@ -317,11 +320,136 @@ test('with an effects list the page names the entry it edits and edits any of th
 
 test('Render writes the sequence with its progress shown', async () => {
   await withStudio('closed-mask.json', async ({ page, folder }) => {
-    await page.click('#render');
-    await page.waitForFunction(() => document.getElementById('progress').dataset.state === 'done', { timeout: 60000 });
+    await renderFromPage(page, {});
     const text = await page.$eval('#progress-text', (e) => e.textContent);
     assert.match(text, /^Rendered 30 frames in .* → .*knotwisp-out\/$/);
     assert.equal(readdirSync(join(folder, 'knotwisp-out')).filter((f) => f.endsWith('.png')).length, 30);
+  });
+});
+
+// Fills the render dialog as a person does ({format, folder, first, last,
+// depth, transparent}; the rest as the dialog has them), renders, and waits
+// for the render to end; returns its last progress.
+async function renderFromPage(page, settings) {
+  await page.click('#render');
+  await page.waitForSelector('#render-dialog[open]');
+  if (settings.format) await page.select('#render-format', settings.format);
+  if (settings.depth) await page.select('#render-depth', String(settings.depth));
+  for (const [field, id] of [['folder', '#render-folder'], ['first', '#render-first'], ['last', '#render-last']]) {
+    if (settings[field] === undefined) continue;
+    await page.click(id, { clickCount: 3 });
+    await page.keyboard.type(String(settings[field]));
+  }
+  if (settings.transparent !== undefined
+    && settings.transparent !== await page.$eval('#render-transparent', (e) => e.checked)) {
+    await page.click('#render-transparent');
+  }
+  // The box still shows the last render's end until this one starts.
+  await page.$eval('#progress', (box) => { delete box.dataset.state; });
+  await page.click('#render-confirm');
+  await page.waitForFunction(() => {
+    const { state } = document.getElementById('progress').dataset;
+    return !document.getElementById('render-problem').hidden || (state && state !== 'running');
+  }, { timeout: 120000 });
+  return page.evaluate(() => fetch('/api/render').then((r) => r.json()));
+}
+
+// The frames of a clip, decoded by ffmpeg as 16-bit RGBA, and their count.
+function decodedClip(file) {
+  const frames = Number(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-select_streams', 'v:0',
+    '-show_entries', 'stream=nb_read_frames', '-of', 'csv=p=0', file], { encoding: 'utf8' }).trim());
+  const pixels = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-f', 'rawvideo', '-pix_fmt', 'rgba64le', '-'],
+    { maxBuffer: 1 << 30 });
+  return { frames, pixels };
+}
+
+test('a render from the page to mov equals knotwisp render --format mov of the saved scene', async () => {
+  await withStudio('closed-mask.json', async ({ page, folder }) => {
+    await typeValue(page, 'Vertices > Size', 14);
+    await page.click('#save');
+    await page.waitForFunction(() => document.getElementById('scene-label').dataset.unsaved !== 'true');
+    const progress = await renderFromPage(page, { format: 'mov', folder: 'clips/page' });
+    assert.equal(progress.state, 'done', JSON.stringify(progress));
+    const clip = join(folder, 'clips', 'page', 'closed-mask.mov');
+    assert.equal(progress.clip, clip);
+    assert.equal(progress.encoded, 30, 'the encoder took every frame');
+    assert.match(await page.$eval('#progress-text', (e) => e.textContent), /^Rendered 30 frames in .* → .*closed-mask\.mov$/);
+
+    run(['render', 'scene.json', '--format', 'mov', '-o', 'command', '-q'], folder);
+    const fromPage = decodedClip(clip);
+    const fromCommand = decodedClip(join(folder, 'command', 'closed-mask.mov'));
+    assert.equal(fromPage.frames, 30);
+    assert.equal(fromPage.frames, fromCommand.frames);
+    assert.ok(fromPage.pixels.equals(fromCommand.pixels), 'the page\'s clip decodes to the command\'s frames');
+
+    // The link downloads the clip the render wrote.
+    const link = await page.$eval('#progress-output', (a) => ({ hidden: a.hidden, href: a.getAttribute('href'),
+      download: a.getAttribute('download'), text: a.textContent }));
+    assert.deepEqual(link, { hidden: false, href: '/api/render/output', download: 'closed-mask.mov',
+      text: 'Download closed-mask.mov' });
+    const served = await page.evaluate(async (href) => {
+      const r = await fetch(href);
+      return { status: r.status, type: r.headers.get('Content-Type'),
+        bytes: Array.from(new Uint8Array(await r.arrayBuffer())) };
+    }, link.href);
+    assert.equal(served.status, 200);
+    assert.equal(served.type, 'video/quicktime');
+    assert.ok(Buffer.from(served.bytes).equals(readFileSync(clip)), 'the link serves the clip as written');
+  });
+});
+
+test('a PNG range render from the page equals the command\'s frames, and its link lists only them', async () => {
+  await withStudio('closed-mask.json', async ({ page, folder }) => {
+    const progress = await renderFromPage(page, { format: 'png', folder: 'frames', first: 5, last: 12, depth: 16,
+      transparent: true });
+    assert.equal(progress.state, 'done', JSON.stringify(progress));
+    assert.equal(progress.total, 8);
+    run(['render', 'scene.json', '--frames', '5-12', '--depth', '16', '--transparent', '-o', 'command', '-q'], folder);
+    const names = readdirSync(join(folder, 'frames')).sort();
+    assert.deepEqual(names, readdirSync(join(folder, 'command')).sort());
+    assert.equal(names.length, 8);
+    for (const name of names) {
+      assert.ok(readFileSync(join(folder, 'frames', name)).equals(readFileSync(join(folder, 'command', name))),
+        `${name} is the command's`);
+    }
+
+    const listing = await chromium.browser.newPage();
+    try {
+      await listing.goto(new URL(await page.$eval('#progress-output', (a) => a.href)).href);
+      const linked = await listing.$$eval('a', (as) => as.map((a) => a.textContent));
+      assert.deepEqual(linked, names);
+      const frame = await listing.evaluate(async (href) => {
+        const r = await fetch(href);
+        return { status: r.status, type: r.headers.get('Content-Type'), size: (await r.arrayBuffer()).byteLength };
+      }, await listing.$eval('a', (a) => a.href));
+      assert.deepEqual(frame, { status: 200, type: 'image/png', size: readFileSync(join(folder, 'frames', names[0])).length });
+    } finally {
+      await listing.close();
+    }
+  });
+});
+
+test('a folder outside the scene\'s folder is refused with its message shown in the page', async () => {
+  await withStudio('closed-mask.json', async ({ page, folder }) => {
+    const outside = tempFolder('outside');
+    try {
+      symlinkSync(outside, join(folder, 'elsewhere'));
+      for (const [asked, said] of [['../outside', 'climbs out with ".."'], [outside, 'is an absolute path'],
+        ['elsewhere/shots', 'leads outside the scene\'s folder through the symbolic link']]) {
+        const progress = await renderFromPage(page, { folder: asked });
+        assert.equal(progress.state, 'idle', 'nothing rendered');
+        const shown = await page.$eval('#render-problem', (e) => ({ hidden: e.hidden, text: e.textContent }));
+        assert.equal(shown.hidden, false);
+        assert.ok(shown.text.startsWith(`"folder": "${asked}" ${said}`), shown.text);
+        assert.ok(shown.text.includes(`give a folder inside the scene's folder ${realpathSync(folder)}`), shown.text);
+        assert.ok(await page.$eval('#render-dialog', (d) => d.open), 'the dialog stays open to correct it');
+        await page.click('#render-cancel');
+      }
+      assert.deepEqual(readdirSync(outside), [], 'nothing was written outside');
+      assert.deepEqual(readdirSync(folder).sort(), ['elsewhere', 'scene.json']);
+    } finally {
+      rmSync(outside, { recursive: true, force: true });
+    }
   });
 });
 
