@@ -395,5 +395,25 @@ TEST(StudioRender, ARangeIsTheCommandsFramesAndOnlyThoseAreServed) {
     }
 }
 
+// Cancel stops a clip as an interrupt stops the command: the encoders end and
+// neither the clip nor its frames on their way to it are left.
+TEST(StudioRender, ACancelledClipLeavesNoClipAndNothingHidden) {
+    TempFolder folder;
+    cli::testing::writeFile(folder.file("long.json"), R"({"width": 1920, "height": 1080, "frames": [0, 239],
+      "layer": {"type": "solid", "color": "#336699"}})");
+    const StudioProcess studio({"long.json"}, folder.file(""));
+    int status = 0;
+    const Json started =
+        post(studio, "/api/sessions/" + studio.openSession() + "/render", R"({"format": "mov", "folder": "clip"})", &status);
+    ASSERT_EQ(status, 200) << started.dump();
+    EXPECT_EQ(started["clip"], (fs::canonical(folder.file("")) / "clip" / "long.mov").string());
+    post(studio, "/api/render/cancel", "{}", &status);
+    const Json ended = waitForRender(studio);
+    EXPECT_EQ(ended["state"], "cancelled") << ended.dump();
+    EXPECT_EQ(ended["output"], nullptr) << "no clip to link";
+    EXPECT_EQ(studio.client()->Get("/api/render/output")->status, 404);
+    for (const auto& e : fs::directory_iterator(folder.file("clip"))) ADD_FAILURE() << "left behind: " << e.path();
+}
+
 }  // namespace
 }  // namespace studio::testing
