@@ -12,8 +12,8 @@ export function durationText(seconds) {
 }
 
 export class RenderProgress {
-  constructor(button, api, failed) {
-    Object.assign(this, { button, api, failed });
+  constructor(button, api, failed, informed) {
+    Object.assign(this, { button, api, failed, informed });
     this.box = $('progress');
     this.text = $('progress-text');
     this.fill = $('progress-fill');
@@ -46,7 +46,13 @@ export class RenderProgress {
       return;
     }
     this.button.disabled = false;
-    if (progress.state === 'failed') this.failed(new Error(progress.message));
+    if (progress.state === 'failed') {
+      this.failed(new Error(progress.message));
+      return;
+    }
+    // What the command would have said beside its summary: warnings, stale frames.
+    const notes = (progress.notes || '').split('\n').filter((line) => /^(note|warning): /.test(line));
+    if (notes.length) this.informed(notes.join('\n'));
   }
 
   show(p) {

@@ -324,7 +324,8 @@ async function start() {
     },
     failed: (e) => message.show(e.message),
   }, scene);
-  const progress = new RenderProgress($('render'), { renderProgress, cancelRender }, (e) => message.show(e.message));
+  const progress = new RenderProgress($('render'), { renderProgress, cancelRender }, (e) => message.show(e.message),
+    (text) => message.show(text, false));
   new RenderDialog($('render'), session, scene, (started, failure) => {
     if (failure) message.show(failure.message);
     else progress.follow(started);
