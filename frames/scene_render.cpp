@@ -119,7 +119,7 @@ std::size_t readScene(SceneRender::Render& r) {
     // A clip made for its alpha whose background fills every pixel has none.
     if (!options.quiet && (options.format == "mov" || options.format == "webm") && r.scene.background.alpha == 255)
         r.err() << "note: the scene's \"background\" is opaque, so the " << options.format
-                  << "'s alpha is 255 everywhere; --transparent leaves the background out\n";
+                << "'s alpha is 255 everywhere; " << names.transparent << " leaves the background out\n";
     r.job.fileType = frameFileType(r.scene.depth, options.format, names);
     r.job.exrEncoding = parseExrEncoding(options.exrEncoding);
     if (!options.frames.empty()) scene::requireWithin(framesOption, r.scene.frames, names.frames);
