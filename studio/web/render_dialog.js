@@ -46,7 +46,8 @@ export class RenderDialog {
   settings() {
     const { format, folder, first, last, depth, transparent } = this.fields;
     const range = first.value === last.value ? first.value.trim() : `${first.value.trim()}-${last.value.trim()}`;
-    const whole = Number(first.value) === this.scene.frames[0] && Number(last.value) === this.scene.frames[1];
+    const whole = first.value !== '' && last.value !== ''
+      && Number(first.value) === this.scene.frames[0] && Number(last.value) === this.scene.frames[1];
     return {
       format: format.value,
       folder: folder.value.trim(),
