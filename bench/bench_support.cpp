@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -105,10 +106,9 @@ void writeText(const std::string& path, const std::string& text) { std::ofstream
 
 namespace {
 
-// Forks and runs `args` to its end; `usage` gets what the kernel says of it.
-bool runAndWait(const std::vector<std::string>& args, struct rusage& usage) {
+// Forks and starts `args` with its output discarded; -1 when it could not.
+pid_t startProgram(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
-    if (pid < 0) return false;
     if (pid == 0) {
         const int none = ::open("/dev/null", O_RDWR);
         ::dup2(none, 0), ::dup2(none, 1), ::dup2(none, 2);
@@ -118,10 +118,21 @@ bool runAndWait(const std::vector<std::string>& args, struct rusage& usage) {
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+bool succeeded(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+// Forks and runs `args` to its end; `usage` gets what the kernel says of it.
+bool runAndWait(const std::vector<std::string>& args, struct rusage& usage) {
+    const pid_t pid = startProgram(args);
+    if (pid < 0) return false;
     int status = 0;
     if (::wait4(pid, &status, 0, &usage) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return succeeded(status);
 }
+
+double seconds(const struct timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
 
 }  // namespace
 
@@ -141,6 +152,31 @@ bool runProgram(const std::vector<std::string>& args, long* peakBytes) {
         if (!line.empty()) last = line;
     *peakBytes = std::atol(last.c_str()) * 1024L;
     return ran && *peakBytes > 0;
+}
+
+bool runPrograms(const std::vector<std::vector<std::string>>& runs, int atOnce, double* cpuSeconds) {
+    std::size_t next = 0, running = 0;
+    bool ok = true;
+    double cpu = 0;
+    while (next < runs.size() || running > 0) {
+        while (ok && running < static_cast<std::size_t>(std::max(1, atOnce)) && next < runs.size()) {
+            if (startProgram(runs[next++]) < 0) {
+                ok = false;
+                break;
+            }
+            ++running;
+        }
+        if (running == 0) break;
+        // The benchmarks run one at a time, so every child is one of these.
+        int status = 0;
+        struct rusage usage {};
+        if (::wait4(-1, &status, 0, &usage) < 0) return false;
+        --running;
+        ok = ok && succeeded(status);
+        cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    if (cpuSeconds) *cpuSeconds = cpu;
+    return ok;
 }
 
 bool onPath(const std::string& program) { return runProgram({"sh", "-c", "command -v " + program}); }

@@ -39,6 +39,10 @@ void writeText(const std::string& path, const std::string& text);
 // Runs a program to its end with its output discarded. Returns false when it
 // could not start or failed; `peakBytes` (if given) gets its peak resident size.
 bool runProgram(const std::vector<std::string>& args, long* peakBytes = nullptr);
+// Runs every one of `runs` to its end, `atOnce` of them at a time, their output
+// discarded. False when one could not start or failed; `cpuSeconds` (if given)
+// gets the user and system time they took, their own children's included.
+bool runPrograms(const std::vector<std::vector<std::string>>& runs, int atOnce, double* cpuSeconds = nullptr);
 // Whether `program` is found on the PATH.
 bool onPath(const std::string& program);
 

@@ -54,10 +54,10 @@ Diagram textDiagram(int width, int height) {
     return d;
 }
 
-std::string sceneJson(const Diagram& d, int depth) {
+std::string sceneJson(const Diagram& d, int depth, int frames) {
     std::ostringstream s;
     s << "{\n  \"name\": \"diagram\", \"width\": " << d.width << ", \"height\": " << d.height
-      << ", \"fps\": 24, \"frames\": 0, \"depth\": " << depth << ",\n  \"layer\": ";
+      << ", \"fps\": 24, \"frames\": [0, " << frames - 1 << "], \"depth\": " << depth << ",\n  \"layer\": ";
     if (d.text) {
         const emulator::TextSpec t = textSpec(d.width, d.height);
         s << "{ \"type\": \"text\", \"text\": { \"string\": \"" << t.string << "\", \"font\": \"" << t.font

@@ -37,8 +37,9 @@ Diagram maskDiagram(int vertices, int width, int height);
 // One line of text across the frame, its glyph outlines as the emulator makes them.
 Diagram textDiagram(int width, int height);
 
-// The scene that renders `diagram` at `depth` bits (one frame, frame 0).
-std::string sceneJson(const Diagram& diagram, int depth);
+// The scene that renders `diagram` at `depth` bits, the same picture in each of
+// `frames` frames from frame 0.
+std::string sceneJson(const Diagram& diagram, int depth, int frames = 1);
 
 // Only the cairo calls of the diagram's marks and path, all on `cr`.
 void drawFloor(cairo_t* cr, const Diagram& diagram);

@@ -9,6 +9,8 @@
 #include "bench/bench_support.h"
 #include "bench/diagram.h"
 #include "bench/ratio_table.h"
+#include "bench/sequence_bench.h"
+#include "bench/sequence_rows.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
         bench::writeText(std::string(argv[2]) + "/diagram.svg", bench::diagramSvg(d));
         return 0;
     }
+    // --draw-floor FRAMES: the floor's drawing as a process, for the scaling figure.
+    if (argc == 3 && std::string(argv[1]) == "--draw-floor") return bench::drawFloorFrames(std::stoi(argv[2]));
     std::vector<char*> args(argv, argv + argc);
     // Repetitions of all benchmarks interleaved in random order, so that a ratio's two
     // sides are sampled over the same stretch of a shared machine's changing load.
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::addSequenceMedians(reporter.medians, bench::cores());
     bench::printTable(std::cout, bench::ratios(bench::cores()), reporter.medians, bench::cores());
     benchmark::Shutdown();
     return 0;

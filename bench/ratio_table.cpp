@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/sequence_rows.h"
+
 namespace bench {
 namespace {
 
@@ -102,6 +104,7 @@ std::vector<Ratio> ratios(int cores) {
                              std::string("demoAs/") + clip + "/real_time", "demoAs/png/real_time"));
     rows.push_back(most("peak resident, 4K float frame / worlds and surfaces", "commandMemory/real_time#peak",
                         "commandMemory/real_time#needed", 1.15));
+    for (Ratio& r : sequenceRatios(cores)) rows.push_back(std::move(r));
     rows.push_back(shown("studio probe, 64 slow clients / none", "studioProbe/slow:64/real_time",
                          "studioProbe/slow:0/real_time"));
     rows.push_back(most("studio growth, 256 MiB chunked body / 16 MB", "studioChunkedBody/real_time#grown",
