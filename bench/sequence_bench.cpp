@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -99,33 +100,52 @@ void peerSequence(benchmark::State& state) {
 }
 BENCHMARK(peerSequence)->UseRealTime();
 
-// CPU a frame, in milliseconds, of `runs` run `atOnce` at a time, rendering `frames` in all.
-double cpuPerFrame(const std::vector<std::vector<std::string>>& runs, int atOnce, int frames, benchmark::State& state) {
+// The CPU, in milliseconds, of `runs` run `atOnce` at a time.
+double cpuOf(const std::vector<std::vector<std::string>>& runs, int atOnce, benchmark::State& state) {
     double cpu = 0;
     if (!runPrograms(runs, atOnce, &cpu)) state.SkipWithError("a run failed");
-    return cpu * 1e3 / frames;
+    return cpu * 1e3;
 }
 
-// Alone and together in each iteration, so the two sides share the machine's load.
-void setScaling(benchmark::State& state, double alone, double together) {
-    state.counters["alone"] = alone;
-    state.counters["together"] = together;
-    state.counters["rise"] = alone > 0 ? together / alone : 0;
+// CPU of `processes` started together, each rendering `each` frames and then
+// twice as many: the difference is the CPU of frames alone, what is left of the
+// first the CPU of starting (of a process and its first frame's memory).
+struct Split {
+    double frame = 0, start = 0;
+};
+Split splitCpu(const std::function<std::vector<std::vector<std::string>>(int each)>& runsFor, int processes, int each,
+               benchmark::State& state) {
+    const double once = cpuOf(runsFor(each), processes, state), twice = cpuOf(runsFor(2 * each), processes, state);
+    Split s;
+    s.frame = (twice - once) / (processes * each);
+    s.start = (once - s.frame * processes * each) / processes;
+    return s;
+}
+
+// Alone and together in each iteration, so that the two sides share the machine's load.
+void setScaling(benchmark::State& state, const Split& alone, const Split& together) {
+    state.counters["alone"] = alone.frame;
+    state.counters["together"] = together.frame;
+    state.counters["rise"] = alone.frame > 0 ? together.frame / alone.frame : 0;
+    state.counters["startAlone"] = alone.start;
+    state.counters["startTogether"] = together.start;
 }
 
 void scalingCommand(benchmark::State& state) {
     const int n = cores(), each = scalingFramesPerWorker;
-    const SequenceFiles& f = sequenceFiles(n * each);
+    const SequenceFiles& f = sequenceFiles(2 * n * each);
     // --threads 1 on both sides: one thread a worker, as the floor draws.
-    std::vector<std::string> alone = renderCommand(f, 1, 1);
-    alone.insert(alone.end(), {"--frames", "0-" + std::to_string(each - 1)});
-    const std::vector<std::string> together = renderCommand(f, n, 1);
-    double a = 0, t = 0;
+    auto runs = [&f](int workers, int frames) {
+        std::vector<std::string> args = renderCommand(f, workers, 1);
+        args.insert(args.end(), {"--frames", "0-" + std::to_string(frames - 1)});
+        return std::vector<std::vector<std::string>>{args};
+    };
+    Split alone, together;
     for (auto _ : state) {
-        a = cpuPerFrame({alone}, 1, each, state);
-        t = cpuPerFrame({together}, 1, n * each, state);
+        alone = splitCpu([&](int frames) { return runs(1, frames); }, 1, each, state);
+        together = splitCpu([&](int frames) { return runs(n, n * frames); }, n, each, state);
     }
-    setScaling(state, a, t);
+    setScaling(state, alone, together);
 }
 BENCHMARK(scalingCommand)->UseRealTime()->Iterations(1);
 
@@ -137,13 +157,16 @@ std::string selfPath() {
 
 void scalingFloor(benchmark::State& state) {
     const int n = cores(), each = floorFramesPerProcess;
-    const std::vector<std::string> run = {selfPath(), "--draw-floor", std::to_string(each)};
-    double a = 0, t = 0;
+    auto runs = [](int processes, int frames) {
+        const std::vector<std::string> run = {selfPath(), "--draw-floor", std::to_string(frames)};
+        return std::vector<std::vector<std::string>>(static_cast<std::size_t>(processes), run);
+    };
+    Split alone, together;
     for (auto _ : state) {
-        a = cpuPerFrame({run}, 1, each, state);
-        t = cpuPerFrame(std::vector<std::vector<std::string>>(static_cast<std::size_t>(n), run), n, n * each, state);
+        alone = splitCpu([&](int frames) { return runs(1, frames); }, 1, each, state);
+        together = splitCpu([&](int frames) { return runs(n, frames); }, n, each, state);
     }
-    setScaling(state, a, t);
+    setScaling(state, alone, together);
 }
 BENCHMARK(scalingFloor)->UseRealTime()->Iterations(1);
 

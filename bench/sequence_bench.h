@@ -9,8 +9,8 @@ namespace bench {
 
 constexpr int sequenceFrames = 120;
 
-// Frames each worker (or floor process) renders in the scaling figure, so that
-// one alone and `cores` together each start once for the same frames.
+// Frames each worker (or floor process) renders in the scaling figure, and then
+// twice as many: one alone and `cores` together, each started once for them.
 constexpr int scalingFramesPerWorker = 8;
 constexpr int floorFramesPerProcess = 24;
 

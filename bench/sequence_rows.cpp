@@ -54,12 +54,17 @@ std::vector<Ratio> sequenceRatios(int cores) {
                          [speedUp](double r) { return r >= speedUp; }});
     rows.push_back(Ratio{marked("sequence, default settings / best jobs x threads", cores), seq, "sequenceBest",
                          limitText("<=", 1.05), [](double r) { return r <= 1.05; }});
+    // Frames' CPU apart from starting, which each worker pays once and one alone
+    // pays in another environment (frames/worker_environment.h).
     rows.push_back(Ratio{"CPU a frame, cores workers / one alone (command)", "scalingCommand/real_time#together",
                          "scalingCommand/real_time#alone", "", nullptr});
     rows.push_back(Ratio{"CPU a frame, cores processes / one alone (floor)", "scalingFloor/real_time#together",
                          "scalingFloor/real_time#alone", "", nullptr});
-    rows.push_back(Ratio{marked("CPU rise with cores busy, command / floor", cores), "scalingCommand/real_time#rise",
-                         "scalingFloor/real_time#rise", limitText("<=", 1.05), [](double r) { return r <= 1.05; }});
+    rows.push_back(Ratio{marked("CPU a frame's rise with cores busy, command / floor", cores),
+                         "scalingCommand/real_time#rise", "scalingFloor/real_time#rise", limitText("<=", 1.05),
+                         [](double r) { return r <= 1.05; }});
+    rows.push_back(Ratio{"CPU to start a worker, cores together / one alone", "scalingCommand/real_time#startTogether",
+                         "scalingCommand/real_time#startAlone", "", nullptr});
     return rows;
 }
 
