@@ -1,16 +1,24 @@
 #include "frames/first_frame_memory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
 
 namespace frames {
 namespace {
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int populateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int populateWrite = 23;  // Linux 5.14's value, for older headers
+#endif
 
 // Under the limit with room for the allocator's own bookkeeping.
 constexpr std::size_t blockBytes = heapBlockLimit - (std::size_t(1) << 20);
@@ -23,6 +31,21 @@ std::size_t pageBytes() {
 // Writes to every page of [begin, end); what the bytes hold does not matter.
 void touchPages(unsigned char* begin, unsigned char* end, std::size_t page) {
     for (volatile unsigned char* p = begin; p < end; p += page) *p = 0;
+}
+
+// Faults in every page of [begin, end) as writable. The kernel does it for the
+// whole range in one call where it can, without a trap per page: with every
+// worker starting at once, those traps are a good part of their start-up. Older
+// kernels refuse the call, and the pages are written one by one instead.
+void faultInPages(unsigned char* begin, unsigned char* end, std::size_t page) {
+    const auto at = reinterpret_cast<std::uintptr_t>(begin), stop = reinterpret_cast<std::uintptr_t>(end);
+    const std::uintptr_t first = (at + page - 1) / page * page, last = stop / page * page;
+    if (first < last && ::madvise(reinterpret_cast<void*>(first), last - first, populateWrite) == 0) {
+        touchPages(begin, reinterpret_cast<unsigned char*>(first), page);
+        if (last < stop) *reinterpret_cast<volatile unsigned char*>(last) = 0;
+        return;
+    }
+    touchPages(begin, end, page);
 }
 
 }  // namespace
@@ -63,7 +86,7 @@ FirstFrameMemory::FirstFrameMemory(std::size_t bytes, int threads) {
         for (int t = 0; t < count; ++t)
             touching_.emplace_back([t, count, page, slices] {
                 for (std::size_t s = static_cast<std::size_t>(t); s < slices.size(); s += static_cast<std::size_t>(count))
-                    touchPages(slices[s].first, slices[s].second, page);
+                    faultInPages(slices[s].first, slices[s].second, page);
             });
     } catch (const std::system_error&) {
         // Fewer threads: pages left untouched fault in when the frame first writes them.
