@@ -134,9 +134,14 @@ void setScaling(benchmark::State& state, const Split& alone, const Split& togeth
 void scalingCommand(benchmark::State& state) {
     const int n = cores(), each = scalingFramesPerWorker;
     const SequenceFiles& f = sequenceFiles(2 * n * each);
-    // --threads 1 on both sides: one thread a worker, as the floor draws.
+    // --threads 1 on both sides: one thread a worker, as the floor draws. And
+    // no huge pages on either: a worker alone takes them (frames/worker_environment.h),
+    // and how long the kernel takes to find them varies so much from one start to
+    // the next that it would drown the frames' figure.
     auto runs = [&f](int workers, int frames) {
-        std::vector<std::string> args = renderCommand(f, workers, 1);
+        std::vector<std::string> args = {"env", "GLIBC_TUNABLES=glibc.malloc.hugetlb=0"};
+        const std::vector<std::string> render = renderCommand(f, workers, 1);
+        args.insert(args.end(), render.begin(), render.end());
         args.insert(args.end(), {"--frames", "0-" + std::to_string(frames - 1)});
         return std::vector<std::vector<std::string>>{args};
     };

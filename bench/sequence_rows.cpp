@@ -54,8 +54,7 @@ std::vector<Ratio> sequenceRatios(int cores) {
                          [speedUp](double r) { return r >= speedUp; }});
     rows.push_back(Ratio{marked("sequence, default settings / best jobs x threads", cores), seq, "sequenceBest",
                          limitText("<=", 1.05), [](double r) { return r <= 1.05; }});
-    // Frames' CPU apart from starting, which each worker pays once and one alone
-    // pays in another environment (frames/worker_environment.h).
+    // Frames' CPU apart from starting, which each worker pays once.
     rows.push_back(Ratio{"CPU a frame, cores workers / one alone (command)", "scalingCommand/real_time#together",
                          "scalingCommand/real_time#alone", "", nullptr});
     rows.push_back(Ratio{"CPU a frame, cores processes / one alone (floor)", "scalingFloor/real_time#together",
