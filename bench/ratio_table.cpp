@@ -134,9 +134,10 @@ void printTable(std::ostream& out, const std::vector<Ratio>& rows, const Medians
             met += ok;
             verdict = !known ? "not measured" : ok ? "met" : "NOT MET";
         }
+        const std::string note = r.assumesEightCores && cores < 8 ? std::string(verdict) + " (target assumes 8 cores)" : verdict;
         std::snprintf(line, sizeof line, "%-62s %12s %12s %8s %9s %s\n", r.label.c_str(),
                       valueText(r.numerator, medians).c_str(), valueText(r.denominator, medians).c_str(), valueText8,
-                      r.target.c_str(), verdict);
+                      r.target.c_str(), note.c_str());
         out << line;
     }
     std::snprintf(line, sizeof line, "%d of %d targets met\n", met, targeted);

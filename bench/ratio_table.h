@@ -18,6 +18,7 @@ struct Ratio {
     std::string numerator, denominator;  // benchmark names, or "name#counter"
     std::string target;                  // as printed, e.g. "<= 1.3"; empty: shown for comparison
     std::function<bool(double)> met;     // null when there is no target
+    bool assumesEightCores = false;      // the target is set for 8 cores or more
 };
 
 // The ratios the issue of performance asks for, for a machine of `cores` cores.

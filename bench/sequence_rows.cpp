@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "bench/sequence_bench.h"
 
@@ -22,9 +24,17 @@ std::string limitText(const char* op, double v) {
     return text;
 }
 
-// The targets are set for 8 cores or more; on fewer the row says so.
-std::string marked(std::string label, int cores) {
-    return cores >= 8 ? label : label + " [target assumes 8 cores]";
+// Every target here is set for 8 cores or more.
+Ratio most(std::string label, std::string num, std::string den, double limit) {
+    return Ratio{std::move(label), std::move(num), std::move(den), limitText("<=", limit),
+                 [limit](double r) { return r <= limit; }, true};
+}
+Ratio least(std::string label, std::string num, std::string den, double limit) {
+    return Ratio{std::move(label), std::move(num), std::move(den), limitText(">=", limit),
+                 [limit](double r) { return r >= limit; }, true};
+}
+Ratio shown(std::string label, std::string num, std::string den) {
+    return Ratio{std::move(label), std::move(num), std::move(den), "", nullptr};
 }
 
 }  // namespace
@@ -42,29 +52,22 @@ void addSequenceMedians(Medians& medians, int cores) {
 
 std::vector<Ratio> sequenceRatios(int cores) {
     const std::string seq = sequenceName(0, 0);
-    std::vector<Ratio> rows;
-    rows.push_back(Ratio{marked("sequence, 120 x 1k 1080p / ideal (floor x 120 / cores)", cores), seq,
-                         "sequenceIdeal", limitText("<=", 1.5), [](double r) { return r <= 1.5; }});
-    rows.push_back(Ratio{"sequence / rsvg-convert x 120, cores at a time", seq, "peerSequence/real_time", "", nullptr});
-    // Whole frames on each worker: no split of `frames` over `cores` beats this.
-    const int frames = sequenceFrames, rounds = (frames + cores - 1) / std::max(1, cores);
-    const double speedUp = 0.8 * frames / rounds;
-    rows.push_back(Ratio{marked("sequence, --jobs 1 / --jobs cores, --threads 1 (speed-up)", cores),
-                         sequenceName(1, 1), sequenceName(cores, 1), limitText(">=", speedUp),
-                         [speedUp](double r) { return r >= speedUp; }});
-    rows.push_back(Ratio{marked("sequence, default settings / best jobs x threads", cores), seq, "sequenceBest",
-                         limitText("<=", 1.05), [](double r) { return r <= 1.05; }});
-    // Frames' CPU apart from starting, which each worker pays once.
-    rows.push_back(Ratio{"CPU a frame, cores workers / one alone (command)", "scalingCommand/real_time#together",
-                         "scalingCommand/real_time#alone", "", nullptr});
-    rows.push_back(Ratio{"CPU a frame, cores processes / one alone (floor)", "scalingFloor/real_time#together",
-                         "scalingFloor/real_time#alone", "", nullptr});
-    rows.push_back(Ratio{marked("CPU a frame's rise with cores busy, command / floor", cores),
-                         "scalingCommand/real_time#rise", "scalingFloor/real_time#rise", limitText("<=", 1.05),
-                         [](double r) { return r <= 1.05; }});
-    rows.push_back(Ratio{"CPU to start a worker, cores together / one alone", "scalingCommand/real_time#startTogether",
-                         "scalingCommand/real_time#startAlone", "", nullptr});
-    return rows;
+    // Whole frames on each worker: no split of the frames over the cores beats this.
+    const int rounds = (sequenceFrames + cores - 1) / std::max(1, cores);
+    const double ceiling = static_cast<double>(sequenceFrames) / rounds;
+    const std::string command = "scalingCommand/real_time#", floor = "scalingFloor/real_time#";
+    return {
+        most("sequence, 120 x 1k 1080p / ideal (floor x 120 / cores)", seq, "sequenceIdeal", 1.5),
+        shown("sequence / rsvg-convert x 120, cores at a time", seq, "peerSequence/real_time"),
+        least("sequence, --jobs 1 / --jobs cores, --threads 1 (speed-up)", sequenceName(1, 1), sequenceName(cores, 1),
+              0.8 * ceiling),
+        most("sequence, default settings / best jobs x threads", seq, "sequenceBest", 1.05),
+        // Frames' CPU apart from starting, which each worker pays once.
+        shown("CPU a frame, cores workers / one alone (command)", command + "together", command + "alone"),
+        shown("CPU a frame, cores processes / one alone (floor)", floor + "together", floor + "alone"),
+        most("CPU a frame's rise with cores busy, command / floor", command + "rise", floor + "rise", 1.05),
+        shown("CPU to start a worker, cores together / one alone", command + "startTogether", command + "startAlone"),
+    };
 }
 
 }  // namespace bench
