@@ -113,7 +113,7 @@ double cpuOf(const std::vector<std::vector<std::string>>& runs, int atOnce, benc
 struct Split {
     double frame = 0, start = 0;
 };
-Split splitCpu(const std::function<std::vector<std::vector<std::string>>(int each)>& runsFor, int processes, int each,
+Split splitCpu(const std::function<std::vector<std::vector<std::string>>(int framesEach)>& runsFor, int processes, int each,
                benchmark::State& state) {
     const double once = cpuOf(runsFor(each), processes, state), twice = cpuOf(runsFor(2 * each), processes, state);
     Split s;
