@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "bench/diagram.h"
 #include "emulator/usable_cpus.h"
@@ -155,23 +156,27 @@ bool runProgram(const std::vector<std::string>& args, long* peakBytes) {
 }
 
 bool runPrograms(const std::vector<std::vector<std::string>>& runs, int atOnce, double* cpuSeconds) {
-    std::size_t next = 0, running = 0;
+    std::size_t next = 0;
+    std::set<pid_t> running;
     bool ok = true;
     double cpu = 0;
-    while (next < runs.size() || running > 0) {
-        while (ok && running < static_cast<std::size_t>(std::max(1, atOnce)) && next < runs.size()) {
-            if (startProgram(runs[next++]) < 0) {
+    while (next < runs.size() || !running.empty()) {
+        while (ok && running.size() < static_cast<std::size_t>(std::max(1, atOnce)) && next < runs.size()) {
+            const pid_t pid = startProgram(runs[next++]);
+            if (pid < 0) {
                 ok = false;
                 break;
             }
-            ++running;
+            running.insert(pid);
         }
-        if (running == 0) break;
-        // The benchmarks run one at a time, so every child is one of these.
+        if (running.empty()) break;
+        // Whichever of them ends first; another child of this process (the
+        // studio's server) that ends meanwhile is not one of them.
         int status = 0;
         struct rusage usage {};
-        if (::wait4(-1, &status, 0, &usage) < 0) return false;
-        --running;
+        const pid_t ended = ::wait4(-1, &status, 0, &usage);
+        if (ended < 0) return false;
+        if (running.erase(ended) == 0) continue;
         ok = ok && succeeded(status);
         cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
