@@ -27,12 +27,13 @@ Ratio shown(std::string label, std::string num, std::string den) {
     return Ratio{std::move(label), std::move(num), std::move(den), "", nullptr};
 }
 
-// Values are seconds, bytes or counts; times print in milliseconds.
+// Values are seconds (times and "#cpu" counters), bytes or counts; seconds print in milliseconds.
 std::string valueText(const std::string& name, const Medians& m) {
     const auto it = m.find(name);
     if (it == m.end()) return "n/a";
     char text[32];
-    if (name.find('#') == std::string::npos)
+    const std::size_t counter = name.find('#');
+    if (counter == std::string::npos || name.compare(counter, std::string::npos, "#cpu") == 0)
         std::snprintf(text, sizeof text, "%.2f ms", it->second * 1e3);
     else
         std::snprintf(text, sizeof text, "%.3g", it->second);
@@ -91,6 +92,21 @@ std::vector<Ratio> ratios(int cores) {
                         "writePng/frame:0/writer:0/real_time#bytes", 1.1));
     rows.push_back(most("PNG bytes, footage / libpng defaults", "writePng/frame:1/writer:2/real_time#bytes",
                         "writePng/frame:1/writer:0/real_time#bytes", 1.1));
+    rows.push_back(most("PNG CPU, diagram, all cores / its drawing's CPU", "writePng/frame:0/writer:2/real_time#cpu",
+                        "drawFrame/frame:0#cpu", 0.3));
+    rows.push_back(shown("PNG CPU, footage, all cores / its drawing's CPU", "writePng/frame:1/writer:2/real_time#cpu",
+                         "drawFrame/frame:1#cpu"));
+    for (const char* frame : {"0", "1"}) {
+        const std::string base = std::string("deflateBands/frame:") + frame + "/engine:";
+        const std::string what = std::string(frame == std::string("0") ? "diagram" : "footage");
+        const char* engines[] = {"zlib 6",       "zlib 1 RLE",   "igzip 0",     "igzip 1",     "igzip 1, runs",
+                                 "igzip 3",      "libdeflate 1", "libdeflate 4", "libdeflate 6"};
+        for (int e = 1; e < 9; ++e) {
+            const std::string name = base + std::to_string(e);
+            rows.push_back(shown("band deflate, " + what + ", " + engines[e] + " / zlib 6", name, base + "0"));
+            rows.push_back(shown("  bytes", name + "#bytes", base + "0#bytes"));
+        }
+    }
     rows.push_back(most("render 10k-vertex / 1k-vertex (linear)", "renderFrame/kind:1/height:1080/depth:8",
                         "renderFrame/kind:0/height:1080/depth:8", 11));
     rows.push_back(shown("command 10k-vertex / 1k-vertex", "commandFrame/vertices:10000/real_time",

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,8 @@ namespace frames {
 namespace {
 
 using emulator::worldRow;
+
+constexpr bool isLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // Its stage keeps to what the error trap allows (no objects with destructors).
 struct PngWriter {
@@ -128,13 +131,16 @@ void packRgba16(const PF_EffectWorld& world, int y, png_byte* out) {
     }
 }
 
+// A pixel's bytes alpha, red, green, blue become red, green, blue, alpha: one
+// rotation of the pixel read as a 32-bit word, which the compiler vectorises.
 void packRgba8(const PF_EffectWorld& world, int y, png_byte* out) {
-    const PF_Pixel* in = worldRow<PF_Pixel>(world, y);
-    for (int x = 0; x < world.width; ++x, out += 4) {
-        out[0] = in[x].red;
-        out[1] = in[x].green;
-        out[2] = in[x].blue;
-        out[3] = in[x].alpha;
+    static_assert(sizeof(PF_Pixel) == 4 && offsetof(PF_Pixel, alpha) == 0 && offsetof(PF_Pixel, blue) == 3);
+    const auto* in = reinterpret_cast<const unsigned char*>(worldRow<PF_Pixel>(world, y));
+    for (int x = 0; x < world.width; ++x) {
+        std::uint32_t argb;
+        std::memcpy(&argb, in + 4 * x, 4);
+        const std::uint32_t rgba = isLittleEndian ? argb >> 8 | argb << 24 : argb << 8 | argb >> 24;
+        std::memcpy(out + 4 * x, &rgba, 4);
     }
 }
 

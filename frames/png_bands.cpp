@@ -1,5 +1,8 @@
 #include "frames/png_bands.h"
 
+#include "frames/band_deflate.h"
+#include "frames/band_threads.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,14 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
 namespace frames {
 namespace {
 
 constexpr std::size_t bandBytes = 256 * 1024;  // of raw rows: enough to compress well, small enough to spread
-constexpr int sampleShare = 16;             // rows of a band tried both ways: one in this many
-
+constexpr int sampleShare = 16;             // rows of a band tried every way: one in this many
+constexpr std::size_t clearlyRuns = 32;     // plain rows that runs take below 1/this of their size: a diagram's
+constexpr double runsAllowance = 1.0;       // how much larger than the thorough engine's runs may be
 
 inline unsigned char paeth(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
@@ -25,25 +28,9 @@ inline unsigned char paeth(int a, int b, int c) {
 // (or, for the last band, the final block).
 struct Band {
     int first = 0, last = 0;  // rows [first, last)
-    std::vector<unsigned char> raw;
     std::vector<unsigned char> deflated;
     unsigned long adler = 0;
 };
-
-std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& raw, int level, int strategy, bool final) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) throw std::bad_alloc();
-    std::vector<unsigned char> out(deflateBound(&z, raw.size()) + 16);
-    z.next_in = const_cast<unsigned char*>(raw.data());
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int r = deflate(&z, final ? Z_FINISH : Z_FULL_FLUSH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (r != (final ? Z_STREAM_END : Z_OK)) throw std::runtime_error("compression failed");
-    return out;
-}
 
 inline unsigned signedSize(unsigned char v) { return v < 128 ? v : 256u - v; }
 
@@ -96,86 +83,109 @@ int filterRow(const unsigned char* row, const unsigned char* prior, std::size_t 
     return best;
 }
 
-// Plain rows (a zero filter byte before each) all filtered with `filter`; `above` is the row above the first.
-std::vector<unsigned char> filterRows(const std::vector<unsigned char>& plain, std::size_t n, int bpp,
-                                      const std::vector<unsigned char>& above, int filter) {
-    std::vector<unsigned char> filtered(plain.size());
+// Plain rows (a zero filter byte before each) all filtered with `filter` into
+// `filtered`; `above` is the row above the first.
+void filterRows(const std::vector<unsigned char>& plain, std::size_t n, int bpp, const std::vector<unsigned char>& above,
+                int filter, std::vector<unsigned char>& filtered) {
+    filtered.resize(plain.size());
     for (std::size_t at = 0; at < plain.size(); at += n + 1) {
         filtered[at] = static_cast<unsigned char>(filter);
         applyFilter(filter, &plain[at + 1], at == 0 ? above.data() : &plain[at - n], n, bpp, &filtered[at + 1]);
     }
-    return filtered;
 }
 
-// The three encodings a band may take.
-enum class Encoding { RunLength, Deflate, FilteredDeflate };
+// Whether every sampled row is one pixel repeated, the same in all: a band of
+// background, which runs take whole without trials.
+bool samplesFlat(const std::vector<unsigned char>& plainSample, std::size_t stride, int bpp) {
+    const unsigned char* first = plainSample.data() + 1;
+    bool same = true;
+    for (std::size_t i = bpp; i + 1 < stride; ++i) same &= first[i] == first[i - bpp];
+    for (std::size_t at = stride; same && at < plainSample.size(); at += stride)
+        same = std::memcmp(first, &plainSample[at + 1], stride - 1) == 0;
+    return same;
+}
 
-std::vector<unsigned char> encode(const std::vector<unsigned char>& data, Encoding e, bool final) {
-    switch (e) {
-        case Encoding::RunLength: return deflateRaw(data, 1, Z_RLE, final);
-        case Encoding::Deflate: return deflateRaw(data, 6, Z_DEFAULT_STRATEGY, final);
-        default: return deflateRaw(data, 6, Z_FILTERED, final);
-    }
+std::size_t deflatedSize(const std::vector<unsigned char>& sample, BandEngine engine) {
+    return deflateBand(sample.data(), sample.size(), engine, true).size();
 }
 
 void compressBand(const PngRows& rows, Band& band, bool final) {
     const std::size_t n = static_cast<std::size_t>(rows.width) * rows.bytesPerPixel, stride = n + 1;
     const int count = band.last - band.first;
-    band.raw.assign(static_cast<std::size_t>(count) * stride, 0);
-    for (int i = 0; i < count; ++i) rows.pack(band.first + i, &band.raw[i * stride + 1]);
+    // The band threads keep their buffers from frame to frame; every byte is written anew.
+    thread_local std::vector<unsigned char> raw, filteredRows;
+    raw.resize(static_cast<std::size_t>(count) * stride);
+    for (int i = 0; i < count; ++i) {
+        raw[i * stride] = 0;
+        rows.pack(band.first + i, &raw[i * stride + 1]);
+    }
     std::vector<unsigned char> above(n, 0);  // the row above the band, for the filters
     if (band.first > 0) rows.pack(band.first - 1, above.data());
 
-    // Pairs of rows spread through the band, tried every way, choose the
-    // encoding of the whole band: a diagram is mostly runs of one byte
-    // (transparent black, opaque white), which run-length coding takes whole at
-    // little cost; coloured flats and glyphs want deflate's longer repeats (the
-    // row above among them), footage its filters too.
+    // Pairs of rows spread through the band choose how the whole band is
+    // stored: filtered or not, by the runs engine where it does as well as the
+    // thorough one (a diagram's runs and flats), else by the thorough one
+    // (footage, glyphs' edges, gradients).
     std::vector<unsigned char> plainSample;
     std::vector<int> sampleRows;
     for (int i = 0; i < count; i += 2 * sampleShare)
         for (int r = i; r < std::min(count, i + 2); ++r) {
             sampleRows.push_back(r);
-            plainSample.insert(plainSample.end(), band.raw.begin() + static_cast<std::ptrdiff_t>(r * stride),
-                               band.raw.begin() + static_cast<std::ptrdiff_t>((r + 1) * stride));
+            plainSample.insert(plainSample.end(), raw.begin() + static_cast<std::ptrdiff_t>(r * stride),
+                               raw.begin() + static_cast<std::ptrdiff_t>((r + 1) * stride));
         }
-    const double runLength = double(encode(plainSample, Encoding::RunLength, true).size());
-    const double deflated = double(encode(plainSample, Encoding::Deflate, true).size());
-    // Run-length coding is much the fastest: the others must win clearly. The
-    // filters are tried only where runs do badly, as they cost a pass of their own.
-    Encoding choice = deflated < 0.8 * runLength ? Encoding::Deflate : Encoding::RunLength;
-    int bandFilter = 0;
-    if (choice == Encoding::Deflate || runLength * 4 > plainSample.size()) {
+    BandEngine engine = BandEngine::Runs;
+    const std::vector<unsigned char>* stored = &raw;
+    if (!samplesFlat(plainSample, stride, rows.bytesPerPixel)) {
         // The band takes the filter that suits most of its sampled rows: one
         // filter a row costs a fifth of trying every one, and the rows of a band
         // are mostly alike.
         std::vector<unsigned char> filteredSample(plainSample.size());
         std::vector<int> preferred(sampleRows.size());
         int votes[filterCount] = {};
-        auto priorOf = [&](int r) { return r == 0 ? above.data() : &band.raw[(r - 1) * stride + 1]; };
+        auto priorOf = [&](int r) { return r == 0 ? above.data() : &raw[(r - 1) * stride + 1]; };
         for (std::size_t k = 0; k < sampleRows.size(); ++k) {
             const int r = sampleRows[k];
-            preferred[k] = filterRow(&band.raw[r * stride + 1], priorOf(r), n, rows.bytesPerPixel,
+            preferred[k] = filterRow(&raw[r * stride + 1], priorOf(r), n, rows.bytesPerPixel,
                                      &filteredSample[k * stride]);
             ++votes[preferred[k]];
         }
+        int bandFilter = 0;
         for (int k = 1; k < filterCount; ++k)
             if (votes[k] > votes[bandFilter]) bandFilter = k;
-        // The sample as the band would be stored, to weigh it against the others.
+        // The sample as the band would be stored, to weigh it against the plain one.
         for (std::size_t k = 0; k < sampleRows.size(); ++k)
             if (preferred[k] != bandFilter) {
                 filteredSample[k * stride] = static_cast<unsigned char>(bandFilter);
-                applyFilter(bandFilter, &band.raw[sampleRows[k] * stride + 1], priorOf(sampleRows[k]), n,
+                applyFilter(bandFilter, &raw[sampleRows[k] * stride + 1], priorOf(sampleRows[k]), n,
                             rows.bytesPerPixel, &filteredSample[k * stride + 1]);
             }
-        const double filtered = double(encode(filteredSample, Encoding::FilteredDeflate, true).size());
-        if (filtered < std::min(deflated, 0.8 * runLength)) choice = Encoding::FilteredDeflate;
+        const bool tryFilter = bandFilter != 0;
+        auto sizes = [&](BandEngine e) {
+            const std::size_t plain = deflatedSize(plainSample, e);
+            return std::make_pair(plain, tryFilter ? deflatedSize(filteredSample, e) : plain);
+        };
+        const auto runs = sizes(BandEngine::Runs);
+        bool filtered = runs.second < runs.first;
+        // A band whose plain rows runs take far below their raw size is a
+        // diagram's: the thorough engine, several times slower, is not tried on
+        // it. (Filtered rows of a gradient run well too, yet the thorough
+        // engine takes them much further.)
+        const std::size_t runsBest = std::min(runs.first, runs.second);
+        if (filtered || runsBest * clearlyRuns > plainSample.size()) {
+            const auto thorough = sizes(BandEngine::Thorough);
+            if (double(runsBest) > runsAllowance * double(std::min(thorough.first, thorough.second))) {
+                engine = BandEngine::Thorough;
+                filtered = thorough.second < thorough.first;
+            }
+        }
+        if (filtered) {
+            filterRows(raw, n, rows.bytesPerPixel, above, bandFilter, filteredRows);
+            stored = &filteredRows;
+        }
     }
-    if (choice == Encoding::FilteredDeflate)
-        band.raw = filterRows(band.raw, n, rows.bytesPerPixel, above, bandFilter);
-    band.deflated = encode(band.raw, choice, final);
-    band.adler = adler32_z(adler32_z(0, nullptr, 0), band.raw.data(), band.raw.size());
-    band.raw = {};
+    band.deflated = deflateBand(stored->data(), stored->size(), engine, final);
+    band.adler = bandAdler32(stored->data(), stored->size());
 }
 
 }  // namespace
@@ -190,22 +200,14 @@ std::vector<unsigned char> compressImageData(const PngRows& rows, int threads) {
         bands.back().last = std::min(rows.height, y + bandRows);
     }
 
-    std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < bands.size();) {
-            try {
-                compressBand(rows, bands[i], i + 1 == bands.size());
-            } catch (...) {
-                failed = true;
-            }
+    forEachBand(threads, bands.size(), [&](std::size_t i) {
+        try {
+            compressBand(rows, bands[i], i + 1 == bands.size());
+        } catch (...) {
+            failed = true;
         }
-    };
-    std::vector<std::thread> helpers;
-    const int extra = std::min(static_cast<int>(bands.size()), std::max(threads, 1)) - 1;
-    for (int t = 0; t < extra; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
+    });
     if (failed) throw std::runtime_error("out of memory compressing the image");
 
     // A zlib header (deflate, 32K window, no dictionary), the bands, the Adler-32 of all rows.

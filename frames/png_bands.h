@@ -17,11 +17,10 @@ struct PngRows {
 };
 
 // The zlib stream of the filtered rows (a filter byte before each row). Bands
-// have a fixed number of rows, so the bytes do not depend on `threads`. A band
-// that looks like a diagram (runs of equal pixels) is stored unfiltered with
-// run-length compression; one that does not, with full deflate, its rows
-// either unfiltered or all with the filter most of its sampled rows prefer,
-// whichever is smaller.
+// have a fixed number of rows, so the bytes do not depend on `threads`. Each
+// band's rows are stored unfiltered or all with the filter most of its sampled
+// rows prefer, and deflated by the fast or the thorough engine (band_deflate.h),
+// as trials on the sample choose.
 std::vector<unsigned char> compressImageData(const PngRows& rows, int threads);
 
 }  // namespace frames
