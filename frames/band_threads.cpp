@@ -1,5 +1,7 @@
 #include "frames/band_threads.h"
 
+#include <pthread.h>
+
 #include <memory>
 #include <mutex>
 
@@ -16,6 +18,11 @@ struct BandPool {
 
 BandPool& bandPool() {
     static BandPool shared;
+    // A child forked without exec has none of the pool's threads: it forgets
+    // the pool (its memory is the parent's copy) and starts its own.
+    static const bool forgetInChild =
+        ::pthread_atfork(nullptr, nullptr, [] { (void)shared.pool.release(), shared.threads = 0; }) == 0;
+    (void)forgetInChild;
     return shared;
 }
 

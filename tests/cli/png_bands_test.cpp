@@ -2,6 +2,8 @@
 // files no larger than 1.1 times, one valid zlib stream, and the same bytes
 // whatever the number of threads.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -156,6 +158,26 @@ TEST(FastPng, WritesTheSameBytesOnAnyNumberOfThreads) {
         frames::writePng8(w.world(), folder.file("many.png"), frames::PngOptions{threads, false});
         EXPECT_EQ(one, readBytes(folder.file("many.png"))) << threads << " threads";
     }
+}
+
+// A child forked without exec inherits the band pool but none of its threads.
+// (Not among the threaded tests: the thread sanitizer stops a child that starts
+// threads after such a fork.)
+TEST(FastPng, AForkedChildWritesOnBandThreadsOfItsOwn) {
+    const OwnedWorld w = mixedWorld(640, 900, PF_PixelFormat_ARGB32);
+    TempFolder folder;
+    frames::writePng8(w.world(), folder.file("parent.png"), frames::PngOptions{4, false});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // a child waiting on the parent's threads would wait for ever
+        frames::writePng8(w.world(), folder.file("child.png"), frames::PngOptions{4, false});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child did not finish";
+    EXPECT_EQ(readBytes(folder.file("child.png")), readBytes(folder.file("parent.png")));
 }
 
 }  // namespace
