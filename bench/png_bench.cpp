@@ -17,6 +17,7 @@
 #include "bench/bench_support.h"
 #include "bench/diagram.h"
 #include "frames/image_writer.h"
+#include "frames/runs_deflate.h"
 #include "scene/scene.h"
 #include "scene/scene_effect.h"
 #include "emulator/host.h"
@@ -88,8 +89,11 @@ BENCHMARK(writePng)
 
 // The deflate engines a band could be given, on a frame's unfiltered rows cut
 // into bands of the writer's size, each band a stream of its own.
-// "igzip 1, runs" looks back 8 bytes at most, as far as a pixel of 16-bit channels.
-enum Engine { zlib6, zlibRle1, igzip0, igzip1, igzip1Runs, igzip3, libdeflate1, libdeflate4, libdeflate6 };
+// "igzip 1, runs" looks back 8 bytes at most, as far as a pixel of 16-bit channels;
+// "runs" is the writer's own runs engine. igzip is here to be compared only: its
+// bytes vary, now and then, with the address of its stream, so the writer does
+// not use it.
+enum Engine { zlib6, zlibRle1, igzip0, igzip1, igzip1Runs, igzip3, libdeflate1, libdeflate4, libdeflate6, runsEngine };
 
 std::vector<std::vector<unsigned char>> bandsOf(Frame frame) {
     const PF_EffectWorld& w = frameOf(frame).world();
@@ -163,13 +167,14 @@ void deflateBands(benchmark::State& state) {
                 case libdeflate1: bytes += libdeflateBand(band, out, 1); break;
                 case libdeflate4: bytes += libdeflateBand(band, out, 4); break;
                 case libdeflate6: bytes += libdeflateBand(band, out, 6); break;
+                case runsEngine: bytes += frames::deflateRuns(band.data(), band.size(), false).size(); break;
             }
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(deflateBands)
     ->ArgsProduct({{diagramFrame, footageFrame}, {zlib6, zlibRle1, igzip0, igzip1, igzip1Runs, igzip3, libdeflate1, libdeflate4,
-                    libdeflate6}})
+                    libdeflate6, runsEngine}})
     ->ArgNames({"frame", "engine"});
 
 }  // namespace

@@ -100,8 +100,8 @@ std::vector<Ratio> ratios(int cores) {
         const std::string base = std::string("deflateBands/frame:") + frame + "/engine:";
         const std::string what = std::string(frame == std::string("0") ? "diagram" : "footage");
         const char* engines[] = {"zlib 6",       "zlib 1 RLE",   "igzip 0",     "igzip 1",     "igzip 1, runs",
-                                 "igzip 3",      "libdeflate 1", "libdeflate 4", "libdeflate 6"};
-        for (int e = 1; e < 9; ++e) {
+                                 "igzip 3",      "libdeflate 1", "libdeflate 4", "libdeflate 6", "runs"};
+        for (int e = 1; e < 10; ++e) {
             const std::string name = base + std::to_string(e);
             rows.push_back(shown("band deflate, " + what + ", " + engines[e] + " / zlib 6", name, base + "0"));
             rows.push_back(shown("  bytes", name + "#bytes", base + "0#bytes"));

@@ -8,10 +8,11 @@
 
 namespace frames {
 
-// Runs is ISA-L's igzip at level 1 looking back no further than a pixel: many
-// times quicker than zlib, and smaller, on a diagram's runs of transparent or
-// opaque pixels. Thorough is libdeflate at level 6: smaller than zlib at its
-// default on footage, gradients and glyphs' edges, and still quicker.
+// Runs looks back no further than a pixel or two (runs_deflate.h): many times
+// quicker than zlib, and smaller, on a diagram's runs of transparent or opaque
+// pixels. Thorough is libdeflate at level 6: smaller than zlib at its default
+// on footage, gradients and glyphs' edges, and still quicker. Both give bytes
+// that depend on the input alone, not on the thread or the memory they run in.
 enum class BandEngine { Runs, Thorough };
 
 // Throws std::runtime_error when compression fails.
