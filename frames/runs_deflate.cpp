@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace frames {
 namespace {
@@ -41,6 +42,26 @@ DistanceCode distanceCode(std::size_t distance) {
     if (v < 4) return {static_cast<int>(v), 0, 0};
     const int top = 31 - __builtin_clz(v);
     return {2 * top + static_cast<int>(v >> (top - 1) & 1), top - 1, v & ((1u << (top - 1)) - 1)};
+}
+
+const DistanceCode lookBackCodes[] = {distanceCode(lookBacks[0]), distanceCode(lookBacks[1])};
+
+// Where, among the 5 bytes at `at`, the first match of minMatch bytes 4 or 8
+// back starts (5: none does). Reads from 8 bytes before `at` to 8 after it.
+std::size_t matchStarts(const unsigned char* at) {
+    std::uint64_t here, back4, back8;
+    std::memcpy(&here, at, 8);
+    std::memcpy(&back4, at - 4, 8);
+    std::memcpy(&back8, at - 8, 8);
+    // 0x80 in each byte where the two words agree.
+    auto same = [](std::uint64_t a, std::uint64_t b) {
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        const std::uint64_t t = a ^ b;
+        return ~(((t & low7) + low7) | t | low7);
+    };
+    auto runsOf4 = [](std::uint64_t m) { return m & m >> 8 & m >> 16 & m >> 24; };
+    const std::uint64_t starts = (runsOf4(same(here, back4)) | runsOf4(same(here, back8))) & 0x8080808080ull;
+    return starts ? static_cast<std::size_t>(__builtin_ctzll(starts) >> 3) : 5;
 }
 
 std::size_t matchLength(const unsigned char* a, const unsigned char* b, std::size_t limit) {
@@ -133,33 +154,44 @@ void canonicalCodes(const std::uint8_t* lengths, int count, std::uint16_t* codes
     }
 }
 
+// Writes into room made beforehand (`reserve`), a 32-bit word at a time.
 class BitWriter {
 public:
     explicit BitWriter(std::vector<unsigned char>& out) : out_(out) {}
+    ~BitWriter() { out_.resize(at_); }
+    void reserve(std::size_t bytes) { out_.resize(at_ + bytes + 8); }
     void put(std::uint32_t value, int count) {
         bits_ |= std::uint64_t{value} << count_;
         count_ += count;
-        while (count_ >= 8) {
-            out_.push_back(static_cast<unsigned char>(bits_));
-            bits_ >>= 8;
-            count_ -= 8;
+        if (count_ >= 32) {
+            const auto word = static_cast<std::uint32_t>(bits_);
+            for (int b = 0; b < 4; ++b) out_[at_ + b] = static_cast<unsigned char>(word >> 8 * b);
+            at_ += 4;
+            bits_ >>= 32;
+            count_ -= 32;
         }
     }
     void alignToByte() {
-        if (count_ > 0) out_.push_back(static_cast<unsigned char>(bits_));
+        for (; count_ > 0; count_ -= 8, bits_ >>= 8) out_[at_++] = static_cast<unsigned char>(bits_);
         bits_ = 0;
         count_ = 0;
+    }
+    // Bytes as they are, after alignToByte.
+    void copy(const unsigned char* data, std::size_t size) {
+        std::memcpy(out_.data() + at_, data, size);
+        at_ += size;
     }
 
 private:
     std::vector<unsigned char>& out_;
+    std::size_t at_ = 0;
     std::uint64_t bits_ = 0;
     int count_ = 0;
 };
 
-// A token: a literal byte, or a match's length << 16 | its distance.
-constexpr std::uint32_t matchToken(std::size_t length, std::size_t distance) {
-    return static_cast<std::uint32_t>(length << 16 | distance);
+// A token: a literal byte, or a match's length << 16 | which of lookBacks it reaches.
+constexpr std::uint32_t matchToken(std::size_t length, std::size_t lookBack) {
+    return static_cast<std::uint32_t>(length << 16 | lookBack);
 }
 
 // The code lengths of both alphabets, run-length coded as the block header carries them.
@@ -213,6 +245,7 @@ Header headerOf(const std::uint8_t* literalLengths, const std::uint8_t* distance
 
 void writeStored(const unsigned char* data, std::size_t size, bool final, std::vector<unsigned char>& out) {
     BitWriter bits(out);
+    bits.reserve(size + 5 * (size / storedBlockMax + 1));
     std::size_t at = 0;
     do {
         const std::size_t n = std::min(storedBlockMax, size - at);
@@ -220,63 +253,19 @@ void writeStored(const unsigned char* data, std::size_t size, bool final, std::v
         bits.put(last && final ? 1 : 0, 3);
         bits.alignToByte();
         for (std::uint32_t v : {static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(~n & 0xFFFF)}) bits.put(v, 16);
-        out.insert(out.end(), data + at, data + at + n);
+        bits.copy(data + at, n);
         at += n;
     } while (at < size);
 }
 
-}  // namespace
-
-std::vector<unsigned char> deflateRuns(const unsigned char* data, std::size_t size, bool final) {
-    // The band threads keep their tokens from band to band; each call writes them anew.
-    thread_local std::vector<std::uint32_t> tokens;
-    tokens.clear();
-    std::uint32_t literalFreq[literalSymbols] = {}, distanceFreq[distanceSymbols] = {};
-    for (std::size_t i = 0; i < size;) {
-        const std::size_t limit = std::min(maxMatch, size - i);
-        std::size_t best = 0, bestDistance = 0;
-        if (limit >= minMatch)
-            for (std::size_t d : lookBacks) {
-                if (d > i || best == limit) break;
-                const std::size_t length = matchLength(data + i, data + i - d, limit);
-                if (length > best) best = length, bestDistance = d;
-            }
-        if (best >= minMatch) {
-            tokens.push_back(matchToken(best, bestDistance));
-            ++literalFreq[257 + lengthCodes.code[best]];
-            ++distanceFreq[distanceCode(bestDistance).symbol];
-            i += best;
-        } else {
-            tokens.push_back(data[i]);
-            ++literalFreq[data[i]];
-            ++i;
-        }
-    }
-    literalFreq[endOfBlock] = 1;
-
-    std::uint8_t literalLengths[literalSymbols], distanceLengths[distanceSymbols];
-    codeLengths(literalFreq, literalSymbols, maxCodeBits, literalLengths);
-    codeLengths(distanceFreq, distanceSymbols, maxCodeBits, distanceLengths);
-    const Header header = headerOf(literalLengths, distanceLengths);
-    std::size_t blockBits = header.bits;
-    for (int s = 0; s < literalSymbols; ++s) {
-        blockBits += std::size_t{literalFreq[s]} * literalLengths[s];
-        if (s > endOfBlock) blockBits += std::size_t{literalFreq[s]} * lengthCodes.extraBits[s - 257];
-    }
-    for (int s = 0; s < distanceSymbols; ++s)
-        blockBits += std::size_t{distanceFreq[s]} * (distanceLengths[s] + static_cast<std::size_t>(s < 4 ? 0 : (s - 2) / 2));
-    const std::size_t storedBytes = size + 5 * std::max<std::size_t>(1, (size + storedBlockMax - 1) / storedBlockMax);
-
-    std::vector<unsigned char> out;
-    out.reserve(std::min(storedBytes, blockBits / 8 + 16));
-    if (blockBits / 8 + 8 >= storedBytes) {
-        writeStored(data, size, final, out);
-        return out;
-    }
+// One block of the band's own Huffman codes: the header, the tokens, the end of the block.
+void writeCodedBlock(const Header& header, const std::vector<std::uint32_t>& tokens, const std::uint8_t* literalLengths,
+                     const std::uint8_t* distanceLengths, bool final, std::size_t room, std::vector<unsigned char>& out) {
     std::uint16_t literalCodes[literalSymbols], distanceCodes[distanceSymbols];
     canonicalCodes(literalLengths, literalSymbols, literalCodes);
     canonicalCodes(distanceLengths, distanceSymbols, distanceCodes);
     BitWriter bits(out);
+    bits.reserve(room);
     bits.put(final ? 1 : 0, 1);
     bits.put(2, 2);  // Huffman codes of the block's own
     bits.put(static_cast<std::uint32_t>(header.literalCount - 257), 5);
@@ -296,7 +285,7 @@ std::vector<unsigned char> deflateRuns(const unsigned char* data, std::size_t si
         const std::size_t length = t >> 16, c = lengthCodes.code[length];
         bits.put(literalCodes[257 + c], literalLengths[257 + c]);
         if (lengthCodes.extraBits[c]) bits.put(static_cast<std::uint32_t>(length - lengthCodes.base[c]), lengthCodes.extraBits[c]);
-        const DistanceCode d = distanceCode(t & 0xFFFF);
+        const DistanceCode& d = lookBackCodes[t & 0xFFFF];
         bits.put(distanceCodes[d.symbol], distanceLengths[d.symbol]);
         if (d.extraBits) bits.put(d.extra, d.extraBits);
     }
@@ -309,6 +298,76 @@ std::vector<unsigned char> deflateRuns(const unsigned char* data, std::size_t si
         bits.put(0xFFFF, 16);
     }
     bits.alignToByte();
+}
+
+}  // namespace
+
+std::vector<unsigned char> deflateRuns(const unsigned char* data, std::size_t size, bool final) {
+    // The band threads keep their tokens from band to band; each call writes them anew.
+    thread_local std::vector<std::uint32_t> tokens;
+    tokens.clear();
+    std::uint32_t literalFreq[literalSymbols] = {}, distanceFreq[distanceSymbols] = {};
+    auto literal = [&](unsigned char c) {
+        tokens.push_back(c);
+        ++literalFreq[c];
+    };
+    for (std::size_t i = 0; i < size;) {
+        if constexpr (isLittleEndian) {
+            // Literals, up to 5 at a time, where no match can start in them.
+            if (i >= 8 && i + 8 <= size) {
+                const std::size_t start = matchStarts(data + i);
+                for (std::size_t k = 0; k < start; ++k) literal(data[i + k]);
+                i += start;
+                if (start == 5) continue;
+            }
+        }
+        const std::size_t limit = std::min(maxMatch, size - i);
+        std::size_t best = 0, bestBack = 0;
+        if (limit >= minMatch) {
+            std::uint32_t here;
+            std::memcpy(&here, data + i, 4);
+            for (std::size_t b = 0; b < std::size(lookBacks); ++b) {
+                const std::size_t d = lookBacks[b];
+                if (d > i || best == limit) break;
+                std::uint32_t back;
+                std::memcpy(&back, data + i - d, 4);
+                if (back != here) continue;
+                const std::size_t length =
+                    minMatch + matchLength(data + i + minMatch, data + i - d + minMatch, limit - minMatch);
+                if (length > best) best = length, bestBack = b;
+            }
+        }
+        if (best >= minMatch) {
+            tokens.push_back(matchToken(best, bestBack));
+            ++literalFreq[257 + lengthCodes.code[best]];
+            ++distanceFreq[lookBackCodes[bestBack].symbol];
+            i += best;
+        } else {
+            literal(data[i]);
+            ++i;
+        }
+    }
+    literalFreq[endOfBlock] = 1;
+
+    std::uint8_t literalLengths[literalSymbols], distanceLengths[distanceSymbols];
+    codeLengths(literalFreq, literalSymbols, maxCodeBits, literalLengths);
+    codeLengths(distanceFreq, distanceSymbols, maxCodeBits, distanceLengths);
+    const Header header = headerOf(literalLengths, distanceLengths);
+    std::size_t blockBits = header.bits;
+    for (int s = 0; s < literalSymbols; ++s) {
+        blockBits += std::size_t{literalFreq[s]} * literalLengths[s];
+        if (s > endOfBlock) blockBits += std::size_t{literalFreq[s]} * lengthCodes.extraBits[s - 257];
+    }
+    for (int s = 0; s < distanceSymbols; ++s)
+        blockBits += std::size_t{distanceFreq[s]} * (distanceLengths[s] + static_cast<std::size_t>(s < 4 ? 0 : (s - 2) / 2));
+    const std::size_t storedBytes = size + 5 * std::max<std::size_t>(1, (size + storedBlockMax - 1) / storedBlockMax);
+
+    std::vector<unsigned char> out;
+    if (blockBits / 8 + 8 >= storedBytes) {
+        writeStored(data, size, final, out);
+        return out;
+    }
+    writeCodedBlock(header, tokens, literalLengths, distanceLengths, final, blockBits / 8 + 16, out);
     return out;
 }
 

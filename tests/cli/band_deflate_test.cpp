@@ -1,9 +1,12 @@
 // Bands deflated by either engine and joined into one stream: zlib inflates
 // the whole to the bands' bytes in order, whichever block types libdeflate
 // chose (stored, fixed or dynamic codes), and a damaged stream is refused.
+// The runs engine alone: every length code, stored and coded blocks, codes
+// that must be cut to 15 bits, and the same bytes for the same input.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -12,6 +15,7 @@
 
 #include "frames/band_deflate.h"
 #include "frames/deflate_join.h"
+#include "frames/runs_deflate.h"
 
 namespace cli::testing {
 namespace {
@@ -93,6 +97,65 @@ TEST(BandDeflate, JoinedBandsInflateToTheirBytesInOrder) {
         EXPECT_EQ(inflateRaw(stream, expected.size()), expected)
             << (middle == BandEngine::Runs ? "runs" : "thorough") << " in the middle";
     }
+}
+
+// Symbol k about fib(k) times, shuffled: a Huffman tree deeper than deflate's
+// 15 bits, which the encoder must flatten into a complete code.
+Bytes skewed() {
+    Bytes b;
+    for (unsigned k = 0, f0 = 1, f1 = 1; k < 24; ++k, f1 += f0, f0 = f1 - f0) b.insert(b.end(), f0, static_cast<unsigned char>(k * 11));
+    std::shuffle(b.begin(), b.end(), std::mt19937(3));
+    return b;
+}
+
+// A run of every length deflate codes, each after a pixel that breaks the one before.
+Bytes everyRunLength(std::size_t pixel) {
+    Bytes b;
+    for (std::size_t length = 1; length <= 300; ++length) {
+        for (std::size_t k = 0; k < pixel; ++k) b.push_back(static_cast<unsigned char>(length * 7 + k));
+        b.insert(b.end(), length, b[b.size() - pixel]);
+    }
+    return b;
+}
+
+TEST(RunsDeflate, InflatesToItsInputFinalOrNot) {
+    struct Case {
+        const char* name;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"one byte", {0x2A}},
+        {"shorter than a match", {1, 2, 3, 1, 2, 3}},
+        {"a diagram's rows", runs(256025)},
+        {"runs of every length, 8-bit pixels", everyRunLength(4)},
+        {"runs of every length, 16-bit pixels", everyRunLength(8)},
+        {"noise over several stored blocks", noise(200000, 5)},
+        {"codes deeper than 15 bits", skewed()},
+        {"text", text(30000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes last = frames::deflateRuns(c.data.data(), c.data.size(), true);
+        EXPECT_EQ(inflateRaw(last, c.data.size()), c.data);
+        EXPECT_EQ(frames::deflateRuns(c.data.data(), c.data.size(), true), last);
+        // Not final: byte-aligned, another stream's blocks may follow.
+        Bytes middle = frames::deflateRuns(c.data.data(), c.data.size(), false);
+        const Bytes tail = frames::deflateRuns(c.data.data(), std::min<std::size_t>(c.data.size(), 100), true);
+        middle.insert(middle.end(), tail.begin(), tail.end());
+        Bytes both = c.data;
+        both.insert(both.end(), c.data.begin(), c.data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(c.data.size(), 100)));
+        EXPECT_EQ(inflateRaw(middle, both.size()), both);
+    }
+}
+
+TEST(RunsDeflate, StoresWhatDoesNotCompressAndCodesWhatDoes) {
+    const Bytes random = noise(100000, 9), diagram = runs(100000);
+    EXPECT_EQ(firstBlockType(frames::deflateRuns(random.data(), random.size(), true)), 0);
+    EXPECT_LE(frames::deflateRuns(random.data(), random.size(), true).size(), random.size() + 5 * 2);
+    const Bytes coded = frames::deflateRuns(diagram.data(), diagram.size(), true);
+    EXPECT_EQ(firstBlockType(coded), 2);
+    EXPECT_LT(coded.size() * 8, diagram.size()) << "a diagram's runs take far less than their bytes";
 }
 
 TEST(BandDeflate, RefusesToJoinADamagedStream) {
