@@ -277,17 +277,30 @@ void writeCodedBlock(const Header& header, const std::vector<std::uint32_t>& tok
         bits.put(header.lengthCodes[s], header.lengthLengths[s]);
         if (lengthExtraBits(s)) bits.put(header.extras[i], lengthExtraBits(s));
     }
+    // Each token's bits worked out once: a literal's code, a match's length
+    // code with its extra bits, a look-back's distance code with its extra bit.
+    struct Bits {
+        std::uint32_t value;
+        int count;
+    };
+    Bits literals[256], lengths[maxMatch + 1], backs[std::size(lookBacks)];
+    for (int c = 0; c < 256; ++c) literals[c] = {literalCodes[c], literalLengths[c]};
+    for (std::size_t length = minMatch; length <= maxMatch; ++length) {
+        const int c = lengthCodes.code[length], s = 257 + c;
+        lengths[length] = {literalCodes[s] | static_cast<std::uint32_t>(length - lengthCodes.base[c]) << literalLengths[s],
+                           literalLengths[s] + lengthCodes.extraBits[c]};
+    }
+    for (std::size_t b = 0; b < std::size(lookBacks); ++b) {
+        const DistanceCode& d = lookBackCodes[b];
+        backs[b] = {distanceCodes[d.symbol] | d.extra << distanceLengths[d.symbol], distanceLengths[d.symbol] + d.extraBits};
+    }
     for (std::uint32_t t : tokens) {
         if (t < 256) {
-            bits.put(literalCodes[t], literalLengths[t]);
+            bits.put(literals[t].value, literals[t].count);
             continue;
         }
-        const std::size_t length = t >> 16, c = lengthCodes.code[length];
-        bits.put(literalCodes[257 + c], literalLengths[257 + c]);
-        if (lengthCodes.extraBits[c]) bits.put(static_cast<std::uint32_t>(length - lengthCodes.base[c]), lengthCodes.extraBits[c]);
-        const DistanceCode& d = lookBackCodes[t & 0xFFFF];
-        bits.put(distanceCodes[d.symbol], distanceLengths[d.symbol]);
-        if (d.extraBits) bits.put(d.extra, d.extraBits);
+        bits.put(lengths[t >> 16].value, lengths[t >> 16].count);
+        bits.put(backs[t & 0xFFFF].value, backs[t & 0xFFFF].count);
     }
     bits.put(literalCodes[endOfBlock], literalLengths[endOfBlock]);
     if (!final) {
@@ -306,6 +319,7 @@ std::vector<unsigned char> deflateRuns(const unsigned char* data, std::size_t si
     // The band threads keep their tokens from band to band; each call writes them anew.
     thread_local std::vector<std::uint32_t> tokens;
     tokens.clear();
+    tokens.reserve(size);
     std::uint32_t literalFreq[literalSymbols] = {}, distanceFreq[distanceSymbols] = {};
     auto literal = [&](unsigned char c) {
         tokens.push_back(c);
