@@ -146,6 +146,11 @@ void compressBand(const PngRows& rows, Band& band, bool final) {
         auto priorOf = [&](int r) { return r == 0 ? above.data() : &raw[(r - 1) * stride + 1]; };
         for (std::size_t k = 0; k < sampleRows.size(); ++k) {
             const int r = sampleRows[k];
+            // The first row of each pair votes; the second, like it, is stored with the winner.
+            if (k > 0 && r == sampleRows[k - 1] + 1) {
+                preferred[k] = -1;
+                continue;
+            }
             preferred[k] = filterRow(&raw[r * stride + 1], priorOf(r), n, rows.bytesPerPixel,
                                      &filteredSample[k * stride]);
             ++votes[preferred[k]];
