@@ -114,10 +114,10 @@ std::vector<Ratio> ratios(int cores) {
     const double speedUp = 0.7 * std::min(cores, 8);
     rows.push_back(Ratio{"demo, --jobs 1 / --jobs cores (speed-up)", "commandDemo/allcores:0/real_time",
                          "commandDemo/allcores:1/real_time", limitText(">=", speedUp), atLeast(speedUp)});
-    rows.push_back(most("demo as mov / as PNG sequence, all cores", "demoAs/mov/real_time", "demoAs/png/real_time", 1.5));
+    rows.push_back(most("demo as mov / as PNG sequence, all cores", "demoAs/mov/real_time", "demoAs/png/real_time", 1.2));
     for (const char* clip : {"webm", "mp4", "gif"})
-        rows.push_back(shown(std::string("demo as ") + clip + " / as PNG sequence, all cores",
-                             std::string("demoAs/") + clip + "/real_time", "demoAs/png/real_time"));
+        rows.push_back(most(std::string("demo as ") + clip + " / as PNG sequence, all cores",
+                            std::string("demoAs/") + clip + "/real_time", "demoAs/png/real_time", 2));
     rows.push_back(most("peak resident, 4K float frame / worlds and surfaces", "commandMemory/real_time#peak",
                         "commandMemory/real_time#needed", 1.15));
     for (Ratio& r : sequenceRatios(cores)) rows.push_back(std::move(r));

@@ -109,27 +109,34 @@ ClipOutput::~ClipOutput() {
 }
 
 void ClipOutput::start(const std::vector<long>& frames) {
-    // One encoder keeps up with the workers for every format but ProRes, the
-    // heaviest. An ffmpeg takes in a frame of 1280 x 720 in about 5 ms on its
-    // one main thread, as fast as eight cores render the demo: one part per
-    // eight cores, and a dozen frames at least for each to be worth its start
-    // and its share of the join.
-    start(frames, defaultParts(format_, frames.size()));
+    start(frames, defaultParts(format_, frames.size(), emulator::usableCpus()));
 }
 
-std::size_t ClipOutput::defaultParts(const std::string& format, std::size_t frames) {
-    const auto cores = static_cast<std::size_t>(emulator::usableCpus());
-    return format == "mov" ? std::clamp<std::size_t>(std::min(cores / 8, frames / 12), 1, 4) : 1;
+std::size_t ClipOutput::defaultParts(const std::string& format, std::size_t frames, int workers) {
+    // An encoder takes its frames one at a time on ffmpeg's one main thread,
+    // which also converts them: ProRes some 16 ms a frame of 1280 x 720 on
+    // four threads, VP9, H.264 and a GIF's palettes 25 to 40 ms on one or
+    // two, where a worker renders one in about 70. In parts side by side,
+    // each part takes its frames as fast as they come and finishes a frame
+    // or two after its last: ProRes one per four workers, the others one per
+    // two. Each part costs an ffmpeg's start (some 40 ms of CPU), so a dozen
+    // frames at least for ProRes, six for the others.
+    const bool prores = format == "mov";
+    const auto renderers = static_cast<std::size_t>(std::max(1, workers));
+    return std::clamp<std::size_t>(std::min(renderers / (prores ? 4 : 2), frames / (prores ? 12 : 6)), 1, maxParts);
 }
 
 std::uint64_t ClipOutput::frameBytes() const { return rawFrameBytes(scene_); }
 
 void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
     const emulator::TimeBase base = emulator::TimeBase::fromFps(scene_.fps);
+    const std::size_t count = std::max<std::size_t>(1, std::min(parts, frames.size()));
     const ClipInput input{width_, height_, std::to_string(base.timeScale) + "/" + std::to_string(base.timeStep),
-                          frameType_ == FrameFileType::Raw16};
-    // ProRes frames stand alone, so its parts join without re-encoding.
-    const std::size_t count = format_ == "mov" ? std::max<std::size_t>(1, std::min(parts, frames.size())) : 1;
+                          frameType_ == FrameFileType::Raw16, count > 1,
+                          // The cores shared among the parts, and four at most for
+                          // each, which the encoders' memory in the budget counts on.
+                          std::clamp(emulator::usableCpus() / static_cast<int>(count), 1, 4)};
+    timeScale_ = base.timeScale, timeStep_ = base.timeStep;
     parts_ = std::vector<Part>(count);
     for (std::size_t i = 0; i < count; ++i) {
         Part& part = parts_[i];
@@ -145,11 +152,12 @@ void ClipOutput::start(const std::vector<long>& frames, std::size_t parts) {
     }
     // The joiner starts now, so that it has loaded by the time the parts are
     // written and only waits for their list on its input.
-    if (count > 1)
-        joiner_ = std::make_unique<platform::ChildProcess>(
-            std::vector<std::string>{ffmpeg_, "-v", "error", "-nostdin", "-y", "-protocol_whitelist", "file,pipe", "-f",
-                                     "concat", "-safe", "0", "-i", "pipe:0", "-c", "copy", "-f", "mov", tempPath_},
-            fedOnItsInput());
+    if (count > 1) {
+        std::vector<std::string> argv{ffmpeg_};
+        const std::vector<std::string> args = joinerArguments(format_, tempPath_);
+        argv.insert(argv.end(), args.begin(), args.end());
+        joiner_ = std::make_unique<platform::ChildProcess>(argv, fedOnItsInput());
+    }
     for (std::size_t k = 0; k < frames.size(); ++k)
         for (Part& part : parts_)
             if (k < part.frames.size()) renderOrder_.push_back(part.frames[k]);
@@ -223,13 +231,20 @@ std::string ClipOutput::failureMessage(const std::string& why) const {
     return message;
 }
 
-// The parts, in order, copied into one clip by the joiner.
+// The parts, in order, copied into one clip by the joiner. Each part lasts
+// exactly its frames: the joiner starts the next where it ends, and a length
+// read back from a part is rounded to its container's ticks (a GIF's are
+// hundredths), which would shift every frame after a join.
 void ClipOutput::joinParts() {
     std::string list;
+    long long frames = 0, start = 0;  // frames before the part, and its start in microseconds
     for (const Part& part : parts_) {
         list += "file 'file:";
         for (char c : fs::absolute(part.path).string()) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        list += "'\n";
+        frames += static_cast<long long>(part.frames.size());
+        const long long end = (frames * timeStep_ * 1000000LL + timeScale_ / 2) / timeScale_;
+        list += "'\nduration " + std::to_string(end - start) + "us\n";
+        start = end;
     }
     const bool given = joiner_->write(list.data(), list.size());
     joiner_->closeInput();

@@ -54,13 +54,16 @@ public:
     const std::string& framesDir() const { return framesDir_; }
     const std::string& finalPath() const { return finalPath_; }
 
-    // Starts the encoders; `frames` enter the clip in this order. ProRes holds
-    // every frame on its own, so a mov is encoded in `parts` side by side (by
-    // default as many as the machine's cores keep busy) and joined.
+    // Starts the encoders; `frames` enter the clip in this order. The clip is
+    // encoded in `parts` side by side (by default as many as the machine's
+    // cores keep busy), each starting on a frame that stands alone, and the
+    // parts are joined without encoding them again.
     void start(const std::vector<long>& frames);
     void start(const std::vector<long>& frames, std::size_t parts);
-    // The encoders start() starts for `frames` frames of `format`.
-    static std::size_t defaultParts(const std::string& format, std::size_t frames);
+    // The encoders for `frames` frames of `format` that `workers` render (by
+    // default, start()'s, the machine's cores).
+    static std::size_t defaultParts(const std::string& format, std::size_t frames, int workers);
+    static constexpr std::size_t maxParts = 8;
     // The bytes of one raw frame on its way to the encoder.
     std::uint64_t frameBytes() const;
     // The order to render the frames in: the parts' frames in turn, to keep
@@ -105,6 +108,7 @@ private:
     std::string finalPath_;
     std::string tempPath_;
     int width_ = 0, height_ = 0;
+    long long timeScale_ = 1, timeStep_ = 1;  // the clip's rate, timeScale_ / timeStep_ frames a second
     std::vector<Part> parts_;
     std::unique_ptr<platform::ChildProcess> joiner_;  // ffmpeg's concat, for a clip in parts
     std::vector<long> renderOrder_;

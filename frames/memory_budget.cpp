@@ -185,11 +185,19 @@ void requireRoomForFrame(const scene::Scene& scene, const MemoryLimit& limit, st
 
 std::uint64_t encoderBytes(const scene::Scene& scene, const std::string& format, std::size_t parts) {
     if (parts == 0) return 0;
-    // Peaks of ffmpeg fed 1080p frames, in frames of 8-bit RGBA: ProRes with
-    // its four threads about 30, VP9 and H.264 with their lookahead about
-    // 100, the GIF with a palette per frame about 22; ffmpeg itself some 40 MB.
-    const std::uint64_t held = format == "mov" ? 32 : format == "gif" ? 24 : 104;
+    // Peaks of one ffmpeg fed 1080p frames, in frames of 8-bit RGBA: ProRes
+    // with its four threads about 30, VP9 on four threads without a look
+    // ahead about 49, H.264 on four with its look ahead about 64, the GIF
+    // with a palette per frame about 22; ffmpeg itself some 40 MB.
+    const std::uint64_t held = format == "mov" ? 32 : format == "gif" ? 24 : format == "webm" ? 52 : 68;
     return static_cast<std::uint64_t>(parts) * (processBytes + held * framePixels(scene) * 4);
+}
+
+std::size_t partsThatFit(const scene::Scene& scene, const std::string& format, std::size_t parts,
+                         std::uint64_t available) {
+    std::size_t fit = parts;
+    while (fit > 1 && encoderBytes(scene, format, fit) > available / 2) --fit;
+    return fit;
 }
 
 MemoryLimit setAside(const MemoryLimit& limit, std::uint64_t bytes) {

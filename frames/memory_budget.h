@@ -51,6 +51,12 @@ void requireRoomForFrame(const scene::Scene& scene, const MemoryLimit& limit, st
 // threads' frames), as measured for each. Nothing for frames (parts 0).
 std::uint64_t encoderBytes(const scene::Scene& scene, const std::string& format, std::size_t parts);
 
+// How many of a clip's `parts` encoders to start: as many as hold at most
+// half of `available`, so that the workers keep the rest; one at least
+// (whether one fits is requireRoomForFrame's to say).
+std::size_t partsThatFit(const scene::Scene& scene, const std::string& format, std::size_t parts,
+                         std::uint64_t available);
+
 // What is left of `limit` for the workers once `bytes` are set aside.
 MemoryLimit setAside(const MemoryLimit& limit, std::uint64_t bytes);
 

@@ -129,7 +129,13 @@ std::size_t readScene(SceneRender::Render& r) {
     const long count = static_cast<long>(r.frames.size());
 
     // A clip's encoders hold frames of their own: the workers have the rest.
-    const std::size_t parts = toClip && count > 0 ? ClipOutput::defaultParts(options.format, r.frames.size()) : 0;
+    // As many as keep up with the workers asked for, or with one per core.
+    const int renderers = options.jobs > 0 ? static_cast<int>(std::min<long>(options.jobs, count)) : static_cast<int>(r.cores);
+    const std::size_t parts =
+        toClip && count > 0
+            ? partsThatFit(r.scene, options.format, ClipOutput::defaultParts(options.format, r.frames.size(), renderers),
+                           r.memory.available)
+            : 0;
     const std::uint64_t encoder = encoderBytes(r.scene, options.format, parts);
     requireRoomForFrame(r.scene, r.memory, encoder);
     const MemoryLimit forWorkers = setAside(r.memory, encoder);

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "cli/command_run.h"
 #include "support/image_reader.h"
 #include "frames/image_writer.h"
+#include "frames/render_job.h"
+#include "scene/scene.h"
 #include "cli/temp_folder.h"
 #include "emulator/worlds/owned_world.h"
 
@@ -89,21 +92,9 @@ void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.format; }
 
 class Clip : public ::testing::TestWithParam<ClipCase> {};
 
-TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
-    const ClipCase& c = GetParam();
-    TempFolder folder, capture;
-    writeFile(folder.file("clip.json"), clipScene);
-    const CommandResult frames = runCommand({"render", "clip.json", "-o", "png"}, folder.file(""), capture.file("a"));
-    ASSERT_EQ(frames.status, 0) << frames.err;
-    const CommandResult clip =
-        runCommand({"render", "clip.json", "-o", "clip", "--format", c.format}, folder.file(""), capture.file("b"));
-    ASSERT_EQ(clip.status, 0) << clip.err;
-    const std::string file = folder.file(std::string("clip/clip.") + c.format);
-    ASSERT_EQ(folder.entries().size(), 3u);  // clip.json, png, clip
-    EXPECT_EQ(run("ls -A '" + folder.file("clip") + "'"), std::string("clip.") + c.format + "\n") << "leftovers";
-    EXPECT_NE(clip.out.find("6 frames in"), std::string::npos) << clip.out;
-    EXPECT_NE(clip.out.find("clip/clip." + std::string(c.format)), std::string::npos) << clip.out;
-
+// The clip in `file` holds the six frames of the PNG sequence in `folder`/png
+// within the codec's tolerance, tagged as the format promises.
+void expectThePngFrames(const ClipCase& c, const std::string& file, const TempFolder& folder) {
     const std::string probe = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                   "stream=codec_name,pix_fmt,nb_read_frames,r_frame_rate,color_range,color_space,"
                                   "color_transfer,color_primaries:stream_tags=alpha_mode "
@@ -113,7 +104,13 @@ TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
     EXPECT_NE(probe.find("nb_read_frames=6\n"), std::string::npos) << probe;
     EXPECT_NE(probe.find("r_frame_rate=10/1\n"), std::string::npos) << probe;
     if (std::string(c.format) == "webm") {
-        EXPECT_NE(probe.find("TAG:alpha_mode=1"), std::string::npos) << probe;
+        // The track's AlphaMode element (ID 53 C0, one byte, 1), which players
+        // look for, and which ffprobe shows under the name of a tag that
+        // repeats it (ALPHA_MODE) when there is one.
+        std::string lower = probe;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        EXPECT_NE(lower.find("tag:alpha_mode=1"), std::string::npos) << probe;
+        EXPECT_NE(readFile(file).substr(0, 4096).find("\x53\xC0\x81\x01"), std::string::npos) << "no AlphaMode in the track";
     }
     // Video clips say what their values are: sRGB through the BT.709 matrix, limited range.
     if (std::string(c.format) != "gif") {
@@ -123,11 +120,9 @@ TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
     }
 
     const std::string decoder = *c.decoder ? std::string("-c:v ") + c.decoder + " " : "";
-    ASSERT_EQ(std::system(("ffmpeg -v error " + decoder + "-i '" + file + "' -pix_fmt rgba '" +
+    ASSERT_EQ(std::system(("ffmpeg -v error -y " + decoder + "-i '" + file + "' -pix_fmt rgba '" +
                            folder.file("d_%04d.png") + "'").c_str()), 0);
     const bool opaque = std::string(c.format) == "mp4";
-    // The scene is 63 high: the mp4 says it is padded, the clips that take odd sides do not.
-    EXPECT_EQ(clip.err.find("padded with black to") != std::string::npos, opaque) << clip.err;
     for (int f = 0; f < 6; ++f) {
         char expected[64], decoded[64];
         std::snprintf(expected, sizeof expected, "png/clip_%04d.png", f);
@@ -148,6 +143,49 @@ TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
         EXPECT_LE(d.alphaMean, c.tolerance.alphaMean) << "frame " << f;
     }
 }
+
+TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
+    const ClipCase& c = GetParam();
+    TempFolder folder, capture;
+    writeFile(folder.file("clip.json"), clipScene);
+    const CommandResult frames = runCommand({"render", "clip.json", "-o", "png"}, folder.file(""), capture.file("a"));
+    ASSERT_EQ(frames.status, 0) << frames.err;
+    const CommandResult clip =
+        runCommand({"render", "clip.json", "-o", "clip", "--format", c.format}, folder.file(""), capture.file("b"));
+    ASSERT_EQ(clip.status, 0) << clip.err;
+    const std::string file = folder.file(std::string("clip/clip.") + c.format);
+    ASSERT_EQ(folder.entries().size(), 3u);  // clip.json, png, clip
+    EXPECT_EQ(run("ls -A '" + folder.file("clip") + "'"), std::string("clip.") + c.format + "\n") << "leftovers";
+    EXPECT_NE(clip.out.find("6 frames in"), std::string::npos) << clip.out;
+    EXPECT_NE(clip.out.find("clip/clip." + std::string(c.format)), std::string::npos) << clip.out;
+    // The scene is 63 high: the mp4 says it is padded, the clips that take odd sides do not.
+    EXPECT_EQ(clip.err.find("padded with black to") != std::string::npos, std::string(c.format) == "mp4") << clip.err;
+    {
+        SCOPED_TRACE("from the command");
+        expectThePngFrames(c, file, folder);
+    }
+
+    // The same frames in three parts, each encoded on its own and joined.
+    const scene::Scene scene = scene::parseScene(clipScene, "clip.json", folder.file(""), "clip");
+    std::filesystem::create_directory(folder.file("parts"));
+    {
+        frames::ClipOutput parts(c.format, scene, folder.file("parts"), nullptr);
+        parts.start({0, 1, 2, 3, 4, 5}, 3);
+        parts.openFramesFolder();
+        for (long f : parts.renderOrder()) {
+            char png[64];
+            std::snprintf(png, sizeof png, "png/clip_%04d.png", static_cast<int>(f));
+            const RgbaImage frame = readPng(folder.file(png));
+            writeFile((std::filesystem::path(parts.framesDir()) / frames::frameFileName("clip", f, parts.frameType())).string(),
+                      std::string(frame.rgba.begin(), frame.rgba.end()));
+            parts.frameDone(f);
+        }
+        parts.finish();
+    }
+    SCOPED_TRACE("in three parts");
+    expectThePngFrames(c, folder.file(std::string("parts/clip.") + c.format), folder);
+}
+
 
 INSTANTIATE_TEST_SUITE_P(Render, Clip, ::testing::ValuesIn(clipCases),
                          [](const auto& info) { return std::string(info.param.format); });

@@ -1,11 +1,15 @@
-// A mov encoded in parts side by side: the parts join into one clip with every
-// frame in its place, and a join that fails leaves nothing behind.
+// A clip encoded in parts side by side: the parts join, without encoding
+// them again, into one clip that plays whole (every frame once, in its place,
+// at its time), and a join that fails leaves nothing behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,9 +25,13 @@ namespace cli::testing {
 namespace {
 
 constexpr int kWidth = 32, kHeight = 18;
+constexpr long kFrames = 9;
 
-const char* const partsScene = R"({"name": "parts", "width": 32, "height": 18, "fps": 10, "frames": [0, 8],
+// At 23.976 frames a second no container's ticks hold a frame exactly, so a
+// join that puts the next part where a rounded length ends shows.
+const char* const partsScene = R"({"name": "parts", "width": 32, "height": 18, "fps": 23.976, "frames": [0, 8],
   "layer": {"type": "shape", "masks": [{"path": "M 2 2 L 30 16"}]}, "effect": {}})";
+constexpr double kFrameSeconds = 1001.0 / 24000;
 
 // Frame f is one flat colour of its own, so a frame out of place shows.
 std::vector<unsigned char> flatColour(long f) {
@@ -34,6 +42,26 @@ std::vector<unsigned char> flatColour(long f) {
     return rgba;
 }
 
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The presentation times of a clip's frames as its decoder gives them, in seconds.
+std::vector<double> frameTimes(const std::string& file) {
+    std::istringstream lines(run("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
+                                 file + "'"));
+    std::vector<double> times;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) times.push_back(std::stod(line));
+    return times;
+}
+
 class ClipParts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,11 +70,13 @@ protected:
     }
     void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
 
-    // Renders frames 0-8 into a mov of `parts` parts, as the workers would write them.
-    void encode(std::size_t parts) {
+    // Encodes frames 0-8 into a clip of `parts` parts, as the workers would write them.
+    void encode(const std::string& format, std::size_t parts) {
         const scene::Scene scene = scene::parseScene(partsScene, "parts.json", folder.file(""), "parts");
-        frames::ClipOutput clip("mov", scene, folder.file("out"), nullptr);
-        clip.start({0, 1, 2, 3, 4, 5, 6, 7, 8}, parts);
+        frames::ClipOutput clip(format, scene, folder.file("out"), nullptr);
+        std::vector<long> frames;
+        for (long f = 0; f < kFrames; ++f) frames.push_back(f);
+        clip.start(frames, parts);
         clip.openFramesFolder();
         for (long f : clip.renderOrder()) {
             const std::vector<unsigned char> rgba = flatColour(f);
@@ -68,26 +98,57 @@ protected:
     std::string savedPath;
 };
 
-TEST_F(ClipParts, JoinIntoOneClipInFrameOrder) {
-    for (std::size_t parts : {1, 2, 3, 4}) {
-        SCOPED_TRACE(std::to_string(parts) + " parts");
-        encode(parts);
-        EXPECT_EQ(leftovers(), std::vector<std::string>{"parts.mov"});
-        const std::string decoded = folder.file("decoded.rgba");
-        const std::string decode =
-            "ffmpeg -v error -y -i '" + folder.file("out/parts.mov") + "' -f rawvideo -pix_fmt rgba '" + decoded + "'";
-        ASSERT_EQ(std::system(decode.c_str()), 0);
-        const std::string bytes = readFile(decoded);
-        const std::size_t frameBytes = kWidth * kHeight * 4;
-        ASSERT_EQ(bytes.size(), 9 * frameBytes) << "nine frames";
-        for (long f = 0; f < 9; ++f) {
-            const std::vector<unsigned char> want = flatColour(f);
-            int worst = 0;
-            for (std::size_t i = 0; i < frameBytes; ++i)
-                worst = std::max(worst, std::abs(static_cast<unsigned char>(bytes[f * frameBytes + i]) - want[i]));
-            EXPECT_LE(worst, 2) << "frame " << f;  // ProRes 4444 at 10 bits, a flat colour
+struct JoinCase {
+    const char* format;
+    bool overBlack;  // no alpha: the colour as it is over black
+    int tolerance;   // the largest difference of a channel from the frame's own flat colour
+    double tick;     // the container's unit of time, within which each frame is where it belongs
+};
+
+// Neighbouring frames differ by 15 levels or more in one channel at least, over black too.
+const JoinCase joinCases[] = {
+    {"mov", false, 2, 1.0 / 24000},  // ProRes 4444 at 10 bits
+    {"webm", false, 4, 0.001},
+    {"mp4", true, 6, 1.0 / 24000},  // 8 bits of limited range, a level or two lost each way
+    {"gif", false, 2, 0.01},        // every frame's colour is in its own palette; alpha at or over half is opaque
+};
+
+TEST_F(ClipParts, JoinIntoOneClipThatPlaysWhole) {
+    for (const JoinCase& c : joinCases)
+        for (std::size_t parts : {1, 2, 3, 4}) {
+            SCOPED_TRACE(std::string(c.format) + " in " + std::to_string(parts) + " parts");
+            encode(c.format, parts);
+            const std::string clip = "parts." + std::string(c.format);
+            EXPECT_EQ(leftovers(), std::vector<std::string>{clip});
+            const std::string file = folder.file("out/" + clip);
+
+            // Every frame once, at its own time: no gap and no repeat where two parts meet.
+            const std::vector<double> times = frameTimes(file);
+            ASSERT_EQ(times.size(), static_cast<std::size_t>(kFrames));
+            for (long f = 0; f < kFrames; ++f)
+                EXPECT_NEAR(times[f], f * kFrameSeconds, c.tick * 1.01) << "frame " << f;
+
+            const std::string decoded = folder.file("decoded.rgba");
+            const std::string decode = "ffmpeg -v error -y " + std::string(c.format == std::string("webm") ? "-c:v libvpx-vp9 " : "") +
+                                       "-i '" + file + "' -fps_mode passthrough -f rawvideo -pix_fmt rgba '" + decoded + "'";
+            ASSERT_EQ(std::system(decode.c_str()), 0);
+            const std::string bytes = readFile(decoded);
+            const std::size_t frameBytes = kWidth * kHeight * 4;
+            ASSERT_EQ(bytes.size(), kFrames * frameBytes) << "nine frames";
+            for (long f = 0; f < kFrames; ++f) {
+                std::vector<unsigned char> want = flatColour(f);
+                for (std::size_t i = 0; i < want.size(); i += 4) {
+                    if (c.overBlack)
+                        for (int k = 0; k < 3; ++k) want[i + k] = static_cast<unsigned char>(std::lround(want[i + k] * want[i + 3] / 255.0));
+                    if (c.overBlack || c.format == std::string("gif")) want[i + 3] = 255;
+                }
+                int worst = 0;
+                for (std::size_t i = 0; i < frameBytes; ++i)
+                    worst = std::max(worst, std::abs(static_cast<unsigned char>(bytes[f * frameBytes + i]) - want[i]));
+                EXPECT_LE(worst, c.tolerance) << "frame " << f;
+            }
+            std::filesystem::remove(file);
         }
-    }
 }
 
 TEST_F(ClipParts, AFailedJoinIsQuotedAndLeavesNothing) {
@@ -99,7 +160,7 @@ TEST_F(ClipParts, AFailedJoinIsQuotedAndLeavesNothing) {
     ASSERT_EQ(chmod(tools.file("ffmpeg").c_str(), 0755), 0);
     setenv("PATH", (tools.file("") + ":" + savedPath).c_str(), 1);
     try {
-        encode(3);
+        encode("mov", 3);
         ADD_FAILURE() << "the join did not fail";
     } catch (const platform::RenderFailure& e) {
         const std::string message = e.what();

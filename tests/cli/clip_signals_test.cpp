@@ -56,15 +56,31 @@ protected:
     void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
     // An ffmpeg that notes its pid, runs `body` on its input, makes its
     // output file (as ffmpeg, only once frames have come) and notes that it
-    // is done with its input; then it takes its time over the clip.
+    // is done with its input; then it takes its time over the clip. A clip in
+    // parts starts one for each part, and one to join them.
     void standInFfmpeg(const std::string& body) {
-        writeFile(tools.file("ffmpeg"), "#!/bin/sh\nfor last; do :; done\necho $$ > '" + tools.file("pid") + "'\n" +
-                                            body + "\n: > \"$last\"\ntouch '" + tools.file("fed") + "'\nexec sleep 20\n");
+        writeFile(tools.file("ffmpeg"), "#!/bin/sh\nfor last; do :; done\necho $$ >> '" + tools.file("pid") + "'\n" +
+                                            body + "\n: > \"$last\"\necho $$ >> '" + tools.file("fed") +
+                                            "'\nexec sleep 20\n");
         ASSERT_EQ(::chmod(tools.file("ffmpeg").c_str(), 0755), 0);
     }
-    pid_t ffmpegPid() { return static_cast<pid_t>(std::atol(readFile(tools.file("pid")).c_str())); }
-    pid_t start(const std::string& format) {
-        return startCommand({"render", "long.json", "-o", "out", "--format", format, "--jobs", "2", "--progress"},
+    std::vector<pid_t> ffmpegPids() {
+        std::vector<pid_t> pids;
+        std::istringstream lines(readFile(tools.file("pid")));
+        for (long pid; lines >> pid;) pids.push_back(static_cast<pid_t>(pid));
+        return pids;
+    }
+    pid_t ffmpegPid() { return ffmpegPids().empty() ? 0 : ffmpegPids().front(); }
+    // How many stand-ins have taken all of their input.
+    std::size_t fed() {
+        std::istringstream lines(readFile(tools.file("fed")));
+        std::size_t count = 0;
+        for (long pid; lines >> pid;) ++count;
+        return count;
+    }
+    pid_t start(const std::string& format, int jobs = 2) {
+        return startCommand({"render", "long.json", "-o", "out", "--format", format, "--jobs", std::to_string(jobs),
+                             "--progress"},
                             folder.file(""), capture.file("r"));
     }
     std::vector<std::string> leftovers() {
@@ -82,20 +98,27 @@ TEST_F(ClipSignals, AStopDuringTheEncodeEndsFfmpegAndLeavesNoClip) {
     const struct {
         const char* format;
         int signal;
-    } cases[] = {{"gif", SIGTERM}, {"gif", SIGINT}, {"webm", SIGTERM}, {"mp4", SIGINT}};
+        int jobs;
+        std::size_t parts;  // that many workers' encoders
+    } cases[] = {{"gif", SIGTERM, 2, 1}, {"gif", SIGINT, 2, 1}, {"webm", SIGTERM, 2, 1}, {"mp4", SIGINT, 2, 1},
+                 {"gif", SIGTERM, 4, 2}, {"webm", SIGINT, 6, 3}, {"mov", SIGTERM, 8, 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.format) + " " + strsignal(c.signal));
+        SCOPED_TRACE(std::string(c.format) + " " + strsignal(c.signal) + " in " + std::to_string(c.parts) + " parts");
         std::remove(tools.file("fed").c_str());
-        const pid_t pid = start(c.format);
-        // Every frame is in: ffmpeg has only the clip to finish.
-        ASSERT_TRUE(waitFor([&] { return fs::exists(tools.file("fed")); }));
+        std::remove(tools.file("pid").c_str());
+        const pid_t pid = start(c.format, c.jobs);
+        // Every frame is in: the parts' encoders have only their clips to
+        // finish, and the joiner waits for them.
+        ASSERT_TRUE(waitFor([&] { return fed() == c.parts; }));
         ::kill(pid, c.signal);
         const CommandResult r = finishCommand(pid, capture.file("r"));
         EXPECT_EQ(r.status, 128 + c.signal) << r.err;
         EXPECT_NE(r.err.find("interrupted: out/long." + std::string(c.format) + " is not written"), std::string::npos)
             << r.err;
         EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "the clip or its frames were left";
-        EXPECT_FALSE(running(ffmpegPid())) << "ffmpeg outlived the command";
+        const std::vector<pid_t> pids = ffmpegPids();
+        EXPECT_EQ(pids.size(), c.parts == 1 ? 1 : c.parts + 1) << "the encoders and the joiner";
+        for (pid_t ffmpeg : pids) EXPECT_FALSE(running(ffmpeg)) << "ffmpeg " << ffmpeg << " outlived the command";
     }
 }
 
@@ -113,7 +136,7 @@ TEST_F(ClipSignals, AStopDuringEncodeEndsFfmpegAndLeavesNoClip) {
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_NE(r.err.find("interrupted: out/long.gif is not written"), std::string::npos) << r.err;
     EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "the clip or its frames were left";
-    EXPECT_FALSE(running(ffmpegPid())) << "ffmpeg outlived the command";
+    for (pid_t ffmpeg : ffmpegPids()) EXPECT_FALSE(running(ffmpeg)) << "ffmpeg " << ffmpeg << " outlived the command";
 }
 
 TEST_F(ClipSignals, AKilledRenderTakesFfmpegAlongAndIsSweptLater) {

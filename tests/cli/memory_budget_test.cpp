@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "cli/command_run.h"
+#include "frames/clip_output.h"
 #include "frames/image_writer.h"
 #include "frames/memory_budget.h"
 #include "cli/temp_folder.h"
@@ -128,6 +129,41 @@ TEST(MemoryBudget, WorkersByCoresFramesAndMemory) {
     for (const Case& c : cases)
         EXPECT_EQ(frames::defaultWorkers(scene, c.frames, c.available, c.cores), c.workers)
             << c.frames << " frames, " << frames::memoryText(c.available) << " free, " << c.cores << " cores";
+}
+
+TEST(MemoryBudget, ClipPartsByWorkersFramesAndMemory) {
+    const struct {
+        const char* format;
+        std::size_t frames;
+        int workers;
+        std::size_t parts;
+    } byWorkers[] = {
+        {"mov", 48, 15, 3},   // one ProRes part per four workers
+        {"gif", 48, 15, 7},   // one per two for the others
+        {"webm", 48, 2, 1},   // two workers: one encoder keeps up
+        {"mp4", 10, 15, 1},   // six frames at least a part
+        {"mov", 30, 16, 2},   // a dozen for ProRes
+        {"gif", 400, 64, frames::ClipOutput::maxParts},
+    };
+    for (const auto& c : byWorkers)
+        EXPECT_EQ(frames::ClipOutput::defaultParts(c.format, c.frames, c.workers), c.parts)
+            << c.format << ", " << c.frames << " frames, " << c.workers << " workers";
+
+    scene::Scene scene;
+    scene.width = 1920, scene.height = 1080;
+    const std::uint64_t one = frames::encoderBytes(scene, "webm", 1);
+    EXPECT_EQ(frames::encoderBytes(scene, "webm", 3), 3 * one);
+    const struct {
+        std::uint64_t available;
+        std::size_t parts;
+    } byMemory[] = {
+        {100 * one, 7},        // all that were asked for
+        {6 * one, 3},          // as many as take half of what is free
+        {6 * one - 1, 2},
+        {one / 4, 1},          // one at least: whether it fits is for the render to say
+    };
+    for (const auto& c : byMemory)
+        EXPECT_EQ(frames::partsThatFit(scene, "webm", 7, c.available), c.parts) << frames::memoryText(c.available);
 }
 
 TEST(MemoryBudget, SizesAsSchedulersWriteThem) {
