@@ -114,16 +114,18 @@ void ClipOutput::start(const std::vector<long>& frames) {
 
 std::size_t ClipOutput::defaultParts(const std::string& format, std::size_t frames, int workers) {
     // An encoder takes its frames one at a time on ffmpeg's one main thread,
-    // which also converts them: ProRes some 16 ms a frame of 1280 x 720 on
-    // four threads, VP9, H.264 and a GIF's palettes 25 to 40 ms on one or
-    // two, where a worker renders one in about 70. In parts side by side,
-    // each part takes its frames as fast as they come and finishes a frame
-    // or two after its last: ProRes one per four workers, the others one per
-    // two. Each part costs an ffmpeg's start (some 40 ms of CPU), so a dozen
-    // frames at least for ProRes, six for the others.
+    // which also converts them: per frame of 1280 x 720, ProRes some 16 ms of
+    // CPU on four threads, H.264 some 25 on its four frame threads, VP9 and a
+    // GIF's palettes 30 to 40 on about one, where a worker renders one in
+    // about 70. In parts side by side, each part takes its frames as fast as
+    // they come and finishes a frame or two after its last: ProRes and H.264
+    // one per four workers, VP9 and the GIF one per two. Each part costs an
+    // ffmpeg's start (some 60 ms of CPU), so a dozen frames at least for
+    // ProRes, six for the others.
     const bool prores = format == "mov";
+    const std::size_t perPart = prores || format == "mp4" ? 4 : 2;
     const auto renderers = static_cast<std::size_t>(std::max(1, workers));
-    return std::clamp<std::size_t>(std::min(renderers / (prores ? 4 : 2), frames / (prores ? 12 : 6)), 1, maxParts);
+    return std::clamp<std::size_t>(std::min(renderers / perPart, frames / (prores ? 12 : 6)), 1, maxParts);
 }
 
 std::uint64_t ClipOutput::frameBytes() const { return rawFrameBytes(scene_); }

@@ -138,8 +138,10 @@ TEST(MemoryBudget, ClipPartsByWorkersFramesAndMemory) {
         int workers;
         std::size_t parts;
     } byWorkers[] = {
-        {"mov", 48, 15, 3},   // one ProRes part per four workers
-        {"gif", 48, 15, 7},   // one per two for the others
+        {"mov", 48, 15, 3},   // one ProRes or H.264 part per four workers
+        {"mp4", 48, 15, 3},
+        {"gif", 48, 15, 7},   // one VP9 or GIF part per two
+        {"webm", 48, 15, 7},
         {"webm", 48, 2, 1},   // two workers: one encoder keeps up
         {"mp4", 10, 15, 1},   // six frames at least a part
         {"mov", 30, 16, 2},   // a dozen for ProRes
