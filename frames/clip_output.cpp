@@ -109,7 +109,9 @@ ClipOutput::~ClipOutput() {
 }
 
 void ClipOutput::start(const std::vector<long>& frames) {
-    start(frames, defaultParts(format_, frames.size(), emulator::usableCpus()));
+    // No workers beside them: as many as the cores and half the free memory hold.
+    start(frames, partsThatFit(scene_, format_, defaultParts(format_, frames.size(), emulator::usableCpus()),
+                               memoryLimit("").available));
 }
 
 std::size_t ClipOutput::defaultParts(const std::string& format, std::size_t frames, int workers) {

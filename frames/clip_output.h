@@ -60,8 +60,8 @@ public:
     // parts are joined without encoding them again.
     void start(const std::vector<long>& frames);
     void start(const std::vector<long>& frames, std::size_t parts);
-    // The encoders for `frames` frames of `format` that `workers` render (by
-    // default, start()'s, the machine's cores).
+    // The encoders for `frames` frames of `format` that `workers` render (for
+    // start() without parts, the machine's cores, within the free memory).
     static std::size_t defaultParts(const std::string& format, std::size_t frames, int workers);
     static constexpr std::size_t maxParts = 8;
     // The bytes of one raw frame on its way to the encoder.
