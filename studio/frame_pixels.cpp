@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -104,7 +106,8 @@ Word* encodeRow(const Row& pixels, Word* out) {
 }
 
 // Rows [first, last) at `out`, returning the end; `scratch` holds a row.
-using RowsEncoder = Word* (*)(const emulator::OwnedWorld&, int first, int last, Word* scratch, Word* out);
+template <typename Source>
+using RowsEncoder = Word* (*)(const Source&, int first, int last, Word* scratch, Word* out);
 
 Word* encodeRows8(const emulator::OwnedWorld& world, int first, int last, Word*, Word* out) {
     static_assert(sizeof(PF_Pixel) == sizeof(Word));
@@ -124,6 +127,39 @@ Word* encodeRowsDeep(const emulator::OwnedWorld& world, int first, int last, Wor
     return out;
 }
 
+// A frame file of raw rows, as the workers write a clip's frames.
+struct RawRows {
+    const unsigned char* bytes;
+    int width;
+    int height;
+    std::size_t rowBytes() const { return static_cast<std::size_t>(width) * (sixteenBit ? 8 : 4); }
+    bool sixteenBit;
+};
+
+Word* encodeRawRows8(const RawRows& raw, int first, int last, Word*, Word* out) {
+    for (int y = first; y < last; ++y)
+        out = encodeRow<asIs>(Row{raw.bytes + raw.rowBytes() * y, static_cast<std::size_t>(raw.width)}, out);
+    return out;
+}
+
+// A raw 16-bit channel is the host's 0-32768 widened to 0-65535 and rounded,
+// which loses nothing: narrowed back, it rounds to 8 bits as a world's does.
+unsigned fromRaw16(const unsigned char* bigEndian) {
+    const unsigned wide = static_cast<unsigned>(bigEndian[0]) << 8 | bigEndian[1];
+    return from16(static_cast<A_u_short>((wide * PF_MAX_CHAN16 + 32767u) / 65535u));
+}
+
+Word* encodeRawRows16(const RawRows& raw, int first, int last, Word* scratch, Word* out) {
+    const Row row{reinterpret_cast<const unsigned char*>(scratch), static_cast<std::size_t>(raw.width)};
+    for (int y = first; y < last; ++y) {
+        const unsigned char* in = raw.bytes + raw.rowBytes() * y;
+        for (int x = 0; x < raw.width; ++x, in += 8)
+            scratch[x] = rgba(fromRaw16(in), fromRaw16(in + 2), fromRaw16(in + 4), fromRaw16(in + 6));
+        out = encodeRow<asIs>(row, out);
+    }
+    return out;
+}
+
 // Four threads bring a 1920 x 1080 frame to about a millisecond; small bands,
 // taken in turn, keep them evenly busy.
 constexpr int mostThreads = 4;
@@ -132,9 +168,9 @@ constexpr int bandRows = 32;
 // Bands of rows encoded side by side, each into its own share of room for the
 // worst case (two words a pixel). The room is left unwritten beyond what the
 // words need, so only the pages they reach are touched.
-std::string inBands(const emulator::OwnedWorld& world, RowsEncoder encodeRows) {
-    const int height = world.height();
-    const auto width = static_cast<std::size_t>(world.width());
+template <typename Source>
+std::string inBands(const Source& source, int frameWidth, int height, RowsEncoder<Source> encodeRows) {
+    const auto width = static_cast<std::size_t>(frameWidth);
     const int bands = std::max(1, (height + bandRows - 1) / bandRows);
     const int cores = emulator::usableCpus();
     const int threads = std::min({mostThreads, cores, bands});
@@ -145,7 +181,7 @@ std::string inBands(const emulator::OwnedWorld& world, RowsEncoder encodeRows) {
     std::atomic<int> next{0};
     auto work = [&](int thread) {
         for (int b; (b = next.fetch_add(1)) < bands;)
-            ends[b] = encodeRows(world, b * bandRows, std::min(height, (b + 1) * bandRows),
+            ends[b] = encodeRows(source, b * bandRows, std::min(height, (b + 1) * bandRows),
                                  scratch.data() + width * thread, start(b));
     };
     std::vector<std::thread> helpers;
@@ -171,11 +207,20 @@ std::string inBands(const emulator::OwnedWorld& world, RowsEncoder encodeRows) {
 }  // namespace
 
 std::string encodedFrame(const emulator::OwnedWorld& world) {
+    const int w = world.width(), h = world.height();
     switch (world.format()) {
-        case PF_PixelFormat_ARGB64: return inBands(world, encodeRowsDeep<PF_Pixel16>);
-        case PF_PixelFormat_ARGB128: return inBands(world, encodeRowsDeep<PF_PixelFloat>);
-        default: return inBands(world, encodeRows8);
+        case PF_PixelFormat_ARGB64: return inBands(world, w, h, encodeRowsDeep<PF_Pixel16>);
+        case PF_PixelFormat_ARGB128: return inBands(world, w, h, encodeRowsDeep<PF_PixelFloat>);
+        default: return inBands(world, w, h, encodeRows8);
     }
+}
+
+std::string encodedRawFrame(const std::string& raw, int width, int height, bool sixteenBit) {
+    const RawRows rows{reinterpret_cast<const unsigned char*>(raw.data()), width, height, sixteenBit};
+    if (raw.size() != rows.rowBytes() * static_cast<std::size_t>(height))
+        throw std::length_error("a raw frame of " + std::to_string(raw.size()) + " bytes is not " +
+                                std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    return inBands(rows, width, height, sixteenBit ? encodeRawRows16 : encodeRawRows8);
 }
 
 }  // namespace studio

@@ -16,4 +16,10 @@ namespace studio {
 // the pixels that follow as they are.
 std::string encodedFrame(const emulator::OwnedWorld& world);
 
+// The same encoding of a frame file of raw rows, as a worker writes it for a
+// clip: RGBA with 8-bit channels or, with `sixteenBit`, big-endian 16-bit ones
+// (rounded to 8 bits as a 16-bit world is). Throws std::length_error when the
+// bytes are not `width` x `height` such pixels.
+std::string encodedRawFrame(const std::string& raw, int width, int height, bool sixteenBit);
+
 }  // namespace studio

@@ -128,7 +128,7 @@ std::string newSessionId() {
 
 StudioServer::StudioServer(const ServerOptions& options)
     : options_(options), http_(std::make_unique<HttpServer>(studioLimits())), saver_(options.sceneFile),
-      memory_(frames::memoryLimit(options.memory)), render_(memory_) {
+      memory_(frames::memoryLimit(options.memory)), render_(memory_), played_(memory_) {
     // Opening the scene once reports a bad scene or module before anything listens.
     StudioSession check(currentOrigin(), options_.modulePath);
 
@@ -159,6 +159,7 @@ void StudioServer::stop() { http_->stop(); }
 bool StudioServer::close(std::chrono::milliseconds time) {
     const bool answered = http_->waitForAnswers(time);
     render_.cancel();
+    played_.stop();
     saver_.close();
     return answered;
 }
@@ -307,7 +308,12 @@ void StudioServer::frame(const Request& req, Response& res) {
     auto s = session(req);
     long changes = 0;
     if (req.has_param("after")) changes = std::atol(req.get_param_value("after").c_str());
-    const ShownFrame f = s->frame(frameParam(req), changes, &memory_);
+    const long at = frameParam(req);
+    // A frame played comes from the workers rendering ahead, but for the first of a new run of them.
+    std::optional<ShownFrame> played;
+    if (req.has_param("play")) played = played_.take(s->playedJob(at, changes), req.matches[1], changes, at);
+    const ShownFrame f = played ? std::move(*played) : s->frame(at, changes, &memory_);
+    if (played) res.set_header("X-Rendered-Ahead", "1");
     res.set_header("X-Frame-Width", std::to_string(f.width));
     res.set_header("X-Frame-Height", std::to_string(f.height));
     res.set_header("X-Render-Ms", std::to_string(f.renderMs));

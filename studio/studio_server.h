@@ -13,6 +13,7 @@
 
 #include "studio/http_server.h"
 #include "studio/memory_room.h"
+#include "studio/played_frames.h"
 #include "studio/request_guard.h"
 #include "studio/scene_saver.h"
 #include "studio/studio_render.h"
@@ -88,6 +89,7 @@ private:
     SceneSaver saver_;
     MemoryRoom memory_;
     StudioRender render_;
+    PlayedFrames played_;
 
     struct Entry {
         std::shared_ptr<StudioSession> session;

@@ -327,15 +327,24 @@ void StudioSession::commit(Entry& entry, scene::Scene& changed, const std::strin
     scene_.effects = std::move(changed.effects);
 }
 
+void StudioSession::waitForChanges(long changes) {
+    std::unique_lock<std::mutex> lock(changesMutex_);
+    changeHandled_.wait_for(lock, std::chrono::seconds(2), [&] { return changesHandled_ >= changes; });
+}
+
+frames::RenderJob StudioSession::playedJob(long frame, long changes) {
+    checkedFrame(Json(frame));
+    waitForChanges(changes);
+    const HostTurns::Turn turn = turns_.forChange();
+    return renderJob("");
+}
+
 ShownFrame StudioSession::frame(long frame, long changes, MemoryRoom* room) {
     checkedFrame(Json(frame));
     using Clock = std::chrono::steady_clock;
     using Ms = std::chrono::duration<double, std::milli>;
     const auto asked = Clock::now();
-    {
-        std::unique_lock<std::mutex> lock(changesMutex_);
-        changeHandled_.wait_for(lock, std::chrono::seconds(2), [&] { return changesHandled_ >= changes; });
-    }
+    waitForChanges(changes);
     const HostTurns::Turn turn = turns_.forFrame();
     if (!turn.granted()) throw RequestError(409, "superseded by a newer frame request");
     const CallsForgotten forgotten{*this};

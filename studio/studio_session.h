@@ -83,6 +83,11 @@ public:
     // MemoryRoom::take when `room` (if given) has no room for the frame.
     ShownFrame frame(long frame, long changes = 0, MemoryRoom* room = nullptr);
 
+    // The settings as a job for playback's workers, once this session has
+    // handled `changes` changes, as frame() waits for them. Throws
+    // RequestError 422 for a frame outside the scene.
+    frames::RenderJob playedJob(long frame, long changes);
+
     // The scene file's text with the current settings, and its origin.
     std::string sceneText();
     SceneOrigin origin();
@@ -117,6 +122,7 @@ private:
     scene::Json settingAfter(const scene::Json& request, const Entry& entry, int index, long frame,
                              const std::string& key);
     void forgetCalls();
+    void waitForChanges(long changes);
     struct CallsForgotten;
 
     const std::string modulePath_;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "cli/temp_folder.h"
+#include "frames/image_writer.h"
+#include "platform/whole_file.h"
 #include "studio/frame_pixels.h"
 #include "studio_process.h"
 
@@ -75,6 +78,43 @@ TEST(EncodedFrame, DeepPixelsAreRoundedToEightBits) {
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(static_cast<unsigned char>(fromDeep[4 * i]), cases[i].expected) << "16-bit " << cases[i].deep;
         EXPECT_EQ(static_cast<unsigned char>(fromReal[4 * i + 3]), cases[i].expected) << "float " << cases[i].real;
+    }
+}
+
+// Played frames come from workers as raw frame files: they must reach the page
+// as the same bytes a frame rendered in the studio itself does.
+TEST(EncodedRawFrame, IsTheWorldsOwnEncodingAtEachDepth) {
+    struct Case {
+        const char* name;
+        PF_PixelFormat format;
+        frames::FrameFileType file;
+    };
+    const Case cases[] = {{"8-bit", PF_PixelFormat_ARGB32, frames::FrameFileType::Raw8},
+                          {"16-bit", PF_PixelFormat_ARGB64, frames::FrameFileType::Raw16}};
+    // Every 16-bit channel value, and runs among them.
+    const int width = 1031, height = 33;
+    cli::testing::TempFolder folder;
+    for (const Case& c : cases) {
+        OwnedWorld world = OwnedWorld::create(width, height, c.format, false);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned v = static_cast<unsigned>(y * width + x) % (PF_MAX_CHAN16 + 1u);
+                const unsigned same = x < 40 ? 0u : v;  // a run at the start of each row
+                if (c.format == PF_PixelFormat_ARGB32)
+                    world.at<PF_Pixel>(x, y) = {static_cast<A_u_char>(same % 256), static_cast<A_u_char>(v % 251),
+                                                static_cast<A_u_char>(y), static_cast<A_u_char>(same / 256 % 256)};
+                else
+                    world.at<PF_Pixel16>(x, y) = {static_cast<A_u_short>(same), static_cast<A_u_short>(v),
+                                                  static_cast<A_u_short>(PF_MAX_CHAN16 - v),
+                                                  static_cast<A_u_short>(y * 999 % 32769)};
+            }
+        }
+        const std::string path = folder.file(std::string(c.name) + ".raw");
+        frames::writeFrame(world.world(), c.format, c.file, path);
+        const std::string raw = platform::readWholeFile(path, "a raw frame");
+        const bool deep = c.file == frames::FrameFileType::Raw16;
+        EXPECT_EQ(studio::encodedRawFrame(raw, width, height, deep), studio::encodedFrame(world)) << c.name;
+        EXPECT_THROW(studio::encodedRawFrame(raw.substr(4), width, height, deep), std::length_error) << c.name;
     }
 }
 

@@ -1,0 +1,61 @@
+// Frames for playback, rendered ahead of the playhead by worker processes.
+// The frames of a scene are independent, so while the page shows one, the
+// `knotwisp render` workers render the next ones side by side, each on its own
+// thread as a render always is. The frames ahead are a bounded window in the
+// order playback takes them (on from the playhead to the last frame, then
+// round again from the first). A changed scene, a jump of the playhead or
+// another page drops them all: the workers are stopped, and new ones start on
+// the scene as it is now, so no frame of an older scene is ever handed out.
+// Workers with nothing asked of them for a while stop by themselves.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "frames/render_job.h"
+#include "studio/memory_room.h"
+#include "studio/studio_session.h"
+
+namespace studio {
+
+class PlayedFrames {
+public:
+    // The workers (knotwisp-worker, as a render starts them) and the frames
+    // waiting for the page take their memory from `room`.
+    explicit PlayedFrames(MemoryRoom& room);
+    ~PlayedFrames();  // stops the workers
+    PlayedFrames(const PlayedFrames&) = delete;
+    PlayedFrames& operator=(const PlayedFrames&) = delete;
+
+    // Frame `frame` of `job`'s scene for the page `owner`, which has sent
+    // `changes` changes. Nothing when the workers only start now (for a new
+    // scene, a new place or a new page): the caller renders that frame itself,
+    // sooner than new workers could, and the workers go on from the next one.
+    // Throws RequestError: 409 when a request of a later change came first
+    // (the page has moved on), 500 when a worker fails.
+    std::optional<ShownFrame> take(const frames::RenderJob& job, const std::string& owner, long changes, long frame);
+
+    // Stops the workers; frames still awaited are refused (409).
+    void stop();
+
+    // How long the workers wait for the page before they stop.
+    static constexpr std::chrono::seconds idleTime{3};
+
+private:
+    struct Run;
+    // Starts workers for `job` from `frame` on, replacing any that run. False
+    // when there is no memory for them now (playback then renders in the studio).
+    bool start(const frames::RenderJob& job, const std::string& owner, long changes, long frame);
+    void work(Run& run);
+
+    MemoryRoom& room_;
+    std::mutex mutex_;
+    std::condition_variable changed_;  // a frame done, a run failed or ended
+    std::unique_ptr<Run> run_;
+};
+
+}  // namespace studio
