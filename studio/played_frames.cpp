@@ -72,7 +72,7 @@ struct PlayedFrames::Run {
     int workers = 1;
     std::string folder;
     std::string executable;       // the workers'
-    MemoryRoom::Held memory;
+    MemoryRoom::Held memory;      // heldBytes, taken once the run before has ended
     platform::OwnedFd wake;       // tells the pool it may hand out more
     std::atomic<bool> cancelled{false};
     std::thread thread;
@@ -82,6 +82,9 @@ struct PlayedFrames::Run {
     std::vector<char> claimed;    // a request waits for it or has it
     std::vector<char> gone;       // taken by the page, or dropped
     std::map<long, std::size_t> nextReport;  // per frame, the place its next report is of
+    std::uint64_t heldBytes = 0;  // of the room, while the workers run
+    std::string label;
+    std::unique_ptr<Run> previous;  // ending: this run's thread waits for it first
     std::size_t base = 0;         // the first place not gone
     std::size_t firstNotDone = 0;
     std::size_t newestClaimed = 0;
@@ -90,6 +93,7 @@ struct PlayedFrames::Run {
     Clock::time_point lastAsked = Clock::now();
 
     ~Run() {
+        if (thread.joinable()) thread.join();
         std::error_code ignored;
         if (!folder.empty()) fs::remove_all(folder, ignored);
     }
@@ -103,6 +107,15 @@ struct PlayedFrames::Run {
         if (::write(wake.get(), &one, sizeof one) < 0) {
             // the eventfd is full: the pool has yet to read it, and will
         }
+    }
+
+    // Whether `frame` is one of the few just before the run's first, which
+    // requests sent beside the one that started it may ask for after it.
+    bool justBefore(long frame) const {
+        if (ended || base >= static_cast<std::size_t>(count)) return false;
+        for (std::size_t k = 1; k <= std::min<std::size_t>(pageSlack, static_cast<std::size_t>(count) - 1); ++k)
+            if (order[static_cast<std::size_t>(count) - k] == frame) return true;
+        return false;
     }
 
     // The place of `frame` in the window, not claimed yet.
@@ -159,11 +172,23 @@ void PlayedFrames::stop() {
         }
     }
     changed_.notify_all();
-    if (old && old->thread.joinable()) old->thread.join();
+    old.reset();  // waits for its workers to end
 }
 
 bool PlayedFrames::start(const frames::RenderJob& given, const std::string& owner, long changes, long frame) {
-    stop();
+    // The workers of the run before end while the studio renders this frame:
+    // the new run's thread waits for them, and for the memory they give back.
+    std::unique_ptr<Run> previous;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        previous = std::move(run_);
+        if (previous) {
+            previous->cancelled = true;
+            previous->poke();
+        }
+    }
+    changed_.notify_all();
+    const std::uint64_t previousBytes = previous ? previous->heldBytes : 0;
     auto run = std::make_unique<Run>();
     try {
         run->executable = frames::workerExecutable();
@@ -199,18 +224,17 @@ bool PlayedFrames::start(const frames::RenderJob& given, const std::string& owne
     // A core is left to the studio and the page, which show what the workers render.
     const unsigned cores = static_cast<unsigned>(std::max(1, emulator::usableCpus() - 1));
     const std::uint64_t rawFrame = static_cast<std::uint64_t>(scene.width) * scene.height * (run->sixteenBit ? 8 : 4);
-    const std::uint64_t free = room_.free();
+    const std::uint64_t free = room_.free() + previousBytes;
     const std::uint64_t forWorkers = free > 2 * cores * rawFrame ? free - 2 * cores * rawFrame : 0;
     run->workers = frames::defaultWorkers(scene, run->count, forWorkers, cores);
     // Short of a whole round, so that the frame just shown, asked for again, is a jump back.
     run->window = std::clamp<std::size_t>(2 * static_cast<std::size_t>(run->workers), 1,
                                           std::max<std::size_t>(1, sceneFrames.size() - 1));
-    try {
-        run->memory = room_.take(frames::bytesForRender(scene, run->workers) + run->window * rawFrame,
-                                 "playback of " + scene.label, std::chrono::milliseconds(0));
-    } catch (const RequestError&) {
-        return false;  // no room for workers now: the studio renders each frame itself
-    }
+    run->heldBytes = frames::bytesForRender(scene, run->workers) + run->window * rawFrame;
+    // Without room for workers now, the studio renders each frame itself.
+    if (run->heldBytes > free) return false;
+    run->label = scene.label;
+    run->previous = std::move(previous);
     run->job.outDir = run->folder = newFolder();
     run->job.iterationThreads = std::max(1, static_cast<int>(cores) / run->workers);
     run->wake = platform::OwnedFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
@@ -249,7 +273,9 @@ void PlayedFrames::work(Run& run) {
     limit.wakeFd = run.wake.get();
     std::string failure;
     try {
-        frames::WorkerPool pool(run.workers, run.executable);
+        run.previous.reset();  // waits for its workers to end
+        run.memory = room_.take(run.heldBytes, "playback of " + run.label, std::chrono::seconds(5));
+        frames::WorkerPool pool(run.workers, run.executable, workerNiceness);
         pool.assign(run.job);
         pool.render(run.order, done, [&] { return run.cancelled.load(); }, idle, &limit);
     } catch (const platform::Interrupted&) {
@@ -268,36 +294,29 @@ void PlayedFrames::work(Run& run) {
 std::optional<ShownFrame> PlayedFrames::take(const frames::RenderJob& job, const std::string& owner, long changes,
                                              long frame) {
     const auto asked = Clock::now();
-    std::uint64_t id = 0;
-    std::size_t at = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     if (run_ && run_->owner == owner && changes < run_->changes)
         throw RequestError(409, "superseded: the page has changed the scene since it asked for this frame");
-    const bool serves = run_ && run_->owner == owner && run_->sceneText == job.sceneText;
-    const std::optional<std::size_t> found = serves ? run_->find(frame) : std::nullopt;
+    const auto serving = [&] { return run_ && !run_->ended && run_->owner == owner && run_->sceneText == job.sceneText; };
+    std::optional<std::size_t> found = serving() ? run_->find(frame) : std::nullopt;
     if (!found) {
+        // Requests sent together wait for the run one of them starts rather than starting one each.
         lock.unlock();
-        // Requests of the new run wait for it to start rather than starting one each.
-        static std::mutex starting;
-        std::lock_guard<std::mutex> one(starting);
+        const std::lock_guard<std::mutex> one(startMutex_);
         lock.lock();
-        if (!(run_ && run_->owner == owner && run_->sceneText == job.sceneText && !run_->ended)) {
+        if (serving()) {
+            found = run_->find(frame);
+            if (!found && run_->justBefore(frame)) return std::nullopt;  // the studio renders it too
+        }
+        if (!found) {
             lock.unlock();
             start(job, owner, changes, frame);
             return std::nullopt;
         }
-        const std::optional<std::size_t> now = run_->find(frame);
-        if (!now) {
-            lock.unlock();
-            start(job, owner, changes, frame);
-            return std::nullopt;
-        }
-        at = *now;
-    } else {
-        at = *found;
     }
+    const std::size_t at = *found;
     Run* run = run_.get();
-    id = run->id;
+    const std::uint64_t id = run->id;
     run->claim(at);
     run->lastAsked = Clock::now();
     const auto current = [&] { return run_ && run_->id == id; };

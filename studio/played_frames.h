@@ -44,6 +44,10 @@ public:
 
     // How long the workers wait for the page before they stop.
     static constexpr std::chrono::seconds idleTime{3};
+    // How many steps nicer than the studio the workers run: the frame the
+    // studio renders itself after a change, and the page that shows the
+    // frames, go first; a worker that waits has rendered ahead.
+    static constexpr int workerNiceness = 5;
 
 private:
     struct Run;
@@ -53,6 +57,7 @@ private:
     void work(Run& run);
 
     MemoryRoom& room_;
+    std::mutex startMutex_;  // held while a request decides whether to start a run, and starts it
     std::mutex mutex_;
     std::condition_variable changed_;  // a frame done, a run failed or ended
     std::unique_ptr<Run> run_;

@@ -310,10 +310,15 @@ void StudioServer::frame(const Request& req, Response& res) {
     if (req.has_param("after")) changes = std::atol(req.get_param_value("after").c_str());
     const long at = frameParam(req);
     // A frame played comes from the workers rendering ahead, but for the first of a new run of them.
+    const auto asked = std::chrono::steady_clock::now();
     std::optional<ShownFrame> played;
     if (req.has_param("play")) played = played_.take(s->playedJob(at, changes), req.matches[1], changes, at);
-    const ShownFrame f = played ? std::move(*played) : s->frame(at, changes, &memory_);
+    ShownFrame f = played ? std::move(*played) : s->frame(at, changes, &memory_);
     if (played) res.set_header("X-Rendered-Ahead", "1");
+    // One that starts the workers waited for that too.
+    if (!played && req.has_param("play"))
+        f.waitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count() -
+                   f.renderMs - f.encodeMs;
     res.set_header("X-Frame-Width", std::to_string(f.width));
     res.set_header("X-Frame-Height", std::to_string(f.height));
     res.set_header("X-Render-Ms", std::to_string(f.renderMs));

@@ -150,12 +150,13 @@ export class Session {
 
   // The frame, its runs as received and the host's render time, once the
   // server has handled the first `after` changes this page sent. framePixels
-  // turns it into RGBA when it is shown.
-  async frame(frame, after = 0) {
+  // turns it into RGBA when it is shown. With `play`, the studio's workers
+  // render it ahead (`ahead` says whether they did, or the studio itself).
+  async frame(frame, after = 0, { play = false, signal } = {}) {
     const asked = performance.now();
     let response;
     try {
-      response = await fetch(`${this.base}/frame?frame=${frame}&after=${after}`);
+      response = await fetch(`${this.base}/frame?frame=${frame}&after=${after}${play ? '&play=1' : ''}`, { signal });
     } catch (e) {
       throw new ApiError(0, 'the studio does not answer; is knotwisp serve still running?');
     }
@@ -167,7 +168,8 @@ export class Session {
     const body = await bodyWords(response).catch((e) => { throw e instanceof ApiError ? e : incompleteFrame(); });
     const server = serverTiming(response.headers.get('Server-Timing'));
     const parts = { ...server, answered: answered - asked, received: performance.now() - answered };
-    return { frame, width, height, renderMs, runs: body, parts };
+    const ahead = response.headers.has('X-Rendered-Ahead');
+    return { frame, width, height, renderMs, ahead, runs: body, parts };
   }
 
   close() {

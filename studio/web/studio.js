@@ -3,7 +3,8 @@
 import { Session, renderProgress, cancelRender } from './api.js';
 import { Panel } from './panel.js';
 import { Viewer } from './viewer.js';
-import { Timeline, Player } from './timeline.js';
+import { Timeline } from './timeline.js';
+import { Player } from './player.js';
 import { SaveDialog } from './save_dialog.js';
 import { RenderDialog } from './render_dialog.js';
 import { RenderProgress } from './render_progress.js';
@@ -127,6 +128,7 @@ const changes = {
     frames.after = this.sent;
     frames.version += 1;
     frames.want();
+    player.changed();
     try {
       const shown = await reply;
       if (request.entry === entry) showPanel(shown);
@@ -295,11 +297,14 @@ async function start() {
   }, (frame) => { if (!player.playing) goTo(frame); }, (frame) => rows?.showFrame(frame));
   timeline.setScene(scene.frames[0], scene.frames[1], scene.fps);
   timeline.show(scene.frames[0]);
-  player = new Player((frame) => session.frame(frame, frames.after), (frame, shown) => {
+  player = new Player((frame, signal) => {
+    const { after } = frames;
+    return session.frame(frame, after, { play: true, signal }).then((shown) => ({ ...shown, after }));
+  }, (frame, shown) => {
     timeline.show(frame);
     viewer.draw(shown);
     $('frame').dataset.frame = frame;
-  });
+  }, () => changes.sent);
   panel = new Panel($('panel'), {
     change: (index, value, live) => edit([{ param: index, value }], live),
     animate: (index, on) => edit([{ param: index, animate: on }]),

@@ -1,7 +1,6 @@
 // The timeline: a scrubber over the scene's frames, its ruler in frames and
-// seconds, that follows the pointer while it drags, the frame number and
-// time, and playback at the scene's rate that skips frames arriving too late
-// rather than queueing them.
+// seconds, that follows the pointer while it drags, and the frame number and
+// time (player.js plays it).
 import { TimeRuler } from './time_ruler.js';
 
 export class Timeline {
@@ -69,72 +68,4 @@ export class Timeline {
     this.playButton.textContent = playing ? '❚❚' : '▶';
     this.playButton.setAttribute('aria-label', playing ? 'Pause' : 'Play');
   }
-}
-
-// Plays frames at the scene's rate. Two frames are asked for at a time: the
-// server renders the next while the page receives, waits for and draws the one
-// before. The clock starts when the first frame arrives; a frame is shown at
-// its time, or at once when it arrives late, and frames whose time has passed
-// before they were asked for are skipped, never queued.
-export class Player {
-  constructor(fetchFrame, showFrame) {
-    this.fetchFrame = fetchFrame;
-    this.showFrame = showFrame;
-    this.playing = false;
-    this.stats = { shown: 0, skipped: 0, late: 0, seconds: 0, renderMs: [] };
-  }
-
-  async play(timeline) {
-    if (this.playing) return;
-    this.playing = true;
-    const { first, last, fps } = timeline;
-    const count = last - first + 1;
-    const startOffset = (timeline.frame >= last ? 0 : timeline.frame - first);
-    const frameOf = (n) => first + ((startOffset + n) % count);
-    let start = null;
-    const timeOf = (n) => start + (n * 1000) / fps;
-    this.stats = { shown: 0, skipped: 0, late: 0, seconds: 0, renderMs: [] };
-    let next = 0;
-    const ask = () => {
-      const due = start === null ? 0 : Math.floor(((performance.now() - start) * fps) / 1000);
-      if (due > next) {
-        this.stats.skipped += due - next;
-        next = due;
-      }
-      const n = next;
-      next += 1;
-      const shown = this.fetchFrame(frameOf(n));
-      shown.catch(() => {});  // seen where it is awaited; one left behind by a pause is dropped
-      return { n, shown };
-    };
-    const asked = [ask(), ask()];
-    try {
-      while (this.playing) {
-        const { n, shown: arriving } = asked.shift();
-        let shown;
-        try {
-          shown = await arriving;
-        } catch (e) {
-          if (e.status !== 409) throw e;
-          asked.push(ask());  // superseded: ask again
-          continue;
-        }
-        if (!this.playing) break;
-        if (start === null) start = performance.now() - (n * 1000) / fps;
-        asked.push(ask());
-        const wait = timeOf(n) - performance.now();
-        if (wait > 0) await new Promise((resolve) => { setTimeout(resolve, wait); });
-        if (!this.playing) break;
-        this.showFrame(frameOf(n), shown);
-        if (performance.now() - timeOf(n) > 1000 / fps) this.stats.late += 1;  // shown in the next one's time
-        this.stats.renderMs.push(shown.renderMs);
-        this.stats.shown += 1;
-        this.stats.seconds = (performance.now() - start) / 1000;
-      }
-    } finally {
-      this.playing = false;
-    }
-  }
-
-  pause() { this.playing = false; }
 }

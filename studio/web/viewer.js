@@ -37,7 +37,7 @@ export class Viewer {
     this.context.putImageData(new ImageData(pixels, shown.width, shown.height), 0, 0);
     const drawn = performance.now();
     const total = sinceMs === undefined ? '' : ` · shown in ${(sinceMs + drawn - start).toFixed(0)} ms`;
-    this.timeLabel.textContent = `render ${shown.renderMs.toFixed(1)} ms${total}`;
+    this.timeLabel.textContent = shown.ahead ? 'rendered ahead' : `render ${shown.renderMs.toFixed(1)} ms${total}`;
     return { decode: decoded - start, draw: drawn - decoded };
   }
 }

@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import {
   copyFileSync, readdirSync, readFileSync, realpathSync, rmSync, symlinkSync, writeFileSync,
 } from 'node:fs';
+import { availableParallelism, loadavg } from 'node:os';
 import { join } from 'node:path';
 import {
   launchBrowser, openStudio, run, sourceDir, startStudio, tempFolder, waitForFrame,
@@ -505,25 +506,24 @@ test('space plays and pauses, arrows step, Home and End jump', async () => {
     run(['render', '--jobs', '1', '-o', folder, '-q'], folder);
     const seconds = Number(process.hrtime.bigint() - started) / 1e9;
     rmSync(folder, { recursive: true, force: true });
-    const renders = [...playback.renderMs].sort((a, b) => a - b);
     console.log(`# playback of the demo: ${((playback.shown - 1) / playback.seconds).toFixed(1)} frames/s shown `
       + `at 24 fps, ${playback.skipped} skipped and ${playback.late} late of ${playback.shown + playback.skipped} `
-      + `in ${playback.seconds.toFixed(1)} s, render ${renders[Math.floor(renders.length / 2)].toFixed(1)} ms a frame; `
-      + `knotwisp render --jobs 1 renders ${(48 / seconds).toFixed(1)} frames/s`);
+      + `in ${playback.seconds.toFixed(1)} s, ${playback.shown - playback.renderMs.length} of them rendered ahead by `
+      + `the workers; knotwisp render --jobs 1 renders ${(48 / seconds).toFixed(1)} frames/s`);
   });
 });
 
-// A closed mask of 1,000 vertices over a 1920 x 1080 layer.
-function thousandVertexScene() {
+// A closed mask of `vertices` vertices over a 1920 x 1080 layer.
+function thousandVertexScene(vertices = 1000) {
   const points = [];
-  for (let i = 0; i < 1000; i += 1) {
-    const t = (i / 1000) * 2 * Math.PI;
+  for (let i = 0; i < vertices; i += 1) {
+    const t = (i / vertices) * 2 * Math.PI;
     const r = 380 + 120 * Math.sin(t * 25);
     points.push([960 + r * Math.cos(t), 540 + r * Math.sin(t)]);
   }
   const path = `M ${points.map(([x, y]) => `${x.toFixed(2)} ${y.toFixed(2)}`).join(' L ')} Z`;
   return {
-    name: 'thousand', width: 1920, height: 1080, fps: 24, frames: [0, 23],
+    name: vertices === 1000 ? 'thousand' : `vertices-${vertices}`, width: 1920, height: 1080, fps: 24, frames: [0, 23],
     layer: { type: 'solid', color: '#1d2433', masks: [{ path }] },
     effect: { Mask: 1, 'Vertices > Size': 4, 'Handles > Length': 100, 'Original Path > Enable': true },
   };
@@ -548,6 +548,86 @@ test('latency from a change to its frame, beyond the render (measured)', async (
     console.log(`# parts (median ms): ${names.map((n) => `${n} ${median(changes.map((c) => c.parts[n])).toFixed(1)}`).join(', ')}`);
   });
 });
+
+// Every picture the viewer draws from now on: its frame, a checksum and when.
+function noteDrawn(page) {
+  return page.evaluate(() => {
+    window.drawn = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function putAndNote(image, ...at) {
+      let h = 2166136261;
+      for (let i = 0; i < image.data.length; i += 101) h = Math.imul(h ^ image.data[i], 16777619);
+      window.drawn.push({ frame: Number(document.getElementById('frame-number').textContent), sum: h >>> 0,
+        at: performance.now() });
+      return put.call(this, image, ...at);
+    };
+  });
+}
+
+const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+async function stepTo(page, frame) {
+  await page.evaluate(() => document.activeElement?.blur());  // the keys go to the page, not a field
+  await page.keyboard.press('Home');
+  for (let i = 0; i < frame; i += 1) await page.keyboard.press('ArrowRight');
+  await waitForFrame(page);
+  return page.evaluate(() => window.drawn[window.drawn.length - 1]);
+}
+
+test('the 10,000-vertex 1080p diagram plays at 24 fps from the workers, and an edit while playing shows at once',
+  async () => {
+    const scene = thousandVertexScene(10000);
+    scene.frames = [0, 47];
+    scene.effect['Vertices > Size'] = { keyframes: [[0, 3], [47, 6]] };  // every frame its own, all of them whole
+    await withStudio(scene, async ({ page }) => {
+      await openGroup(page, 'Vertices');
+      const stepped = await page.evaluate(() => window.studio.timings.frames.at(-1).renderMs);
+      await noteDrawn(page);
+      await page.keyboard.press(' ');
+      await page.waitForFunction(() => window.drawn.length > 0, { timeout: 20000 });
+      await pause(5400);
+      // An edit while playing: typed into the field, which keeps the keys from the player.
+      const field = `${row(page, 'Vertices > Size')} input[type=number]`;
+      await page.click(field, { clickCount: 3 });
+      await page.keyboard.type('9');
+      await page.keyboard.press('Enter');
+      await pause(1500);
+      await page.click('#play');
+      await page.waitForFunction(() => window.studio.playback !== undefined);
+      const playback = await page.evaluate(() => window.studio.playback);
+      const drawn = await page.evaluate(() => window.drawn);
+
+      // Of the frames due in the first 5 s: shown on time, late, or skipped.
+      const due = playback.frames.filter((f) => f.due < 5000);
+      const shown = due.filter((f) => f.shown !== null);
+      const late = shown.filter((f) => f.late);
+      const skipped = due.length - shown.length;
+      assert.ok(shown.length > 0, `frames were played: ${JSON.stringify(playback).slice(0, 400)}`);
+      assert.deepEqual(playback.frames.map((f) => f.n).sort((a, b) => a - b), [...playback.frames.keys()],
+        'every frame due is counted once');
+      assert.equal(playback.edits.length, 1, 'the edit showed while playing');
+
+      // The edit's frames are the edited scene's: the last drawn as it renders when stepped to.
+      const edited = drawn.at(-1);
+      const again = await stepTo(page, edited.frame);
+      assert.deepEqual([again.frame, again.sum], [edited.frame, edited.sum],
+        `frame ${edited.frame} as played after the edit and as stepped to`);
+      const before = drawn.filter((d) => d.at < drawn.at(-1).at - 2000).at(-1);
+      if (before) {
+        const now = await stepTo(page, before.frame);
+        assert.notEqual(now.sum, before.sum, `frame ${before.frame} played before the edit differs after it`);
+      }
+
+      const cores = availableParallelism();
+      const edit = playback.edits[0];
+      console.log(`# playback of 10,000 vertices at 1920 x 1080: ${shown.length - late.length} shown on time, `
+        + `${skipped} skipped and ${late.length} late of the ${due.length} due in 5 s at 24 fps, after `
+        + `${playback.prerollMs.toFixed(0)} ms to start; the studio renders one in ${stepped.toFixed(1)} ms; `
+        + `an edit while playing showed ${edit.ms.toFixed(0)} ms after it (${(edit.ms / stepped).toFixed(2)} x that render); `
+        + `${cores} cores, load ${loadavg()[0].toFixed(1)}`
+        + `${cores < 8 ? ' (fewer than the 8 cores the 24 fps goal asks for: its condition did not hold)' : ''}`);
+    });
+  });
 
 // The closed-mask example with Completion keyed as given.
 function closedMaskKeyed(keyframes) {
