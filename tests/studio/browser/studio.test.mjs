@@ -655,6 +655,8 @@ async function waitForKeys(page, path, frames) {
 }
 
 async function save(page) {
+  // The message of a save before this one must not pass for this one's.
+  await page.evaluate(() => { document.getElementById('message-text').textContent = ''; });
   await page.click('#save');
   await page.waitForFunction(() => document.getElementById('message-text').textContent.startsWith('Saved'));
 }
