@@ -16,8 +16,9 @@ export class Player {
     this.asked = [];
   }
 
-  // Per frame due, its time and when it was shown (ms from the clock's start);
-  // edits: how long from a change to its first frame on screen.
+  // frames: each frame due until playback stopped, its time and when it was
+  // shown (ms from the clock's start; null: skipped); edits: how long from a
+  // change to its first frame on screen.
   static freshStats() { return { shown: 0, skipped: 0, late: 0, seconds: 0, renderMs: [], frames: [], edits: [] }; }
 
   async play(timeline) {
@@ -31,6 +32,7 @@ export class Player {
     this.start = null;
     this.next = 0;
     this.stats = Player.freshStats();
+    this.shownAt = new Map();
     this.edit = null;
     const pressed = performance.now();
     this.asked = [];
@@ -48,7 +50,7 @@ export class Player {
           if (entry.dropped || !this.playing) continue;
           this.asked.shift();
           if (e.status !== 409) throw e;
-          this.skip(entry.n);  // superseded: the next are asked for
+          // superseded: the next are asked for
           this.fill();
           continue;
         }
@@ -56,7 +58,6 @@ export class Player {
         if (!this.playing) break;
         if (shown.after < this.changesSent()) {  // asked for before a change
           this.asked.shift();
-          this.skip(entry.n);
           this.fill();
           continue;
         }
@@ -73,7 +74,18 @@ export class Player {
     } finally {
       this.playing = false;
       this.drop();
+      this.count();
     }
+  }
+
+  // Every frame due before playback stopped was shown or skipped: counted so,
+  // rather than as frames go by, nothing is missed whatever became of a request.
+  count() {
+    if (this.start === null) return;
+    const due = Math.floor(((performance.now() - this.start) * this.fps) / 1000) + 1;
+    const frames = [];
+    for (let n = 0; n < due; n += 1) frames.push(this.shownAt.get(n) ?? { n, due: (n * 1000) / this.fps, shown: null });
+    Object.assign(this.stats, { frames, skipped: frames.filter((f) => f.shown === null).length });
   }
 
   timeOf(n) { return this.start + (n * 1000) / this.fps; }
@@ -83,10 +95,7 @@ export class Player {
     while (this.asked.length < this.inFlight) {
       if (this.start !== null) {
         const due = Math.floor(((performance.now() - this.start) * this.fps) / 1000);
-        if (due > this.next) {
-          for (let n = this.next; n < due; n += 1) this.skip(n);
-          this.next = due;
-        }
+        if (due > this.next) this.next = due;
       }
       const n = this.next;
       this.next += 1;
@@ -109,16 +118,11 @@ export class Player {
     this.stats.prerollMs = performance.now() - pressed;
   }
 
-  skip(n) {
-    this.stats.frames.push({ n, due: (n * 1000) / this.fps, shown: null });
-    this.stats.skipped += 1;
-  }
-
   noteShown(n, due, shown) {
     const now = performance.now();
     const late = now - due > 1000 / this.fps;  // shown in the next one's time
     if (late) this.stats.late += 1;
-    this.stats.frames.push({ n, due: due - this.start, shown: now - this.start, late });
+    this.shownAt.set(n, { n, due: due - this.start, shown: now - this.start, late });
     if (shown.renderMs > 0) this.stats.renderMs.push(shown.renderMs);
     this.stats.shown += 1;
     this.stats.seconds = (now - this.start) / 1000;
@@ -141,7 +145,7 @@ export class Player {
   changed() {
     if (!this.playing) return;
     this.edit = { at: performance.now(), after: this.changesSent() };
-    // Asked again, with the change: those whose time passes meanwhile count as skipped.
+    // Asked again, with the change: those whose time passes meanwhile are skipped.
     if (this.asked.length > 0) this.next = this.asked[0].n;
     this.drop();
     if (this.start !== null) this.fill();

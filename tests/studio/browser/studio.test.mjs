@@ -603,8 +603,8 @@ test('the 10,000-vertex 1080p diagram plays at 24 fps from the workers, and an e
       const late = shown.filter((f) => f.late);
       const skipped = due.length - shown.length;
       assert.ok(shown.length > 0, `frames were played: ${JSON.stringify(playback).slice(0, 400)}`);
-      assert.deepEqual(playback.frames.map((f) => f.n).sort((a, b) => a - b), [...playback.frames.keys()],
-        'every frame due is counted once');
+      const inOrder = playback.frames.filter((f) => f.shown !== null).map((f) => f.shown);
+      assert.deepEqual(inOrder, [...inOrder].sort((a, b) => a - b), 'the frames were shown in their order');
       assert.equal(playback.edits.length, 1, 'the edit showed while playing');
 
       // The edit's frames are the edited scene's: the last drawn as it renders when stepped to.
