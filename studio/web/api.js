@@ -1,6 +1,5 @@
 // The studio's HTTP API, as the page uses it. Every failure arrives as an
 // ApiError carrying the server's own message.
-import { RunDecoder, IncompleteFrame } from './frame_runs.js';
 
 export class ApiError extends Error {
   constructor(status, message) {
@@ -39,62 +38,72 @@ async function call(method, path, body) {
   return response.json();
 }
 
-// Buffers for decoded frames, reused while frames keep their size: one for
-// the frames decoded as they are drawn (a frame waiting to be shown keeps its
-// runs), one for the frame decoded as it arrives, which is drawn at once.
-const buffers = { drawn: new Uint32Array(0), arriving: new Uint32Array(0) };
+// The frame's pixels from their runs (see encodedFrame in the server):
+// 32-bit headers, a set top bit a run of one pixel, else that many pixels as
+// they are. Whole pixels are copied as 32-bit words, which keeps their bytes;
+// short runs and literals by hand, since a call costs more than a few words.
+let decoded = new Uint32Array(0);  // reused while frames keep their size
+const shortest = 16;
 
-function buffer(name, pixelCount) {
-  if (buffers[name].length !== pixelCount) buffers[name] = new Uint32Array(pixelCount);
-  return buffers[name];
-}
+// A frame's pixels as straight RGBA bytes, in a buffer the next call reuses:
+// frames are decoded as they are drawn, so one waiting to be shown keeps its own.
+export function framePixels(shown) { return decodeRuns(shown.runs, shown.width * shown.height); }
 
-function decodedOrIncomplete(decode) {
-  try {
-    return decode();
-  } catch (e) {
-    if (e instanceof IncompleteFrame) throw incompleteFrame();
-    throw e;
+function decodeRuns(words, pixelCount) {
+  if (decoded.length !== pixelCount) decoded = new Uint32Array(pixelCount);
+  const out = decoded;
+  const end = words.length;
+  let i = 0;
+  let o = 0;
+  while (i < end && o <= pixelCount) {
+    const header = words[i];
+    i += 1;
+    if (header & 0x80000000) {
+      const n = header & 0x7fffffff;
+      const pixel = words[i];
+      i += 1;
+      if (n > shortest) {
+        out.fill(pixel, o, o + n);
+        o += n;
+      } else {
+        for (const stop = o + n; o < stop; o += 1) out[o] = pixel;
+      }
+    } else if (header > shortest) {
+      out.set(words.subarray(i, i + header), o);
+      i += header;
+      o += header;
+    } else {
+      for (const stop = i + header; i < stop; i += 1, o += 1) out[o] = words[i];
+    }
   }
+  if (o !== pixelCount || i !== end) {
+    throw incompleteFrame();
+  }
+  return new Uint8ClampedArray(out.buffer);
 }
 
-// A frame's pixels as straight RGBA bytes, in a buffer the next call reuses;
-// decoded already when it arrived, or now from its runs.
-export function framePixels(shown) {
-  if (shown.pixels) return shown.pixels;
-  return decodedOrIncomplete(() => {
-    const decoder = new RunDecoder(buffer('drawn', shown.width * shown.height));
-    decoder.words(shown.runs);
-    return decoder.finish();
-  });
-}
-
-// A frame's body, taken as soon as its last byte is in (its length says when)
-// rather than when the end of the stream is reported: as 32-bit words, or
-// with `pixelCount`, decoded piece by piece as it arrives.
-async function frameBody(response, pixelCount) {
+// A frame's body as 32-bit words, taken as soon as its last byte is in (its
+// length says when) rather than when the end of the stream is reported.
+async function bodyWords(response) {
   const declared = response.headers.get('Content-Length');
   const length = declared === null || !response.body ? null : Number(declared);
   if (length === null) {
     const whole = await response.arrayBuffer();
     if (whole.byteLength % 4 !== 0) throw incompleteFrame();
-    return { runs: new Uint32Array(whole) };
+    return new Uint32Array(whole);
   }
   if (!Number.isInteger(length) || length % 4 !== 0) throw incompleteFrame();
   const reader = response.body.getReader();
   const chunks = [];
-  const decoder = pixelCount === undefined ? null : new RunDecoder(buffer('arriving', pixelCount));
   let received = 0;
   while (received < length) {
     const { value, done } = await reader.read();
     if (done) break;
-    if (decoder) decodedOrIncomplete(() => decoder.push(value));
-    else chunks.push(value);
+    chunks.push(value);
     received += value.length;
   }
   reader.releaseLock();
   if (received !== length) throw incompleteFrame();
-  if (decoder) return { pixels: decodedOrIncomplete(() => decoder.finish()) };
   let bytes = chunks[0];
   if (chunks.length !== 1 || bytes.byteOffset % 4 !== 0) {
     bytes = new Uint8Array(length);
@@ -104,7 +113,7 @@ async function frameBody(response, pixelCount) {
       at += chunk.length;
     }
   }
-  return { runs: new Uint32Array(bytes.buffer, bytes.byteOffset, length / 4) };
+  return new Uint32Array(bytes.buffer, bytes.byteOffset, length / 4);
 }
 
 // {name: ms} from a Server-Timing header.
@@ -141,11 +150,9 @@ export class Session {
 
   // The frame, its runs as received and the host's render time, once the
   // server has handled the first `after` changes this page sent. framePixels
-  // turns it into RGBA when it is shown; a frame shown `atOnce` is decoded
-  // while it arrives instead (into a buffer the next such frame reuses). With
-  // `play`, the studio's workers render it ahead (`ahead` says whether they
-  // did, or the studio itself).
-  async frame(frame, after = 0, { play = false, signal, atOnce = false } = {}) {
+  // turns it into RGBA when it is shown. With `play`, the studio's workers
+  // render it ahead (`ahead` says whether they did, or the studio itself).
+  async frame(frame, after = 0, { play = false, signal } = {}) {
     const asked = performance.now();
     let response;
     try {
@@ -158,12 +165,11 @@ export class Session {
     const height = Number(response.headers.get('X-Frame-Height'));
     const renderMs = Number(response.headers.get('X-Render-Ms'));
     const answered = performance.now();
-    const body = await frameBody(response, atOnce ? width * height : undefined)
-      .catch((e) => { throw e instanceof ApiError ? e : incompleteFrame(); });
+    const body = await bodyWords(response).catch((e) => { throw e instanceof ApiError ? e : incompleteFrame(); });
     const server = serverTiming(response.headers.get('Server-Timing'));
     const parts = { ...server, answered: answered - asked, received: performance.now() - answered };
     const ahead = response.headers.has('X-Rendered-Ahead');
-    return { frame, width, height, renderMs, ahead, ...body, parts };
+    return { frame, width, height, renderMs, ahead, runs: body, parts };
   }
 
   close() {

@@ -62,7 +62,7 @@ const frames = {
     const asked = performance.now();
     const since = this.changedAt;
     try {
-      const shown = await session.frame(frame, this.after, { atOnce: true });
+      const shown = await session.frame(frame, this.after);
       const parts = { ...shown.parts, ...viewer.draw(shown, performance.now() - asked) };
       const drawn = performance.now();
       timings.frames.push({ frame, renderMs: shown.renderMs, totalMs: drawn - asked });
