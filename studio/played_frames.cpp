@@ -90,6 +90,7 @@ struct PlayedFrames::Run {
     std::size_t newestClaimed = 0;
     std::string failure;
     bool ended = false;
+    bool studioDone = false;      // the studio has rendered the frame before the run's first
     Clock::time_point lastAsked = Clock::now();
 
     ~Run() {
@@ -175,7 +176,15 @@ void PlayedFrames::stop() {
     old.reset();  // waits for its workers to end
 }
 
-bool PlayedFrames::start(const frames::RenderJob& given, const std::string& owner, long changes, long frame) {
+void PlayedFrames::studioFrameDone(std::uint64_t id) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (run_ && run_->id == id) run_->studioDone = true;
+    }
+    changed_.notify_all();
+}
+
+std::uint64_t PlayedFrames::start(const frames::RenderJob& given, const std::string& owner, long changes, long frame) {
     // The workers of the run before end while the studio renders this frame:
     // the new run's thread waits for them, and for the memory they give back.
     std::unique_ptr<Run> previous;
@@ -193,7 +202,7 @@ bool PlayedFrames::start(const frames::RenderJob& given, const std::string& owne
     try {
         run->executable = frames::workerExecutable();
     } catch (const platform::RenderFailure&) {
-        return false;  // no workers to start: the studio renders each frame itself
+        return 0;  // no workers to start: the studio renders each frame itself
     }
     static std::atomic<std::uint64_t> runs{0};
     run->id = ++runs;
@@ -205,7 +214,7 @@ bool PlayedFrames::start(const frames::RenderJob& given, const std::string& owne
     try {
         scene = given.scene();
     } catch (const platform::InputError&) {
-        return false;  // the studio's own render reports it
+        return 0;  // the studio's own render reports it
     }
     run->name = scene.name;
     run->width = scene.width;
@@ -215,7 +224,7 @@ bool PlayedFrames::start(const frames::RenderJob& given, const std::string& owne
     const std::vector<long> sceneFrames = scene.frames.frames();
     run->count = static_cast<long>(sceneFrames.size());
     const auto at = std::find(sceneFrames.begin(), sceneFrames.end(), frame);
-    if (at == sceneFrames.end()) return false;
+    if (at == sceneFrames.end()) return 0;
     // The playhead's frame is the studio's to render: the workers start at the next.
     std::size_t from = static_cast<std::size_t>(at - sceneFrames.begin()) + 1;
     const std::size_t total = std::max<std::size_t>(sceneFrames.size(), mostFrames / sceneFrames.size() * sceneFrames.size());
@@ -232,7 +241,7 @@ bool PlayedFrames::start(const frames::RenderJob& given, const std::string& owne
                                           std::max<std::size_t>(1, sceneFrames.size() - 1));
     run->heldBytes = frames::bytesForRender(scene, run->workers) + run->window * rawFrame;
     // Without room for workers now, the studio renders each frame itself.
-    if (run->heldBytes > free) return false;
+    if (run->heldBytes > free) return 0;
     run->label = scene.label;
     run->previous = std::move(previous);
     run->job.outDir = run->folder = newFolder();
@@ -246,7 +255,7 @@ bool PlayedFrames::start(const frames::RenderJob& given, const std::string& owne
     std::lock_guard<std::mutex> lock(mutex_);
     run_ = std::move(run);
     run_->thread = std::thread(&PlayedFrames::work, this, std::ref(*run_));
-    return true;
+    return run_->id;
 }
 
 void PlayedFrames::work(Run& run) {
@@ -276,6 +285,11 @@ void PlayedFrames::work(Run& run) {
         run.previous.reset();  // waits for its workers to end
         run.memory = room_.take(run.heldBytes, "playback of " + run.label, std::chrono::seconds(5));
         frames::WorkerPool pool(run.workers, run.executable, workerNiceness);
+        {
+            // The processes start meanwhile; the scene is theirs once the studio's own frame is done.
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait_for(lock, studioFrameTime, [&] { return run.studioDone || run.cancelled.load(); });
+        }
         pool.assign(run.job);
         pool.render(run.order, done, [&] { return run.cancelled.load(); }, idle, &limit);
     } catch (const platform::Interrupted&) {
@@ -291,8 +305,8 @@ void PlayedFrames::work(Run& run) {
     changed_.notify_all();
 }
 
-std::optional<ShownFrame> PlayedFrames::take(const frames::RenderJob& job, const std::string& owner, long changes,
-                                             long frame) {
+PlayedFrames::Played PlayedFrames::take(const frames::RenderJob& job, const std::string& owner, long changes,
+                                        long frame, const std::function<ShownFrame()>& renderHere) {
     const auto asked = Clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
     if (run_ && run_->owner == owner && changes < run_->changes)
@@ -306,12 +320,21 @@ std::optional<ShownFrame> PlayedFrames::take(const frames::RenderJob& job, const
         lock.lock();
         if (serving()) {
             found = run_->find(frame);
-            if (!found && run_->justBefore(frame)) return std::nullopt;  // the studio renders it too
+            if (!found && run_->justBefore(frame)) {
+                lock.unlock();
+                return {renderHere(), false};
+            }
         }
         if (!found) {
             lock.unlock();
-            start(job, owner, changes, frame);
-            return std::nullopt;
+            const std::uint64_t started = start(job, owner, changes, frame);
+            // Its workers load the scene and render once this frame is done: it goes first.
+            struct Go {
+                PlayedFrames& played;
+                std::uint64_t run;
+                ~Go() { played.studioFrameDone(run); }
+            } go{*this, started};
+            return {renderHere(), false};
         }
     }
     const std::size_t at = *found;
@@ -359,7 +382,7 @@ std::optional<ShownFrame> PlayedFrames::take(const frames::RenderJob& job, const
     }
     shown.waitMs = Ms(rendered - asked).count();
     shown.encodeMs = Ms(Clock::now() - rendered).count();
-    return shown;
+    return {std::move(shown), true};
 }
 
 }  // namespace studio

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,13 +33,19 @@ public:
     PlayedFrames(const PlayedFrames&) = delete;
     PlayedFrames& operator=(const PlayedFrames&) = delete;
 
+    struct Played {
+        ShownFrame frame;
+        bool ahead = false;  // rendered by the workers, not by `renderHere`
+    };
     // Frame `frame` of `job`'s scene for the page `owner`, which has sent
-    // `changes` changes. Nothing when the workers only start now (for a new
-    // scene, a new place or a new page): the caller renders that frame itself,
-    // sooner than new workers could, and the workers go on from the next one.
-    // Throws RequestError: 409 when a request of a later change came first
-    // (the page has moved on), 500 when a worker fails.
-    std::optional<ShownFrame> take(const frames::RenderJob& job, const std::string& owner, long changes, long frame);
+    // `changes` changes. When the workers only start now (for a new scene, a
+    // new place or a new page), `renderHere` renders that frame in the studio,
+    // sooner than new workers could, before they begin on the next ones, and
+    // so does it for the few frames asked for beside it. Throws RequestError:
+    // 409 when a request of a later change came first (the page has moved
+    // on), 500 when a worker fails; and what `renderHere` throws.
+    Played take(const frames::RenderJob& job, const std::string& owner, long changes, long frame,
+                const std::function<ShownFrame()>& renderHere);
 
     // Stops the workers; frames still awaited are refused (409).
     void stop();
@@ -48,12 +56,17 @@ public:
     // studio renders itself after a change, and the page that shows the
     // frames, go first; a worker that waits has rendered ahead.
     static constexpr int workerNiceness = 5;
+    // The longest new workers wait for the studio's own frame before they begin anyway.
+    static constexpr std::chrono::seconds studioFrameTime{2};
 
 private:
     struct Run;
-    // Starts workers for `job` from `frame` on, replacing any that run. False
-    // when there is no memory for them now (playback then renders in the studio).
-    bool start(const frames::RenderJob& job, const std::string& owner, long changes, long frame);
+    // Starts workers for `job` from `frame` on, replacing any that run, and
+    // returns the run's id; 0 when there is no memory or no worker for them
+    // now (playback then renders in the studio).
+    std::uint64_t start(const frames::RenderJob& job, const std::string& owner, long changes, long frame);
+    // The studio has rendered the frame before run `id`'s first: its workers may begin.
+    void studioFrameDone(std::uint64_t id);
     void work(Run& run);
 
     MemoryRoom& room_;

@@ -311,12 +311,14 @@ void StudioServer::frame(const Request& req, Response& res) {
     const long at = frameParam(req);
     // A frame played comes from the workers rendering ahead, but for the first of a new run of them.
     const auto asked = std::chrono::steady_clock::now();
-    std::optional<ShownFrame> played;
-    if (req.has_param("play")) played = played_.take(s->playedJob(at, changes), req.matches[1], changes, at);
-    ShownFrame f = played ? std::move(*played) : s->frame(at, changes, &memory_);
-    if (played) res.set_header("X-Rendered-Ahead", "1");
+    const auto renderHere = [&] { return s->frame(at, changes, &memory_); };
+    PlayedFrames::Played played{};
+    if (req.has_param("play")) played = played_.take(s->playedJob(at, changes), req.matches[1], changes, at, renderHere);
+    else played.frame = renderHere();
+    ShownFrame& f = played.frame;
+    if (played.ahead) res.set_header("X-Rendered-Ahead", "1");
     // One that starts the workers waited for that too.
-    if (!played && req.has_param("play"))
+    if (!played.ahead && req.has_param("play"))
         f.waitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count() -
                    f.renderMs - f.encodeMs;
     res.set_header("X-Frame-Width", std::to_string(f.width));
