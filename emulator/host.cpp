@@ -151,9 +151,12 @@ RenderResult Host::render(A_long frame, const OwnedWorld* given) {
     s.settings().currentFrame = frame;
     const PF_PixelFormat format = s.settings().pixelFormat;
     if (given && given->format() != format) throw std::logic_error("render input of another pixel format");
-    PF_EffectWorld* input = s.worlds().issue(
-        given ? given->clone() : s.geometry().pixels(format, s.settings().downsampleX, s.settings().downsampleY),
-        "input");
+    // The layer's pixels are the same every frame: one kept world serves every
+    // render, sealed, so no render rebuilds or copies it.
+    PF_EffectWorld* input =
+        given ? s.worlds().issue(given->clone(), "input")
+              : s.worlds().issueSealed(
+                    s.geometry().inputWorld(format, s.settings().downsampleX, s.settings().downsampleY), "input");
     // The output arrives uncleared, as the host's does.
     PF_EffectWorld* output = s.worlds().issue(
         OwnedWorld::create(input->width, input->height, format, false), "output");

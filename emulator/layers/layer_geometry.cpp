@@ -120,6 +120,13 @@ OwnedWorld LayerGeometry::pixels(PF_PixelFormat format, PF_RationalScale x, PF_R
     return it->second.clone();
 }
 
+const SealedWorld& LayerGeometry::inputWorld(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y) {
+    const auto key = std::make_pair(format, Scale{factor(x), factor(y)});
+    auto it = inputs_.find(key);
+    if (it == inputs_.end()) it = inputs_.emplace(key, std::make_unique<SealedWorld>(makePixels(format, x, y))).first;
+    return *it->second;
+}
+
 bool LayerGeometry::madeHere(const PathShape& shape) const {
     auto within = [&shape](const std::vector<PathShape>& shapes) {
         return !shapes.empty() && &shape >= shapes.data() && &shape < shapes.data() + shapes.size();

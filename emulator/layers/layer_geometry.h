@@ -11,6 +11,7 @@
 #include "emulator/layers/layer.h"
 #include "emulator/layers/segment_lengths.h"
 #include "emulator/worlds/owned_world.h"
+#include "emulator/worlds/sealed_world.h"
 
 namespace emulator {
 
@@ -27,6 +28,9 @@ public:
     const PathShape* mask(PF_PathID id, PF_RationalScale x, PF_RationalScale y);
     // A new world holding the layer's pixels at the reduced size.
     OwnedWorld pixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y);
+    // The same pixels, made once per format and scale and kept write-protected:
+    // the input world of every render at that format and scale.
+    const SealedWorld& inputWorld(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y);
     // The host's measure of a segment: kept for the paths made here, which never
     // change while this geometry lives; measured afresh for any other path.
     PF_FpLong segmentLength(const PathShape& shape, A_long segment, A_long frequency);
@@ -40,6 +44,7 @@ private:
     // Text and footage pixels cost a raster or a conversion to make and do not
     // change between frames: made once per format and scale.
     std::map<std::pair<PF_PixelFormat, Scale>, OwnedWorld> pixels_;
+    std::map<std::pair<PF_PixelFormat, Scale>, std::unique_ptr<SealedWorld>> inputs_;
     SegmentLengths lengths_;
     OwnedWorld makePixels(PF_PixelFormat format, PF_RationalScale x, PF_RationalScale y);
     bool madeHere(const PathShape& shape) const;

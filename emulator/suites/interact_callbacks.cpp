@@ -118,11 +118,15 @@ struct Copy {
             call.violation("between worlds the host did not issue");
             return PF_Err_BAD_CALLBACK_PARAM;
         }
-        if (from->world.format() != to->world.format()) {
+        if (from->format() != to->format()) {
             call.violation("between worlds of different pixel formats");
             return PF_Err_BAD_CALLBACK_PARAM;
         }
-        return copyWorld(*src, *dst, to->world.format(), src_r, dst_r);
+        if (to->readOnly()) {
+            call.violation("into the " + to->role + " world, which the effect may only read");
+            return PF_Err_BAD_CALLBACK_PARAM;
+        }
+        return copyWorld(*src, *dst, to->format(), src_r, dst_r);
     }
 };
 
@@ -136,7 +140,11 @@ struct Fill {
             call.violation("of a world the host did not issue");
             return PF_Err_BAD_CALLBACK_PARAM;
         }
-        fillWorld(*world, entry->world.format(), color, dst_rect);
+        if (entry->readOnly()) {
+            call.violation("of the " + entry->role + " world, which the effect may only read");
+            return PF_Err_BAD_CALLBACK_PARAM;
+        }
+        fillWorld(*world, entry->format(), color, dst_rect);
         return PF_Err_NONE;
     }
 };

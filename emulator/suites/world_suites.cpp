@@ -59,7 +59,7 @@ struct GetPixelFormat {
     static PF_Err run(const HostCall& call, const PF_EffectWorld* world, PF_PixelFormat* format) {
         WorldRegistry::Entry* entry = issuedWorld(call, world);
         if (!entry || !format) return PF_Err_BAD_CALLBACK_PARAM;
-        *format = entry->world.format();
+        *format = entry->format();
         return PF_Err_NONE;
     }
 };
@@ -84,6 +84,10 @@ struct TransferRect {
         WorldRegistry::Entry* from = issuedWorld(call, src, "source ");
         WorldRegistry::Entry* to = issuedWorld(call, dst, "destination ");
         if (!from || !to || !mode) return PF_Err_BAD_CALLBACK_PARAM;
+        if (to->readOnly()) {
+            call.violation("into the " + to->role + " world, which the effect may only read");
+            return PF_Err_BAD_CALLBACK_PARAM;
+        }
         if (mask) {
             call.violation("with a mask world, which the emulator does not composite");
             return PF_Err_BAD_CALLBACK_PARAM;
@@ -95,7 +99,7 @@ struct TransferRect {
         }
         // Deep-colour composites read the 16-bit opacity; it must say what the 8-bit one says.
         // The pixels still follow the 8-bit opacity, as they do at every depth.
-        if (to->world.format() != PF_PixelFormat_ARGB32) {
+        if (to->format() != PF_PixelFormat_ARGB32) {
             const A_u_short expected =
                 static_cast<A_u_short>((mode->opacity * PF_MAX_CHAN16 + PF_MAX_CHAN8 / 2) / PF_MAX_CHAN8);
             if (mode->opacitySu != expected)
@@ -103,8 +107,8 @@ struct TransferRect {
                                " where opacity " + std::to_string(mode->opacity) + " gives " +
                                std::to_string(expected));
         }
-        const PF_Err err = emulator::transferRect(*src, from->world.format(), src_rect, *mode, flags, dest_x, dest_y,
-                                                  *dst, to->world.format(), &call.host.iterationPool());
+        const PF_Err err = emulator::transferRect(*src, from->format(), src_rect, *mode, flags, dest_x, dest_y, *dst,
+                                                  to->format(), &call.host.iterationPool(), from->knownClear());
         if (err) call.violation("refused: " + compositeDetail(mode, flags));
         return err;
     }

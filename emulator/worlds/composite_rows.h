@@ -40,4 +40,11 @@ void compositeRowNarrowLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int c
 void compositeRowWideLanes(const PF_PixelFloat* src, PF_PixelFloat* dst, int count, const CompositeRowMode& mode);
 void compositeRowInteger(const PF_Pixel16* src, PF_Pixel16* dst, int count, const CompositeRowMode& mode);
 
+// What every composite of a source that is transparent black throughout leaves,
+// whatever its mode: the destination, its empty pixels cleared to zero. Reads
+// only the destination.
+void compositeRowEmptySource(PF_Pixel* dst, int count);
+void compositeRowEmptySource(PF_Pixel16* dst, int count);
+void compositeRowEmptySource(PF_PixelFloat* dst, int count);
+
 }  // namespace emulator

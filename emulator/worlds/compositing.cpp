@@ -7,6 +7,7 @@
 
 #include "emulator/iteration_pool.h"
 #include "emulator/worlds/composite_rows.h"
+#include "emulator/worlds/frame_passes.h"
 #include "emulator/worlds/owned_world.h"
 #include "emulator/worlds/streaming_stores.h"
 
@@ -36,6 +37,11 @@ Span clipSpan(Span s, int srcW, int srcH, int dstW, int dstH) {
 
 PF_Rect wholeWorld(const PF_EffectWorld& w) { return PF_Rect{0, 0, w.width, w.height}; }
 
+// Whether a rect at (x, y) of w x h pixels is the whole of `world`: a full-frame pass.
+bool coversWorld(const PF_EffectWorld& world, int x, int y, int w, int h) {
+    return x == 0 && y == 0 && w == world.width && h == world.height;
+}
+
 constexpr long splitPixels = 64 * 1024;
 
 // A composite's rows, handed to the iteration threads in bands.
@@ -57,6 +63,12 @@ void compositeRows(const RectJob& job, int first, int last) {
         Pixel* out = worldRow<Pixel>(*job.dst, s.dy + y) + s.dx;
         compositeRowLanes(in, out, s.w, job.mode);
     }
+}
+
+template <typename Pixel>
+void compositeRowsOverClear(const RectJob& job, int first, int last) {
+    const Span& s = job.span;
+    for (int y = first; y < last; ++y) compositeRowEmptySource(worldRow<Pixel>(*job.dst, s.dy + y) + s.dx, s.w);
 }
 
 A_Err compositeBand(void* refcon, A_long, A_long band, A_long bands) {
@@ -147,7 +159,7 @@ void convertPremultiplied(const unsigned char* data, int stride, int width, int 
 
 PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const PF_Rect* srcRect,
                     const PF_CompositeMode& mode, PF_ModeFlags flags, int destX, int destY,
-                    PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool) {
+                    PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool, bool sourceClear) {
     if (srcFormat != dstFormat || pixelSizeOf(srcFormat) == 0) return PF_Err_BAD_CALLBACK_PARAM;
     if (mode.xfer != PF_Xfer_IN_FRONT && mode.xfer != PF_Xfer_BEHIND) return PF_Err_BAD_CALLBACK_PARAM;
     if (flags != PF_MF_Alpha_PREMUL && flags != PF_MF_Alpha_STRAIGHT) return PF_Err_BAD_CALLBACK_PARAM;
@@ -156,13 +168,17 @@ PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const P
     const Span span = clipSpan(Span{r.left, r.top, destX, destY, r.right - r.left, r.bottom - r.top}, src.width,
                                src.height, dst.width, dst.height);
     if (span.empty()) return PF_Err_NONE;
+    if (!sourceClear && coversWorld(src, span.sx, span.sy, span.w, span.h)) passCount::sourceRead();
+    if (coversWorld(dst, span.dx, span.dy, span.w, span.h)) passCount::composite();
 
     const CompositeRowMode rowMode{mode.xfer == PF_Xfer_IN_FRONT, flags == PF_MF_Alpha_PREMUL, mode.opacity};
     RectJob job{&src, &dst, span, rowMode, nullptr, 1};
     switch (srcFormat) {
-        case PF_PixelFormat_ARGB32: job.rows = compositeRows<PF_Pixel>; break;
-        case PF_PixelFormat_ARGB64: job.rows = compositeRows<PF_Pixel16>; break;
-        default: job.rows = compositeRows<PF_PixelFloat>; break;
+        case PF_PixelFormat_ARGB32: job.rows = sourceClear ? compositeRowsOverClear<PF_Pixel> : compositeRows<PF_Pixel>; break;
+        case PF_PixelFormat_ARGB64:
+            job.rows = sourceClear ? compositeRowsOverClear<PF_Pixel16> : compositeRows<PF_Pixel16>;
+            break;
+        default: job.rows = sourceClear ? compositeRowsOverClear<PF_PixelFloat> : compositeRows<PF_PixelFloat>; break;
     }
     // Rows are independent unless a world is composited onto itself; small rects are not worth the hand-over.
     const bool split = pool && pool->threadCount() > 1 && src.data != dst.data &&
@@ -184,6 +200,10 @@ void fillWorld(PF_EffectWorld& world, PF_PixelFormat format, const PF_Pixel* col
     r.right = std::min(r.right, world.width);
     r.bottom = std::min(r.bottom, world.height);
     if (r.right <= r.left || r.bottom <= r.top) return;
+    if (coversWorld(world, r.left, r.top, r.right - r.left, r.bottom - r.top)) {
+        const bool zero = c.alpha == 0 && c.red == 0 && c.green == 0 && c.blue == 0;
+        zero ? passCount::clear() : passCount::fill();
+    }
     switch (format) {
         case PF_PixelFormat_ARGB32: fillRect<PF_Pixel>(world, c, r); break;
         case PF_PixelFormat_ARGB64: fillRect<PF_Pixel16>(world, c, r); break;
@@ -205,6 +225,7 @@ PF_Err copyWorld(const PF_EffectWorld& src, PF_EffectWorld& dst, PF_PixelFormat 
                                src.height, dst.width, dst.height);
     if (span.empty()) return PF_Err_NONE;
 
+    if (coversWorld(dst, span.dx, span.dy, span.w, span.h)) passCount::copy();
     const std::size_t rowBytes = static_cast<std::size_t>(span.w) * pixelSize;
     auto rowAt = [pixelSize](const PF_EffectWorld& w, int x, int y) {
         return reinterpret_cast<unsigned char*>(w.data) + static_cast<std::ptrdiff_t>(y) * w.rowbytes +
@@ -224,6 +245,7 @@ void writePremultipliedArgb32(const unsigned char* data, int stride, int width, 
     width = std::min(width, static_cast<int>(dst.width));
     height = std::min(height, static_cast<int>(dst.height));
     if (width <= 0 || height <= 0) return;
+    if (coversWorld(dst, 0, 0, width, height)) passCount::conversion();
     switch (format) {
         case PF_PixelFormat_ARGB32: convertPremultiplied<PF_Pixel>(data, stride, width, height, dst); break;
         case PF_PixelFormat_ARGB64: convertPremultiplied<PF_Pixel16>(data, stride, width, height, dst); break;

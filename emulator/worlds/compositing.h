@@ -16,9 +16,12 @@ class IterationPool;
 // colour is premultiplied and is divided by its alpha first.
 // PF_Err_BAD_CALLBACK_PARAM for other transfer modes or flags, or formats that differ.
 // With a pool, large rects are split by rows over its threads; the result is the same.
+// `sourceClear` says the host knows every byte of src to be zero (a world it keeps
+// write-protected): the source is then not read, and the result is the same.
 PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const PF_Rect* srcRect,
                     const PF_CompositeMode& mode, PF_ModeFlags flags, int destX, int destY,
-                    PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool = nullptr);
+                    PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool = nullptr,
+                    bool sourceClear = false);
 
 // Sets rect (null: the whole world; clipped to it) to colour (null: transparent
 // black). The 8-bit colour is scaled to the world's depth.

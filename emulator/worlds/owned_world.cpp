@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/worlds/frame_passes.h"
 #include "emulator/worlds/streaming_stores.h"
 
 namespace emulator {
@@ -189,12 +190,15 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
     w.pix_aspect_ratio = PF_RationalScale{1, 1};
 
     auto* raw = reinterpret_cast<unsigned char*>(owned.storage_.get());
+    const bool counted = width > 0 && height > 0;
     if (!clear) {
+        if (counted) passCount::noise();
         fillNoise(owned, raw, words * sizeof(std::uint64_t));
         return owned;
     }
     // A cleared world still has noise past each row, where no pixel may be written.
     const std::size_t bytes = words * sizeof(std::uint64_t);
+    if (counted) passCount::clear();
     if (worthStreaming(bytes))
         streamZero(raw, bytes);
     else
@@ -210,6 +214,7 @@ OwnedWorld OwnedWorld::clone() const {
     OwnedWorld copy;
     const std::size_t words = storageWords(static_cast<std::size_t>(world_.rowbytes), world_.height);
     copy.storage_ = takeStorage(words);
+    passCount::copy();
     std::memcpy(copy.storage_.get(), storage_.get(), words * sizeof(std::uint64_t));
     copy.world_ = world_;
     copy.world_.data = reinterpret_cast<PF_PixelPtr>(copy.storage_.get());

@@ -9,18 +9,30 @@
 #include <string>
 
 #include "emulator/worlds/owned_world.h"
+#include "emulator/worlds/sealed_world.h"
 
 namespace emulator {
 
 class WorldRegistry {
 public:
     struct Entry {
-        OwnedWorld world;
+        OwnedWorld world;  // empty for a sealed world
         std::string role;  // "input", "output", "new world"
+        const SealedWorld* sealed = nullptr;
+        PF_EffectWorld sealedRecord{};
+
+        PF_PixelFormat format() const { return sealed ? sealed->format() : world.format(); }
+        // Only read: the host writes nothing into it, and the effect cannot.
+        bool readOnly() const { return sealed != nullptr; }
+        // Transparent black throughout, and bound to stay so.
+        bool knownClear() const { return sealed && sealed->clear(); }
     };
 
     // Keeps the world until it is disposed or the registry cleared; returns its record.
     PF_EffectWorld* issue(OwnedWorld world, std::string role);
+    // Issues a world the host keeps, for reading, until the registry is cleared;
+    // the registry does not own it.
+    PF_EffectWorld* issueSealed(const SealedWorld& world, std::string role);
     // The entry whose pixels `world` points at, if its size is the issued size.
     Entry* find(const PF_EffectWorld* world);
     bool dispose(const PF_EffectWorld* world);
