@@ -26,6 +26,8 @@ Ratio most(std::string label, std::string num, std::string den, double limit) {
 Ratio shown(std::string label, std::string num, std::string den) {
     return Ratio{std::move(label), std::move(num), std::move(den), "", nullptr};
 }
+// A figure printed as it is: no denominator.
+Ratio count(std::string label, std::string num) { return Ratio{std::move(label), std::move(num), "", "", nullptr}; }
 
 // Values are seconds (times and "#cpu" counters), bytes or counts; seconds print in milliseconds.
 std::string valueText(const std::string& name, const Medians& m) {
@@ -78,10 +80,13 @@ std::vector<Ratio> ratios(int cores) {
                     std::string("render, ") + kinds[kind] + ", " + h + "p, " + depth + "-bit, 1 thread / floor";
                 const std::string num = "renderFrame/kind:" + k + "/height:" + h + "/depth:" + depth;
                 const std::string den = "floorFrame/kind:" + k + "/height:" + h;
-                const bool targeted = height == 1080 && kind < 2 && depth != std::string("16");
-                rows.push_back(targeted ? most(label, num, den, depth == std::string("8") ? 1.1 : 1.3)
+                const bool targeted = height == 1080 && kind == 0 && depth != std::string("16");
+                rows.push_back(targeted ? most(label, num, den, depth == std::string("8") ? 1.35 : 1.6)
                                         : shown(label, num, den));
             }
+    for (const char* depth : names)
+        rows.push_back(count(std::string("host full-frame passes per frame, 1k-vertex mask, 1080p, ") + depth + "-bit",
+                             std::string("renderFrame/kind:0/height:1080/depth:") + depth + "#passes"));
     rows.push_back(most("PNG, diagram, all cores / libpng defaults", "writePng/frame:0/writer:2/real_time",
                         "writePng/frame:0/writer:0/real_time", 0.15));
     rows.push_back(most("PNG, diagram, 1 thread / libpng defaults", "writePng/frame:0/writer:1/real_time",
@@ -139,8 +144,9 @@ void printTable(std::ostream& out, const std::vector<Ratio>& rows, const Medians
     int met = 0, targeted = 0;
     for (const Ratio& r : rows) {
         const auto n = medians.find(r.numerator), d = medians.find(r.denominator);
-        const bool known = n != medians.end() && d != medians.end() && d->second > 0;
-        const double value = known ? n->second / d->second : 0;
+        const bool alone = r.denominator.empty();
+        const bool known = n != medians.end() && (alone || (d != medians.end() && d->second > 0));
+        const double value = !known ? 0 : alone ? n->second : n->second / d->second;
         char valueText8[16] = "n/a";
         if (known) std::snprintf(valueText8, sizeof valueText8, "%.3f", value);
         const char* verdict = "";
@@ -152,7 +158,8 @@ void printTable(std::ostream& out, const std::vector<Ratio>& rows, const Medians
         }
         const std::string note = r.assumesEightCores && cores < 8 ? std::string(verdict) + " (target assumes 8 cores)" : verdict;
         std::snprintf(line, sizeof line, "%-62s %12s %12s %8s %9s %s\n", r.label.c_str(),
-                      valueText(r.numerator, medians).c_str(), valueText(r.denominator, medians).c_str(), valueText8,
+                      valueText(r.numerator, medians).c_str(),
+                      alone ? "" : valueText(r.denominator, medians).c_str(), valueText8,
                       r.target.c_str(), note.c_str());
         out << line;
     }

@@ -15,7 +15,7 @@ using Medians = std::map<std::string, double>;
 
 struct Ratio {
     std::string label;
-    std::string numerator, denominator;  // benchmark names, or "name#counter"
+    std::string numerator, denominator;  // benchmark names, or "name#counter"; no denominator: a count
     std::string target;                  // as printed, e.g. "<= 1.3"; empty: shown for comparison
     std::function<bool(double)> met;     // null when there is no target
     bool assumesEightCores = false;      // the target is set for 8 cores or more

@@ -8,6 +8,7 @@
 #include "scene/scene.h"
 #include "scene/scene_effect.h"
 #include "emulator/host.h"
+#include "emulator/worlds/frame_passes.h"
 
 namespace bench {
 namespace {
@@ -53,6 +54,7 @@ void renderFrame(benchmark::State& state) {
     // for every later frame, and its memory is what the later frames reuse.
     if (host.render(0).err) state.SkipWithError("render failed");
     const long faultsBefore = minorFaults();
+    const long passesBefore = emulator::framePasses().total();
     for (auto _ : state) {
         // As the command does between frames: the log holds one frame's calls, not every frame's.
         host.services().callLog().clear();
@@ -62,6 +64,9 @@ void renderFrame(benchmark::State& state) {
     }
     // Pages the frames fault in: a frame that reuses its memory faults in none.
     state.counters["faults"] = benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
+    // The host's walks over a whole world (clears, fills, copies, composites), per frame.
+    state.counters["passes"] = benchmark::Counter(static_cast<double>(emulator::framePasses().total() - passesBefore),
                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(renderFrame)

@@ -158,8 +158,8 @@ RenderResult Host::render(A_long frame, const OwnedWorld* given) {
               : s.worlds().issueSealed(
                     s.geometry().inputWorld(format, s.settings().downsampleX, s.settings().downsampleY), "input");
     // The output arrives uncleared, as the host's does.
-    PF_EffectWorld* output = s.worlds().issue(
-        OwnedWorld::create(input->width, input->height, format, false), "output");
+    PF_EffectWorld* output =
+        s.worlds().issue(OwnedWorld::createFrame(input->width, input->height, format), "output");
     if (s.settings().outputExtentHint) output->extent_hint = *s.settings().outputExtentHint;
     s.setCurrentInputWorld(input);
     s.setCurrentOutputWorld(output);

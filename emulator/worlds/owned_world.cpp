@@ -112,24 +112,27 @@ constexpr bool sanitized = false;
 
 class StorageShelf {
 public:
-    std::uint64_t* take(std::size_t words) {
+    // `heldFrame`: whether the storage held a render's output.
+    std::uint64_t* take(std::size_t words, bool& heldFrame) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = kept_.begin(); it != kept_.end(); ++it)
             if (it->words == words) {
                 std::uint64_t* storage = it->storage;
+                heldFrame = it->heldFrame;
                 kept_.erase(it);
                 return storage;
             }
+        heldFrame = false;
         return nullptr;
     }
-    void give(std::uint64_t* storage, std::size_t words) {
+    void give(std::uint64_t* storage, std::size_t words, bool heldFrame) {
         if (sanitized) {
             // Under a sanitizer every world's memory goes at once, so a use after disposal shows.
             delete[] storage;
             return;
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        kept_.push_back({storage, words});
+        kept_.push_back({storage, words, heldFrame});
         if (kept_.size() > maxKept) {
             delete[] kept_.front().storage;
             kept_.erase(kept_.begin());
@@ -141,6 +144,7 @@ private:
     struct Kept {
         std::uint64_t* storage;
         std::size_t words;
+        bool heldFrame;
     };
     std::mutex mutex_;
     std::vector<Kept> kept_;
@@ -152,6 +156,13 @@ StorageShelf& shelf() {
     return *shelf;
 }
 
+void writePaddingNoise(unsigned char* raw, std::size_t tight, std::size_t rowbytes, int width, int height) {
+    Noise padding{0x2545F491u ^ static_cast<std::uint32_t>(width * 31 + height)};
+    for (int y = 0; y < std::max(height, 1); ++y)
+        for (std::size_t i = tight; i < rowbytes; ++i)
+            raw[y * rowbytes + i] = static_cast<unsigned char>(padding.next() | 1u);
+}
+
 // 64-bit words holding `height` rows (at least one, so every world has storage).
 std::size_t storageWords(std::size_t rowbytes, int height) {
     const std::size_t bytes = rowbytes * static_cast<std::size_t>(std::max(height, 1));
@@ -160,14 +171,24 @@ std::size_t storageWords(std::size_t rowbytes, int height) {
 
 }  // namespace
 
-void WorldStorageReturn::operator()(std::uint64_t* storage) const { shelf().give(storage, words); }
+void WorldStorageReturn::operator()(std::uint64_t* storage) const { shelf().give(storage, words, heldFrame); }
 
-OwnedWorld::Storage OwnedWorld::takeStorage(std::size_t words) {
-    std::uint64_t* storage = shelf().take(words);
+OwnedWorld::Storage OwnedWorld::takeStorage(std::size_t words, bool* heldFrame) {
+    bool frame = false;
+    std::uint64_t* storage = shelf().take(words, frame);
+    if (heldFrame) *heldFrame = frame;
     return Storage(storage ? storage : new std::uint64_t[words], WorldStorageReturn{words});
 }
 
 OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool clear) {
+    return make(width, height, format, clear, false);
+}
+
+OwnedWorld OwnedWorld::createFrame(int width, int height, PF_PixelFormat format) {
+    return make(width, height, format, false, true);
+}
+
+OwnedWorld OwnedWorld::make(int width, int height, PF_PixelFormat format, bool clear, bool frame) {
     const int pixelSize = pixelSizeOf(format);
     if (pixelSize == 0) throw std::invalid_argument("unknown pixel format " + std::to_string(format));
     if (width < 0 || height < 0) {
@@ -179,7 +200,9 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
     const std::size_t words = storageWords(rowbytes, height);
 
     OwnedWorld owned;
-    owned.storage_ = takeStorage(words);
+    bool heldFrame = false;
+    owned.storage_ = takeStorage(words, &heldFrame);
+    owned.storage_.get_deleter().heldFrame = frame;
     owned.format_ = format;
     PF_EffectWorld& w = owned.world_;
     w.data = reinterpret_cast<PF_PixelPtr>(owned.storage_.get());
@@ -192,6 +215,13 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
     auto* raw = reinterpret_cast<unsigned char*>(owned.storage_.get());
     const bool counted = width > 0 && height > 0;
     if (!clear) {
+        // An earlier output's pixels are as uncleared as noise to an effect that
+        // takes its output for cleared; storage that held anything else, or
+        // nothing (fresh pages are zero), gets the noise.
+        if (frame && heldFrame) {
+            writePaddingNoise(raw, tight, rowbytes, width, height);
+            return owned;
+        }
         if (counted) passCount::noise();
         fillNoise(owned, raw, words * sizeof(std::uint64_t));
         return owned;
@@ -203,10 +233,7 @@ OwnedWorld OwnedWorld::create(int width, int height, PF_PixelFormat format, bool
         streamZero(raw, bytes);
     else
         std::memset(raw, 0, bytes);
-    Noise padding{0x2545F491u ^ static_cast<std::uint32_t>(width * 31 + height)};
-    for (int y = 0; y < std::max(height, 1); ++y)
-        for (std::size_t i = tight; i < rowbytes; ++i)
-            raw[y * rowbytes + i] = static_cast<unsigned char>(padding.next() | 1u);
+    writePaddingNoise(raw, tight, rowbytes, width, height);
     return owned;
 }
 

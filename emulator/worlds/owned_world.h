@@ -15,16 +15,22 @@ int pixelSizeOf(PF_PixelFormat format);
 // size: the frames of a sequence reuse their pages instead of faulting in fresh ones.
 struct WorldStorageReturn {
     std::size_t words;
+    bool heldFrame = false;  // a render's output, which serves the next one uncleared
     void operator()(std::uint64_t* storage) const;
 };
 
 // Owns the storage behind a PF_EffectWorld. Rows are padded past the last
-// pixel, and an uncleared world holds noise, so code that assumes tight rows
-// or a pre-cleared output shows it in its results.
+// pixel, and an uncleared world holds noise (or, for an output, an earlier
+// output's stale pixels, as a host's recycled memory does), so code that
+// assumes tight rows or a pre-cleared output shows it in its results.
 class OwnedWorld {
 public:
     // Throws std::invalid_argument for a negative size or an unknown format.
     static OwnedWorld create(int width, int height, PF_PixelFormat format, bool clear);
+    // An uncleared world for a render's output. Storage that held an earlier
+    // output comes back as it was, its stale frame serving as the noise, so a
+    // sequence pays for no noise after its first frame.
+    static OwnedWorld createFrame(int width, int height, PF_PixelFormat format);
 
     // A world of the same size and format holding the same bytes, row padding included.
     OwnedWorld clone() const;
@@ -62,7 +68,9 @@ private:
     OwnedWorld() = default;
 
     using Storage = std::unique_ptr<std::uint64_t[], WorldStorageReturn>;
-    static Storage takeStorage(std::size_t words);
+    static OwnedWorld make(int width, int height, PF_PixelFormat format, bool clear, bool frame);
+    // `heldFrame` says whether the storage held an earlier render's output.
+    static Storage takeStorage(std::size_t words, bool* heldFrame = nullptr);
 
     Storage storage_;  // 64-bit words keep every pixel type aligned
     PF_EffectWorld world_{};

@@ -6,15 +6,14 @@ namespace emulator {
 
 PF_EffectWorld* WorldRegistry::issue(OwnedWorld world, std::string role) {
     auto entry = std::make_unique<Entry>(Entry{std::move(world), std::move(role)});
-    PF_EffectWorld* record = &entry->world.world();
+    PF_EffectWorld* record = &entry->world->world();
     std::lock_guard<std::mutex> lock(mutex_);
     worlds_[record->data] = std::move(entry);
     return record;
 }
 
 PF_EffectWorld* WorldRegistry::issueSealed(const SealedWorld& world, std::string role) {
-    auto entry = std::make_unique<Entry>(Entry{OwnedWorld::create(0, 0, world.format(), true), std::move(role), &world,
-                                               world.world()});
+    auto entry = std::make_unique<Entry>(Entry{std::nullopt, std::move(role), &world, world.world()});
     PF_EffectWorld* record = &entry->sealedRecord;
     std::lock_guard<std::mutex> lock(mutex_);
     worlds_[record->data] = std::move(entry);
@@ -27,7 +26,7 @@ WorldRegistry::Entry* WorldRegistry::find(const PF_EffectWorld* world) {
     auto it = worlds_.find(world->data);
     if (it == worlds_.end()) return nullptr;
     const Entry& entry = *it->second;
-    const PF_EffectWorld& issued = entry.sealed ? entry.sealedRecord : entry.world.world();
+    const PF_EffectWorld& issued = entry.sealed ? entry.sealedRecord : entry.world->world();
     if (issued.width != world->width || issued.height != world->height || issued.rowbytes != world->rowbytes)
         return nullptr;
     return it->second.get();
@@ -45,7 +44,7 @@ OwnedWorld WorldRegistry::take(const PF_EffectWorld* world) {
     auto it = world ? worlds_.find(world->data) : worlds_.end();
     if (it == worlds_.end()) throw std::logic_error("taking a world the host did not issue or no longer holds");
     if (it->second->sealed) throw std::logic_error("taking a sealed world, which the host keeps");
-    OwnedWorld out = std::move(it->second->world);
+    OwnedWorld out = std::move(*it->second->world);
     worlds_.erase(it);
     return out;
 }

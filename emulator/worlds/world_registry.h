@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "emulator/worlds/owned_world.h"
@@ -16,12 +17,12 @@ namespace emulator {
 class WorldRegistry {
 public:
     struct Entry {
-        OwnedWorld world;  // empty for a sealed world
-        std::string role;  // "input", "output", "new world"
+        std::optional<OwnedWorld> world;  // none for a sealed world
+        std::string role;                 // "input", "output", "new world"
         const SealedWorld* sealed = nullptr;
         PF_EffectWorld sealedRecord{};
 
-        PF_PixelFormat format() const { return sealed ? sealed->format() : world.format(); }
+        PF_PixelFormat format() const { return sealed ? sealed->format() : world->format(); }
         // Only read: the host writes nothing into it, and the effect cannot.
         bool readOnly() const { return sealed != nullptr; }
         // Transparent black throughout, and bound to stay so.
