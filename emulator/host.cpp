@@ -151,15 +151,17 @@ RenderResult Host::render(A_long frame, const OwnedWorld* given) {
     s.settings().currentFrame = frame;
     const PF_PixelFormat format = s.settings().pixelFormat;
     if (given && given->format() != format) throw std::logic_error("render input of another pixel format");
+    const bool keep = s.settings().keepFrameWorlds;
+    const PF_RationalScale dx = s.settings().downsampleX, dy = s.settings().downsampleY;
     // The layer's pixels are the same every frame: one kept world serves every
     // render, sealed, so no render rebuilds or copies it.
-    PF_EffectWorld* input =
-        given ? s.worlds().issue(given->clone(), "input")
-              : s.worlds().issueSealed(
-                    s.geometry().inputWorld(format, s.settings().downsampleX, s.settings().downsampleY), "input");
+    PF_EffectWorld* input = given ? s.worlds().issue(given->clone(), "input")
+                            : keep ? s.worlds().issueSealed(s.geometry().inputWorld(format, dx, dy), "input")
+                                   : s.worlds().issue(s.geometry().pixels(format, dx, dy), "input");
     // The output arrives uncleared, as the host's does.
-    PF_EffectWorld* output =
-        s.worlds().issue(OwnedWorld::createFrame(input->width, input->height, format), "output");
+    PF_EffectWorld* output = s.worlds().issue(keep ? OwnedWorld::createFrame(input->width, input->height, format)
+                                                   : OwnedWorld::create(input->width, input->height, format, false),
+                                              "output");
     if (s.settings().outputExtentHint) output->extent_hint = *s.settings().outputExtentHint;
     s.setCurrentInputWorld(input);
     s.setCurrentOutputWorld(output);

@@ -21,6 +21,10 @@ struct HostSettings {
     bool withoutBasicSuite = false;
     // The part of the output a render is asked for; unset, the whole output.
     std::optional<PF_Rect> outputExtentHint;
+    // Worlds kept from frame to frame: the layer's input made once and sealed,
+    // an output's storage serving the next output uncleared. Off, every render
+    // makes its worlds afresh: the plain path that the kept worlds are held to.
+    bool keepFrameWorlds = true;
 
     A_long currentTime() const { return timeBase.timeOfFrame(currentFrame); }
 };

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "emulator/worlds/composite_rows.h"
+#include "emulator/worlds/compositing.h"
+#include "emulator/worlds/owned_world.h"
 #include "simd/lanes.h"
+#include "support/world_difference.h"
 #include "support/xorshift.h"
 
 namespace emulator::testing {
@@ -83,6 +86,71 @@ TEST(LaneCompositeEmptyRuns, WideLanesMatchPlainAtEveryDepth) {
     expectEmptyRunsMatchPlain<PF_Pixel>(compositeRowWideLanes, PF_MAX_CHAN8);
     expectEmptyRunsMatchPlain<PF_Pixel16>(compositeRowWideLanes, PF_MAX_CHAN16);
     expectEmptyRunsMatchPlain<PF_PixelFloat>(compositeRowWideLanes, 255);
+}
+
+// A source known to be transparent black is not read: the destination alone
+// must come out as every mode's plain composite of that source leaves it,
+// stale colour in empty pixels cleared, at every row length and offset.
+template <typename Pixel>
+void expectEmptySourceMatchesPlain(unsigned maxAlpha) {
+    Xorshift hash{0xBB67AE85u};
+    long mismatches = 0;
+    for (const CompositeRowMode mode : {CompositeRowMode{true, false, 200}, CompositeRowMode{false, false, 255},
+                                        CompositeRowMode{true, true, 255}, CompositeRowMode{false, true, 0}})
+        for (int width : {1, 2, 3, 4, 5, 7, 15, 16, 17, 33, 130})
+            for (int offset : {0, 1, 3}) {
+                std::vector<Pixel> src(width + offset), dst(width + offset);
+                for (Pixel& d : dst) d = destinationPixel<Pixel>(hash, maxAlpha);
+                if constexpr (std::is_floating_point_v<decltype(Pixel{}.alpha)>) {
+                    // Alpha at or below zero is empty too; NaN and past-white alphas are not.
+                    const float odd[] = {-0.0f, -0.25f, __builtin_nanf(""), 1.5f};
+                    dst[hash.next() % dst.size()].alpha = odd[hash.next() % 4];
+                    dst[hash.next() % dst.size()] = PF_PixelFloat{-0.0f, 0, 0, 0};
+                }
+                std::vector<Pixel> plain = dst, result = dst;
+                compositeRowPlain(src.data() + offset, plain.data() + offset, width, mode);
+                compositeRowEmptySource(result.data() + offset, width);
+                for (int x = 0; x < width + offset; ++x)
+                    if (std::memcmp(&plain[x], &result[x], sizeof(Pixel)) != 0 && ++mismatches <= 5)
+                        ADD_FAILURE() << "row of " << width << " at offset " << offset << ": pixel " << x
+                                      << " differs";
+            }
+    EXPECT_EQ(0, mismatches);
+}
+
+TEST(EmptySourceComposite, MatchesPlainAtEveryDepth) {
+    expectEmptySourceMatchesPlain<PF_Pixel>(PF_MAX_CHAN8);
+    expectEmptySourceMatchesPlain<PF_Pixel16>(PF_MAX_CHAN16);
+    expectEmptySourceMatchesPlain<PF_PixelFloat>(255);
+}
+
+// Through transferRect, over a part of the destination at odd offsets: the rows
+// outside the rect stay as they were, those inside as the source had been read.
+TEST(EmptySourceComposite, AKnownClearSourceGivesTheReadSourcesBytes) {
+    for (PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
+        SCOPED_TRACE(format);
+        const OwnedWorld src = OwnedWorld::create(37, 21, format, true);
+        OwnedWorld read = OwnedWorld::create(41, 23, format, false);
+        // Noise holds empty pixels with colour only at some depths: make some at every depth.
+        for (int y = 0; y < read.height(); y += 2)
+            for (int x = y % 5; x < read.width(); x += 3) {
+                unsigned char* p = reinterpret_cast<unsigned char*>(read.row<unsigned char>(y)) +
+                                   static_cast<std::size_t>(x) * read.pixelSize();
+                std::memset(p, 0, read.pixelSize() / 4);
+            }
+        OwnedWorld skipped = read.clone();
+        const PF_Rect rect{3, 1, 36, 20};
+        PF_CompositeMode mode{};
+        mode.xfer = PF_Xfer_BEHIND;
+        mode.opacity = 254;
+        ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, 5, 2,
+                                            read.world(), format, nullptr, false));
+        ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, 5, 2,
+                                            skipped.world(), format, nullptr, true));
+        EXPECT_EQ(0.0, maxDifference(read, skipped));
+        EXPECT_EQ(0, std::memcmp(read.world().data, skipped.world().data,
+                                 static_cast<std::size_t>(read.world().rowbytes) * read.height()));
+    }
 }
 
 }  // namespace

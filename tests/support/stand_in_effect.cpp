@@ -15,7 +15,7 @@
 
 namespace {
 
-enum Misstep { none = 1, ignoreCheckin = 2, changeParams = 3 };
+enum Misstep { none = 1, ignoreCheckin = 2, changeParams = 3, fillInput = 4, writeInput = 5 };
 
 std::mutex renderLock;
 // Renders that have entered EffectMain, and those that made their first host call.
@@ -33,9 +33,9 @@ PF_Err paramsSetup(PF_InData* in, PF_OutData* out) {
     PF_ParamDef def{};
     def.param_type = PF_Param_POPUP;
     in->utils->ansi.strcpy(def.name, "Misstep");
-    def.u.pd.num_choices = 3;
+    def.u.pd.num_choices = 5;
     def.u.pd.value = def.u.pd.dephault = none;
-    def.u.pd.u.namesptr = "None|Ignore check-in|Change params";
+    def.u.pd.u.namesptr = "None|Ignore check-in|Change params|Fill input|Write input";
     if (const PF_Err err = PF_ADD_PARAM(in, -1, &def)) return err;
     out->num_params = 2;
     return PF_Err_NONE;
@@ -91,6 +91,13 @@ extern "C" __attribute__((visibility("default"))) PF_Err EffectMain(PF_Cmd cmd, 
             if (params[1]->u.pd.value == changeParams) params[1]->ui_flags |= PF_PUI_DISABLED;
             return PF_Err_NONE;
         case PF_Cmd_RENDER:
+            // The input layer is the host's, for reading: a clear of it through the
+            // host, or a pixel written into it.
+            if (params[1]->u.pd.value == fillInput) return in->utils->fill(in->effect_ref, nullptr, nullptr, &params[0]->u.ld);
+            if (params[1]->u.pd.value == writeInput) {
+                *reinterpret_cast<volatile unsigned char*>(params[0]->u.ld.data) = 1;
+                return PF_Err_NONE;
+            }
             return render(in);
         default:
             return PF_Err_NONE;
