@@ -145,23 +145,18 @@ PF_Err Host::setKeyframes(int index, std::vector<Keyframe> keyframes) {
     return parametersChanged();
 }
 
-RenderResult Host::render(A_long frame, const OwnedWorld* given) {
+template <typename IssueInput>
+RenderResult Host::renderOn(A_long frame, IssueInput issueInput) {
     HostServices& s = *services_;
     if (!s.layer()) throw std::logic_error("render without a layer");
     s.settings().currentFrame = frame;
     const PF_PixelFormat format = s.settings().pixelFormat;
-    if (given && given->format() != format) throw std::logic_error("render input of another pixel format");
-    const bool keep = s.settings().keepFrameWorlds;
-    const PF_RationalScale dx = s.settings().downsampleX, dy = s.settings().downsampleY;
-    // The layer's pixels are the same every frame: one kept world serves every
-    // render, sealed, so no render rebuilds or copies it.
-    PF_EffectWorld* input = given ? s.worlds().issue(given->clone(), "input")
-                            : keep ? s.worlds().issueSealed(s.geometry().inputWorld(format, dx, dy), "input")
-                                   : s.worlds().issue(s.geometry().pixels(format, dx, dy), "input");
+    PF_EffectWorld* input = issueInput(s, format);
     // The output arrives uncleared, as the host's does.
-    PF_EffectWorld* output = s.worlds().issue(keep ? OwnedWorld::createFrame(input->width, input->height, format)
-                                                   : OwnedWorld::create(input->width, input->height, format, false),
-                                              "output");
+    PF_EffectWorld* output =
+        s.worlds().issue(s.settings().keepFrameWorlds ? OwnedWorld::createFrame(input->width, input->height, format)
+                                                      : OwnedWorld::create(input->width, input->height, format, false),
+                         "output");
     if (s.settings().outputExtentHint) output->extent_hint = *s.settings().outputExtentHint;
     s.setCurrentInputWorld(input);
     s.setCurrentOutputWorld(output);
@@ -174,6 +169,25 @@ RenderResult Host::render(A_long frame, const OwnedWorld* given) {
     s.worlds().clear();
     keepFrameMemoryInProcess();
     return result;
+}
+
+RenderResult Host::render(A_long frame, const OwnedWorld* given) {
+    return renderOn(frame, [given](HostServices& s, PF_PixelFormat format) {
+        if (given && given->format() != format) throw std::logic_error("render input of another pixel format");
+        if (given) return s.worlds().issue(given->clone(), "input");
+        const PF_RationalScale dx = s.settings().downsampleX, dy = s.settings().downsampleY;
+        // The layer's pixels are the same every frame: one kept world serves every
+        // render, sealed, so no render rebuilds or copies it.
+        if (s.settings().keepFrameWorlds) return s.worlds().issueSealed(s.geometry().inputWorld(format, dx, dy), "input");
+        return s.worlds().issue(s.geometry().pixels(format, dx, dy), "input");
+    });
+}
+
+RenderResult Host::render(A_long frame, const SealedWorld& given) {
+    return renderOn(frame, [&given](HostServices& s, PF_PixelFormat format) {
+        if (given.format() != format) throw std::logic_error("render input of another pixel format");
+        return s.worlds().issueSealed(given, "input");
+    });
 }
 
 }  // namespace emulator

@@ -12,6 +12,7 @@
 #include "emulator/module_library.h"
 #include "emulator/plugin_record.h"
 #include "emulator/worlds/owned_world.h"
+#include "emulator/worlds/sealed_world.h"
 
 namespace emulator {
 
@@ -66,8 +67,14 @@ public:
     // `input`, the effect sees those pixels as its input instead of the
     // layer's, as an effect later in a layer's stack sees the one before it.
     RenderResult render(A_long frame, const OwnedWorld* input = nullptr);
+    // The same with a world the caller keeps from frame to frame as the input:
+    // the effect only reads it, so it is handed over as it is, not copied.
+    RenderResult render(A_long frame, const SealedWorld& input);
 
 private:
+    // Issues the input world (through `issueInput`) and sends the render.
+    template <typename IssueInput>
+    RenderResult renderOn(A_long frame, IssueInput issueInput);
     PF_Err parametersChanged();
     std::vector<PF_ParamDef> paramValues() const;
 

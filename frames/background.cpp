@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "emulator/worlds/frame_passes.h"
+
 namespace frames {
 
 namespace {
@@ -78,6 +80,7 @@ void overCommon16(emulator::OwnedWorld& frame, PF_Pixel color) {
 
 void compositeOverColor(emulator::OwnedWorld& frame, PF_Pixel color) {
     if (color.alpha == 0) return;
+    if (frame.width() > 0 && frame.height() > 0) emulator::passCount::composite();
     switch (frame.format()) {
         case PF_PixelFormat_ARGB32: overTable8(frame, color); break;
         case PF_PixelFormat_ARGB64: overCommon16(frame, color); break;

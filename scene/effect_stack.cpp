@@ -38,7 +38,8 @@ void EffectStack::checkViolations(std::size_t instance, const std::string& durin
     throw platform::RenderFailure(message);
 }
 
-emulator::OwnedWorld EffectStack::renderInstance(std::size_t instance, long frame, const emulator::OwnedWorld* input) {
+template <typename Input>
+emulator::OwnedWorld EffectStack::renderInstance(std::size_t instance, long frame, const Input& input) {
     const std::string during = "frame " + std::to_string(frame);
     delayDiagramCompletion(*hosts_[instance], scene_, instance, frame);
     emulator::RenderResult result = hosts_[instance]->render(static_cast<A_long>(frame), input);
@@ -53,9 +54,9 @@ emulator::OwnedWorld EffectStack::renderInstance(std::size_t instance, long fram
     return std::move(result.output);
 }
 
-void EffectStack::drawOver(std::size_t instance, long frame, const emulator::OwnedWorld& cleared,
+void EffectStack::drawOver(std::size_t instance, long frame, const emulator::SealedWorld& cleared,
                            emulator::OwnedWorld& diagram) {
-    const emulator::OwnedWorld marks = renderInstance(instance, frame, &cleared);
+    const emulator::OwnedWorld marks = renderInstance(instance, frame, cleared);
     PF_CompositeMode over{};
     over.xfer = PF_Xfer_IN_FRONT;
     over.opacity = 255;
@@ -80,14 +81,15 @@ emulator::OwnedWorld EffectStack::render(long frame) {
     // The later masks of an "all" entry draw on a cleared copy of the layer
     // (the host hands each its own copy), so the layer's own pixels come in
     // once, through the first mask, and each later mask adds only its marks.
-    std::unique_ptr<emulator::OwnedWorld> cleared;
     for (std::size_t i = 0; i < hosts_.size(); ++i) {
         // Everything else takes the one before it as its input, as a layer's effects chain.
         if (previous && scene_.effects[i].allMask > 1) {
-            if (!cleared)
-                cleared = std::make_unique<emulator::OwnedWorld>(
+            const PF_EffectWorld& size = previous->world();
+            if (!cleared_ || cleared_->world().width != size.width || cleared_->world().height != size.height ||
+                cleared_->format() != previous->format())
+                cleared_ = std::make_unique<emulator::SealedWorld>(
                     emulator::OwnedWorld::create(previous->width(), previous->height(), previous->format(), true));
-            drawOver(i, frame, *cleared, *previous);
+            drawOver(i, frame, *cleared_, *previous);
             continue;
         }
         previous = std::make_unique<emulator::OwnedWorld>(renderInstance(i, frame, previous.get()));

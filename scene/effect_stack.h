@@ -28,14 +28,18 @@ public:
     emulator::OwnedWorld render(long frame);
 
 private:
-    emulator::OwnedWorld renderInstance(std::size_t instance, long frame, const emulator::OwnedWorld* input);
+    template <typename Input>
+    emulator::OwnedWorld renderInstance(std::size_t instance, long frame, const Input& input);
     // Renders the instance on `cleared` and puts its marks over `diagram`.
-    void drawOver(std::size_t instance, long frame, const emulator::OwnedWorld& cleared, emulator::OwnedWorld& diagram);
+    void drawOver(std::size_t instance, long frame, const emulator::SealedWorld& cleared, emulator::OwnedWorld& diagram);
     void checkViolations(std::size_t instance, const std::string& during);
     std::string place(std::size_t instance) const;
 
     const Scene& scene_;
     std::vector<std::unique_ptr<emulator::Host>> hosts_;
+    // The cleared layer the later masks of an "all" entry draw on, kept from frame
+    // to frame: the hosts only read it, so it is neither made nor copied per frame.
+    std::unique_ptr<emulator::SealedWorld> cleared_;
 };
 
 }  // namespace scene
