@@ -80,7 +80,7 @@ std::vector<Ratio> ratios(int cores) {
                     std::string("render, ") + kinds[kind] + ", " + h + "p, " + depth + "-bit, 1 thread / floor";
                 const std::string num = "renderFrame/kind:" + k + "/height:" + h + "/depth:" + depth;
                 const std::string den = "floorFrame/kind:" + k + "/height:" + h;
-                const bool targeted = height == 1080 && kind == 0 && depth != std::string("16");
+                const bool targeted = height == 1080 && kind < 2 && depth != std::string("16");
                 rows.push_back(targeted ? most(label, num, den, depth == std::string("8") ? 1.35 : 1.6)
                                         : shown(label, num, den));
             }
