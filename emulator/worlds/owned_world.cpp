@@ -95,9 +95,9 @@ int pixelSizeOf(PF_PixelFormat format) {
 
 namespace {
 
-// Storage of worlds that have gone, kept for new worlds of the same size. One
-// is kept: what is kept sits beside the next frame's file being written, so
-// each kept world adds its size to the peak.
+// Storage of render outputs that have gone, kept for the next output of their
+// size, which then needs no noise. One is kept: what is kept sits beside the
+// next frame's file being written, so each kept world adds its size to the peak.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true;
 #elif defined(__has_feature)
@@ -126,8 +126,10 @@ public:
         return nullptr;
     }
     void give(std::uint64_t* storage, std::size_t words, bool heldFrame) {
-        if (sanitized) {
-            // Under a sanitizer every world's memory goes at once, so a use after disposal shows.
+        // Under a sanitizer every world's memory goes at once, so a use after disposal shows.
+        // Only a render's output is kept, for the next output: any other world's
+        // memory goes back to the heap, where the frame's file being written can use it.
+        if (sanitized || !heldFrame) {
             delete[] storage;
             return;
         }

@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <vector>
 
 #include "emulator/worlds/frame_passes.h"
 
@@ -23,47 +22,6 @@ bool pixelsAllZero(const OwnedWorld& w) {
     return true;
 }
 
-// Mappings of sealed worlds that have gone, kept for the next of their size: a
-// layer that changes every frame (moving footage) seals a world every frame, and
-// a kept mapping has its pages already in place, where a fresh one faults
-// every page in again.
-class MappingShelf {
-public:
-    void* take(std::size_t bytes) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = kept_.begin(); it != kept_.end(); ++it)
-            if (it->bytes == bytes) {
-                void* pages = it->pages;
-                kept_.erase(it);
-                return pages;
-            }
-        return nullptr;
-    }
-    void give(void* pages, std::size_t bytes) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        kept_.push_back({pages, bytes});
-        if (kept_.size() > maxKept) {
-            ::munmap(kept_.front().pages, kept_.front().bytes);
-            kept_.erase(kept_.begin());
-        }
-    }
-
-private:
-    static constexpr std::size_t maxKept = 1;
-    struct Kept {
-        void* pages;
-        std::size_t bytes;
-    };
-    std::mutex mutex_;
-    std::vector<Kept> kept_;
-};
-
-// Never destroyed: sealed worlds in static storage may go after everything else.
-MappingShelf& mappingShelf() {
-    static MappingShelf* shelf = new MappingShelf;
-    return *shelf;
-}
-
 }  // namespace
 
 SealedWorld::SealedWorld(const OwnedWorld& pixels) : format_(pixels.format()), clear_(pixelsAllZero(pixels)) {
@@ -71,15 +29,11 @@ SealedWorld::SealedWorld(const OwnedWorld& pixels) : format_(pixels.format()), c
         static_cast<std::size_t>(pixels.world().rowbytes) * static_cast<std::size_t>(std::max(pixels.height(), 0));
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     bytes_ = std::max<std::size_t>((used + page - 1) / page * page, page);
-    pages_ = mappingShelf().take(bytes_);
-    if (pages_) {
-        ::mprotect(pages_, bytes_, PROT_READ | PROT_WRITE);
-    } else {
-        pages_ = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages_ == MAP_FAILED) {
-            pages_ = nullptr;
-            throw std::bad_alloc();
-        }
+    // Whole pages of the heap, which the host's frames draw on: a frame's memory
+    // serves the sealed world too, already faulted in, and none is added to its peak.
+    if (::posix_memalign(&pages_, page, bytes_) != 0) {
+        pages_ = nullptr;
+        throw std::bad_alloc();
     }
     if (used) {
         passCount::copy();
@@ -91,7 +45,10 @@ SealedWorld::SealedWorld(const OwnedWorld& pixels) : format_(pixels.format()), c
 }
 
 SealedWorld::~SealedWorld() {
-    if (pages_) mappingShelf().give(pages_, bytes_);
+    if (!pages_) return;
+    // The allocator writes into the memory it is given back.
+    ::mprotect(pages_, bytes_, PROT_READ | PROT_WRITE);
+    std::free(pages_);
 }
 
 }  // namespace emulator
