@@ -108,7 +108,8 @@ struct TransferRect {
                                std::to_string(expected));
         }
         const PF_Err err = emulator::transferRect(*src, from->format(), src_rect, *mode, flags, dest_x, dest_y, *dst,
-                                                  to->format(), &call.host.iterationPool(), from->knownClear());
+                                                  to->format(), &call.host.iterationPool(),
+                                                  from->sealed ? from->sealed->rowSpans().data() : nullptr);
         if (err) call.violation("refused: " + compositeDetail(mode, flags));
         return err;
     }

@@ -50,6 +50,7 @@ struct RectJob {
     PF_EffectWorld* dst;
     Span span;
     CompositeRowMode mode;
+    const SourceRowSpan* sourceSpans;  // null: the whole source is read
     void (*rows)(const RectJob& job, int first, int last);
     int bands;
 };
@@ -61,14 +62,18 @@ void compositeRows(const RectJob& job, int first, int last) {
     for (int y = first; y < last; ++y) {
         const Pixel* in = worldRow<Pixel>(*job.src, s.sy + y) + s.sx;
         Pixel* out = worldRow<Pixel>(*job.dst, s.dy + y) + s.dx;
-        compositeRowLanes(in, out, s.w, job.mode);
+        if (!job.sourceSpans) {
+            compositeRowLanes(in, out, s.w, job.mode);
+            continue;
+        }
+        // Source pixels known to be zero bytes show nothing: only the destination is read there.
+        const SourceRowSpan& known = job.sourceSpans[s.sy + y];
+        const int a = std::clamp(known.first - s.sx, 0, s.w);
+        const int b = std::clamp(known.last - s.sx, a, s.w);
+        compositeRowEmptySource(out, a);
+        if (b > a) compositeRowLanes(in + a, out + a, b - a, job.mode);
+        compositeRowEmptySource(out + b, s.w - b);
     }
-}
-
-template <typename Pixel>
-void compositeRowsOverClear(const RectJob& job, int first, int last) {
-    const Span& s = job.span;
-    for (int y = first; y < last; ++y) compositeRowEmptySource(worldRow<Pixel>(*job.dst, s.dy + y) + s.dx, s.w);
 }
 
 A_Err compositeBand(void* refcon, A_long, A_long band, A_long bands) {
@@ -159,7 +164,8 @@ void convertPremultiplied(const unsigned char* data, int stride, int width, int 
 
 PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const PF_Rect* srcRect,
                     const PF_CompositeMode& mode, PF_ModeFlags flags, int destX, int destY,
-                    PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool, bool sourceClear) {
+                    PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool,
+                    const SourceRowSpan* sourceSpans) {
     if (srcFormat != dstFormat || pixelSizeOf(srcFormat) == 0) return PF_Err_BAD_CALLBACK_PARAM;
     if (mode.xfer != PF_Xfer_IN_FRONT && mode.xfer != PF_Xfer_BEHIND) return PF_Err_BAD_CALLBACK_PARAM;
     if (flags != PF_MF_Alpha_PREMUL && flags != PF_MF_Alpha_STRAIGHT) return PF_Err_BAD_CALLBACK_PARAM;
@@ -168,17 +174,18 @@ PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const P
     const Span span = clipSpan(Span{r.left, r.top, destX, destY, r.right - r.left, r.bottom - r.top}, src.width,
                                src.height, dst.width, dst.height);
     if (span.empty()) return PF_Err_NONE;
-    if (!sourceClear && coversWorld(src, span.sx, span.sy, span.w, span.h)) passCount::sourceRead();
+    const bool readsSource =
+        !sourceSpans || std::any_of(sourceSpans + span.sy, sourceSpans + span.sy + span.h,
+                                    [](const SourceRowSpan& r) { return !r.empty(); });
+    if (readsSource && coversWorld(src, span.sx, span.sy, span.w, span.h)) passCount::sourceRead();
     if (coversWorld(dst, span.dx, span.dy, span.w, span.h)) passCount::composite();
 
     const CompositeRowMode rowMode{mode.xfer == PF_Xfer_IN_FRONT, flags == PF_MF_Alpha_PREMUL, mode.opacity};
-    RectJob job{&src, &dst, span, rowMode, nullptr, 1};
+    RectJob job{&src, &dst, span, rowMode, sourceSpans, nullptr, 1};
     switch (srcFormat) {
-        case PF_PixelFormat_ARGB32: job.rows = sourceClear ? compositeRowsOverClear<PF_Pixel> : compositeRows<PF_Pixel>; break;
-        case PF_PixelFormat_ARGB64:
-            job.rows = sourceClear ? compositeRowsOverClear<PF_Pixel16> : compositeRows<PF_Pixel16>;
-            break;
-        default: job.rows = sourceClear ? compositeRowsOverClear<PF_PixelFloat> : compositeRows<PF_PixelFloat>; break;
+        case PF_PixelFormat_ARGB32: job.rows = compositeRows<PF_Pixel>; break;
+        case PF_PixelFormat_ARGB64: job.rows = compositeRows<PF_Pixel16>; break;
+        default: job.rows = compositeRows<PF_PixelFloat>; break;
     }
     // Rows are independent unless a world is composited onto itself; small rects are not worth the hand-over.
     const bool split = pool && pool->threadCount() > 1 && src.data != dst.data &&

@@ -9,6 +9,12 @@ namespace emulator {
 
 class IterationPool;
 
+// Pixels [first, last) of a row: outside them every byte of the row is zero.
+struct SourceRowSpan {
+    int first = 0, last = 0;
+    bool empty() const { return last <= first; }
+};
+
 // Composites srcRect of src (null: the whole world) onto dst with its top-left
 // at (destX, destY), clipped to both worlds. Straight-alpha "over": PF_Xfer_IN_FRONT
 // puts the source over the destination, PF_Xfer_BEHIND the destination over the
@@ -16,12 +22,13 @@ class IterationPool;
 // colour is premultiplied and is divided by its alpha first.
 // PF_Err_BAD_CALLBACK_PARAM for other transfer modes or flags, or formats that differ.
 // With a pool, large rects are split by rows over its threads; the result is the same.
-// `sourceClear` says the host knows every byte of src to be zero (a world it keeps
-// write-protected): the source is then not read, and the result is the same.
+// `sourceSpans`, one for each row of src, say where the host knows its pixels
+// may be other than zero bytes (a world it keeps write-protected): the source
+// is read only there, and the result is the same.
 PF_Err transferRect(const PF_EffectWorld& src, PF_PixelFormat srcFormat, const PF_Rect* srcRect,
                     const PF_CompositeMode& mode, PF_ModeFlags flags, int destX, int destY,
                     PF_EffectWorld& dst, PF_PixelFormat dstFormat, IterationPool* pool = nullptr,
-                    bool sourceClear = false);
+                    const SourceRowSpan* sourceSpans = nullptr);
 
 // Sets rect (null: the whole world; clipped to it) to colour (null: transparent
 // black). The 8-bit colour is scaled to the world's depth.

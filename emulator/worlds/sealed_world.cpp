@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,18 +14,26 @@
 namespace emulator {
 namespace {
 
-bool pixelsAllZero(const OwnedWorld& w) {
-    const std::size_t rowBytes = static_cast<std::size_t>(w.width()) * w.pixelSize();
+// The first and one past the last pixel of each row with a non-zero byte.
+std::vector<SourceRowSpan> rowSpansOf(const OwnedWorld& w) {
+    const int size = w.pixelSize();
+    std::vector<SourceRowSpan> spans(static_cast<std::size_t>(std::max(w.height(), 0)));
     for (int y = 0; y < w.height(); ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(w.row<unsigned char>(y));
-        if (std::any_of(row, row + rowBytes, [](unsigned char b) { return b != 0; })) return false;
+        const auto* row = w.row<unsigned char>(y);
+        const auto* end = row + static_cast<std::size_t>(w.width()) * size;
+        const auto nonZero = [](unsigned char b) { return b != 0; };
+        const auto* first = std::find_if(row, end, nonZero);
+        if (first == end) continue;
+        const auto* last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), nonZero).base();
+        spans[y] = SourceRowSpan{static_cast<int>((first - row) / size), static_cast<int>((last - row + size - 1) / size)};
     }
-    return true;
+    return spans;
 }
 
 }  // namespace
 
-SealedWorld::SealedWorld(const OwnedWorld& pixels) : format_(pixels.format()), clear_(pixelsAllZero(pixels)) {
+SealedWorld::SealedWorld(const OwnedWorld& pixels) : format_(pixels.format()), spans_(rowSpansOf(pixels)) {
+    clear_ = std::all_of(spans_.begin(), spans_.end(), [](const SourceRowSpan& r) { return r.empty(); });
     const std::size_t used =
         static_cast<std::size_t>(pixels.world().rowbytes) * static_cast<std::size_t>(std::max(pixels.height(), 0));
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
+#include "emulator/worlds/compositing.h"
 #include "emulator/worlds/owned_world.h"
 
 namespace emulator {
@@ -23,12 +25,15 @@ public:
     PF_PixelFormat format() const { return format_; }
     // Every byte of every pixel is zero: transparent black throughout.
     bool clear() const { return clear_; }
+    // For each row, the pixels that may be other than zero bytes.
+    const std::vector<SourceRowSpan>& rowSpans() const { return spans_; }
 
 private:
     void* pages_ = nullptr;
     std::size_t bytes_ = 0;
     PF_EffectWorld world_{};
     PF_PixelFormat format_ = PF_PixelFormat_INVALID;
+    std::vector<SourceRowSpan> spans_;
     bool clear_ = false;
 };
 

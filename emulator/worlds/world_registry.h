@@ -25,8 +25,6 @@ public:
         PF_PixelFormat format() const { return sealed ? sealed->format() : world->format(); }
         // Only read: the host writes nothing into it, and the effect cannot.
         bool readOnly() const { return sealed != nullptr; }
-        // Transparent black throughout, and bound to stay so.
-        bool knownClear() const { return sealed && sealed->clear(); }
     };
 
     // Keeps the world until it is disposed or the registry cleared; returns its record.

@@ -12,6 +12,7 @@
 #include "emulator/worlds/composite_rows.h"
 #include "emulator/worlds/compositing.h"
 #include "emulator/worlds/owned_world.h"
+#include "emulator/worlds/sealed_world.h"
 #include "simd/lanes.h"
 #include "support/world_difference.h"
 #include "support/xorshift.h"
@@ -124,33 +125,50 @@ TEST(EmptySourceComposite, MatchesPlainAtEveryDepth) {
     expectEmptySourceMatchesPlain<PF_PixelFloat>(255);
 }
 
-// Through transferRect, over a part of the destination at odd offsets: the rows
-// outside the rect stay as they were, those inside as the source had been read.
-TEST(EmptySourceComposite, AKnownClearSourceGivesTheReadSourcesBytes) {
-    for (PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
-        SCOPED_TRACE(format);
-        const OwnedWorld src = OwnedWorld::create(37, 21, format, true);
-        OwnedWorld read = OwnedWorld::create(41, 23, format, false);
-        // Noise holds empty pixels with colour only at some depths: make some at every depth.
-        for (int y = 0; y < read.height(); y += 2)
-            for (int x = y % 5; x < read.width(); x += 3) {
-                unsigned char* p = reinterpret_cast<unsigned char*>(read.row<unsigned char>(y)) +
-                                   static_cast<std::size_t>(x) * read.pixelSize();
-                std::memset(p, 0, read.pixelSize() / 4);
-            }
-        OwnedWorld skipped = read.clone();
-        const PF_Rect rect{3, 1, 36, 20};
-        PF_CompositeMode mode{};
-        mode.xfer = PF_Xfer_BEHIND;
-        mode.opacity = 254;
-        ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, 5, 2,
-                                            read.world(), format, nullptr, false));
-        ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, 5, 2,
-                                            skipped.world(), format, nullptr, true));
-        EXPECT_EQ(0.0, maxDifference(read, skipped));
-        EXPECT_EQ(0, std::memcmp(read.world().data, skipped.world().data,
-                                 static_cast<std::size_t>(read.world().rowbytes) * read.height()));
-    }
+// Through transferRect, over a part of the destination at odd offsets: a sealed
+// source, read only where its rows may hold anything but zero bytes, gives the
+// bytes of the same source read whole; rows outside the rect stay as they were.
+TEST(EmptySourceComposite, ASealedSourceReadWhereItMayShowGivesTheWholeReadsBytes) {
+    // Source pixels set: none, a band of rows with shown pixels at odd columns
+    // (and one holding colour under zero alpha), and every pixel.
+    enum Content { none, band, everything };
+    for (PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128})
+        for (Content content : {none, band, everything}) {
+            SCOPED_TRACE(std::to_string(format) + ", content " + std::to_string(content));
+            OwnedWorld src = OwnedWorld::create(37, 21, format, true);
+            const int bytes = src.pixelSize();
+            for (int y = 0; y < src.height(); ++y)
+                for (int x = 0; x < src.width(); ++x) {
+                    const bool set = content == everything ||
+                                     (content == band && y >= 4 && y < 15 && x >= 3 + y % 4 && x < 30 - y % 3 && x % 2);
+                    if (!set) continue;
+                    unsigned char* p = src.row<unsigned char>(y) + static_cast<std::size_t>(x) * bytes;
+                    if (format == PF_PixelFormat_ARGB128) {
+                        const float v[4] = {x % 3 ? 0.5f : 0.0f, 0.25f, 0.75f, 1.0f};
+                        std::memcpy(p, v, sizeof v);
+                    } else {
+                        for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(x * 7 + y + i);
+                    }
+                }
+            const SealedWorld sealed(src);
+            OwnedWorld read = OwnedWorld::create(41, 23, format, false);
+            // Empty pixels holding colour, for the composite to clear, at every depth.
+            for (int y = 0; y < read.height(); y += 2)
+                for (int x = y % 5; x < read.width(); x += 3)
+                    std::memset(read.row<unsigned char>(y) + static_cast<std::size_t>(x) * bytes, 0, bytes / 4);
+            OwnedWorld spanned = read.clone();
+            const PF_Rect rect{3, 1, 36, 20};
+            PF_CompositeMode mode{};
+            mode.xfer = content == band ? PF_Xfer_IN_FRONT : PF_Xfer_BEHIND;
+            mode.opacity = 254;
+            ASSERT_EQ(PF_Err_NONE, transferRect(src.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, 5, 2,
+                                                read.world(), format, nullptr, nullptr));
+            ASSERT_EQ(PF_Err_NONE, transferRect(sealed.world(), format, &rect, mode, PF_MF_Alpha_STRAIGHT, 5, 2,
+                                                spanned.world(), format, nullptr, sealed.rowSpans().data()));
+            EXPECT_EQ(content == none, sealed.clear());
+            EXPECT_EQ(0, std::memcmp(read.world().data, spanned.world().data,
+                                     static_cast<std::size_t>(read.world().rowbytes) * read.height()));
+        }
 }
 
 }  // namespace
