@@ -80,8 +80,8 @@ TEST(KeptWorlds, GiveThePlainPathsFramesAtEveryDepthAndSize) {
             for (const auto& f : frames) {
                 SCOPED_TRACE("frame " + std::to_string(f.frame) + " at 1/" + std::to_string(f.down));
                 for (emulator::Host* h : {kept.get(), plain.get()}) {
-                    h->services().settings().downsampleX = {1, f.down};
-                    h->services().settings().downsampleY = {1, f.down};
+                    h->services().settings().downsampleX = {1, static_cast<A_u_long>(f.down)};
+                    h->services().settings().downsampleY = {1, static_cast<A_u_long>(f.down)};
                 }
                 // The kept host's output goes last, so that its storage is what the
                 // next frame's output finds.
