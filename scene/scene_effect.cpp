@@ -234,4 +234,10 @@ void applySetting(emulator::Host& host, const Scene& scene, std::size_t instance
     }
 }
 
+void applyNoSetting(emulator::Host& host, int index) {
+    const PF_ParamDef& def = host.services().params().definition(index);
+    check(host.setValue(index, emulator::ParamStore::defaultValue(def)),
+          std::string("to take the default of \"") + def.name + "\"");
+}
+
 }  // namespace scene

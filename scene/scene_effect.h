@@ -27,4 +27,9 @@ int settingParam(const emulator::ParamStore& params, const Scene& scene, std::si
 // emulator::HostError when the effect fails the change.
 void applySetting(emulator::Host& host, const Scene& scene, std::size_t instance, const std::string& key);
 
+// Gives parameter `index` the value it has when the scene has no setting for
+// it: its default, without keyframes. Throws emulator::HostError when the
+// effect fails the change.
+void applyNoSetting(emulator::Host& host, int index);
+
 }  // namespace scene

@@ -141,6 +141,14 @@ std::string appended(const std::string& text, const ObjectSpan& object, const st
     return text.substr(0, object.open + 1) + added + "\n" + outer + text.substr(object.close);
 }
 
+// The object without its member `at`, and the comma that joined it to the others.
+std::string withoutMember(const std::string& text, const ObjectSpan& object, std::size_t at) {
+    const std::vector<Member>& members = object.members;
+    if (members.size() == 1) return text.substr(0, object.open + 1) + text.substr(object.close);
+    if (at == 0) return text.substr(0, members[0].keyStart) + text.substr(members[1].keyStart);
+    return text.substr(0, members[at - 1].valueEnd) + text.substr(members[at].valueEnd);
+}
+
 std::string inlineJson(const Json& value, const std::string& text) {
     const bool spaced = text.find(", ") != std::string::npos || text.find("\": ") != std::string::npos;
     const std::string comma = spaced ? ", " : ",";
@@ -179,7 +187,9 @@ std::string patchEffectSettings(const std::string& text, const std::string& inst
     for (const auto& m : root.members)
         if (m.key == key) member = &m;
     if (!member) {
-        if (changed.empty() || listed) return text;
+        bool anyValue = false;
+        for (const auto& item : changed.items()) anyValue = anyValue || !item.value().is_null();
+        if (!anyValue || listed) return text;
         return patchEffectSettings(appended(text, root, {memberText("effect", Json::object(), text)}, step), instance,
                                    changed);
     }
@@ -192,11 +202,17 @@ std::string patchEffectSettings(const std::string& text, const std::string& inst
     }
 
     const ObjectSpan object = scan.object(open);
+    // Settings gone go first, one at a time, so every offset is found anew.
+    for (std::size_t i = 0; i < object.members.size(); ++i) {
+        const auto wanted = changed.find(object.members[i].key);
+        if (wanted != changed.end() && wanted->is_null())
+            return patchEffectSettings(withoutMember(text, object, i), instance, changed);
+    }
     std::vector<std::string> added;
     for (const auto& item : changed.items()) {
         bool present = false;
         for (const auto& m : object.members) present = present || m.key == item.key();
-        if (!present) added.push_back(memberText(item.key(), item.value(), text));
+        if (!present && !item.value().is_null()) added.push_back(memberText(item.key(), item.value(), text));
     }
     // Appending comes after the last member and rewriting runs backwards, so
     // every offset still points where it did.

@@ -12,7 +12,8 @@ namespace studio {
 // `text` is a scene that parsed; `instance` the place of the effect settings
 // ("effect", or "effects[N]"), `changed` the settings to write there. Values
 // that differ are rewritten in place and new settings appended after the last
-// one, in the file's indentation and spacing; every other setting stays as it is.
+// one, in the file's indentation and spacing; a null setting is taken out, with
+// the comma that joined it; every other setting stays as it is.
 std::string patchEffectSettings(const std::string& text, const std::string& instance, const scene::Json& changed);
 
 }  // namespace studio

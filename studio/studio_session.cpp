@@ -133,7 +133,8 @@ Json StudioSession::panel(long frame, long entry) {
 }
 
 // The entry's panel, with each parameter's setting as the entry now writes it
-// (its value where the entry has none), which the page keeps to undo a change.
+// (null where the entry has none), which the page keeps to undo a change: a
+// change undone leaves a setting the file never had out of it again.
 // A "Mask": "all" entry's Mask is every mask: shown as such, not as one of them.
 Json StudioSession::entryPanel(const Entry& entry, long frame) {
     Json shown = panelJson(host(entry), static_cast<double>(frame));
@@ -153,7 +154,7 @@ Json StudioSession::entryPanel(const Entry& entry, long frame) {
             if (item.contains("children")) walk(item["children"]);
             if (!item.contains("value")) continue;
             const auto found = settings.find(item["index"].get<int>());
-            item["setting"] = found == settings.end() ? item["value"] : *found->second;
+            item["setting"] = found == settings.end() ? Json(nullptr) : *found->second;
         }
     };
     walk(shown);
@@ -264,14 +265,24 @@ Json StudioSession::applyChange(const Json& request) {
     const std::string key = keyFor(entry, index);
     scene::Scene changed = scene_;
     const Json value = settingAfter(request, entry, index, frame, key);
+    const bool noSetting = value.is_null();
     // Every mask's instance of the entry holds the same settings.
-    for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) (*changed.effects[i].settings)[key] = value;
+    for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) {
+        Json& settings = *changed.effects[i].settings;
+        if (noSetting)
+            settings.erase(key);
+        else
+            settings[key] = value;
+    }
 
     try {
         for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) {
             emulator::Host& instance = renderer_->effects().host(i);
             instance.services().settings().currentFrame = frame;
-            scene::applySetting(instance, changed, i, key);
+            if (noSetting)
+                scene::applyNoSetting(instance, index);
+            else
+                scene::applySetting(instance, changed, i, key);
         }
     } catch (const platform::InputError& e) {
         // Only the first instance can refuse a value: the others take what it took.
@@ -323,7 +334,10 @@ Json StudioSession::settingAfter(const Json& request, const Entry& entry, int in
 }
 
 void StudioSession::commit(Entry& entry, scene::Scene& changed, const std::string& key) {
-    (*entry.edits)[key] = (*changed.effects[entry.first].settings)[key];
+    // Null: the entry has no setting for it now, and Save leaves it out.
+    const Json& settings = *changed.effects[entry.first].settings;
+    const auto found = settings.find(key);
+    (*entry.edits)[key] = found == settings.end() ? Json(nullptr) : *found;
     scene_.effects = std::move(changed.effects);
 }
 

@@ -58,7 +58,8 @@ public:
     // A change from the page, {"param": INDEX, "frame": F} and one of:
     //   "value": V          the value at F (changing or adding a keyframe when the parameter has them)
     //   "animate": BOOL     keyframes on or off
-    //   "setting": S        the whole setting, as a scene writes it (undo and redo send these)
+    //   "setting": S        the whole setting, as a scene writes it (undo and redo send these);
+    //                       null for none: the parameter's default, and Save leaves it out
     //   "move": {"from": [F...], "to": [F...]}, "copy": the same   keys moved or copied in time
     //   "delete": [F...]    keys deleted
     //   "interpolation": {"at": [F...], "to": "linear"|"ease"|"hold"}

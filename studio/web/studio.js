@@ -38,6 +38,7 @@ let player;
 let rows;
 let sceneShown;     // the scene as describeScene last showed it
 const settings = new Map();  // each parameter's setting as the server last reported it
+const expected = new Map();  // a parameter's setting to come, for one with changes not yet answered
 const history = new EditHistory(() => showHistory());
 const reloadNote = 'knotwisp-reloaded';  // what a reload for an outside change tells the page it reloads
 
@@ -88,38 +89,41 @@ const frames = {
 };
 
 // Changes go to the server one at a time, in order; while a value waits to
-// be sent, a newer value of the same parameter replaces it, so a drag sends
-// its latest value. `byUser` changes are the history's steps; undo and redo
-// are not.
+// be sent, a newer value for the same history change (a drag) replaces it,
+// so a drag sends its latest value. A change by the user carries its history
+// change, which its answer settles; an undo or redo carries a function giving
+// the setting to send, called when it goes out, once every change before it
+// is answered.
 const changes = {
   pending: [],
   inFlight: false,
   sent: 0,           // changes sent in this session, which frame requests wait for
-  idleWaiters: [],
 
-  send(request, byUser) {
-    if ('value' in request) {
-      const at = this.pending.findIndex((p) => 'value' in p.request && p.request.param === request.param &&
-        p.request.entry === request.entry);
+  send(request, { change = null, setting = null }) {
+    if (change && 'value' in request) {
+      const at = this.pending.findIndex((p) => p.change === change && 'value' in p.request);
       if (at >= 0) this.pending.splice(at, 1);
     }
-    this.pending.push({ request, byUser });
+    const item = { request, change, setting, key: settingKey(request.entry, request.param) };
+    item.known = change ? () => change.after : setting;
+    expected.set(item.key, item.known);
+    this.pending.push(item);
     this.pump();
   },
 
-  // Resolves once every change sent has its answer.
-  idle() {
-    if (!this.inFlight && this.pending.length === 0) return Promise.resolve();
-    return new Promise((resolve) => { this.idleWaiters.push(resolve); });
-  },
-
   async pump() {
-    if (this.inFlight) return;
-    if (this.pending.length === 0) {
-      this.idleWaiters.splice(0).forEach((resolve) => resolve());
-      return;
+    if (this.inFlight || this.pending.length === 0) return;
+    const item = this.pending.shift();
+    let { request } = item;
+    if (item.setting) {
+      const setting = item.setting();
+      if (setting === undefined) {  // a change the server never took: nothing to restore
+        this.answered(item);
+        this.pump();
+        return;
+      }
+      request = { ...request, setting };
     }
-    const { request, byUser } = this.pending.shift();
     this.inFlight = true;
     this.sent += 1;
     const reply = session.change({ ...request, frame: timeline.frame });
@@ -132,37 +136,53 @@ const changes = {
     try {
       const shown = await reply;
       if (request.entry === entry) showPanel(shown);
-      const key = settingKey(request.entry, request.param);
-      if (byUser) history.settled(key, settings.get(key));
+      else rememberSettings(shown, request.entry);
+      if (item.change) history.settled(item.change, settingIn(shown, request.param));
     } catch (e) {
       message.show(e.message);
-      if (byUser) history.refused(settingKey(request.entry, request.param));
+      if (item.change) history.refused(item.change);
       frames.changedAt = null;
       showPanel(await session.panel(timeline.frame, entry), true);  // back to what the effect holds
     } finally {
+      this.answered(item);
       this.inFlight = false;
       this.pump();
     }
+  },
+
+  // The settings the server answered are what the page knows from now on.
+  answered(item) {
+    if (expected.get(item.key) === item.known) expected.delete(item.key);
   },
 };
 
 // A parameter of one effect entry, as the history and the settings know it.
 function settingKey(of, param) { return `${of}:${param}`; }
 
+// The setting of `key` as the page will know it once the changes already
+// sent are answered: a function to call then.
+function settingToCome(key) {
+  const coming = expected.get(key);
+  if (coming) return coming;
+  const now = settings.get(key);
+  return () => now;
+}
+
 // A change the user makes, to the entry the panel edits: one history step for all its requests.
 function edit(requests, live = false) {
   const aimed = requests.map((r) => ({ entry, ...r }));
-  history.record(aimed.map((r) => settingKey(r.entry, r.param)), (key) => settings.get(key), live);
-  for (const request of aimed) changes.send(request, true);
+  const made = history.record(aimed.map((r) => settingKey(r.entry, r.param)), settingToCome, live);
+  aimed.forEach((request, i) => changes.send(request, { change: made[i] }));
 }
 
-async function undoOrRedo(redo) {
-  await changes.idle();  // every step has its settings after
+// Undo and redo take effect at once, in the order they are asked for,
+// whatever the server has answered so far.
+function undoOrRedo(redo) {
   const back = redo ? history.redo() : history.undo();
   if (!back) return;
   for (const { param: key, setting } of back) {
     const [of, param] = key.split(':').map(Number);
-    changes.send({ entry: of, param, setting }, false);
+    changes.send({ entry: of, param }, { setting });
   }
 }
 
@@ -172,11 +192,23 @@ function showHistory() {
   if (sceneShown) describeScene(sceneShown);
 }
 
-function rememberSettings(items) {
+function rememberSettings(items, of = entry) {
   for (const item of items) {
-    if (item.children) rememberSettings(item.children);
-    if ('setting' in item) settings.set(settingKey(entry, item.index), item.setting);
+    if (item.children) rememberSettings(item.children, of);
+    if ('setting' in item) settings.set(settingKey(of, item.index), item.setting);
   }
+}
+
+// The setting a panel gives parameter `param` (null for none), or undefined when it has no such parameter.
+function settingIn(items, param) {
+  for (const item of items) {
+    if (item.index === param && 'setting' in item) return item.setting;
+    if (item.children) {
+      const found = settingIn(item.children, param);
+      if (found !== undefined) return found;
+    }
+  }
+  return undefined;
 }
 
 function showPanel(shown, force = false) {

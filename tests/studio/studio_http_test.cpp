@@ -316,6 +316,41 @@ TEST_F(StudioHttp, TellsWhenTheSceneFileChangedOutsideThePage) {
     EXPECT_TRUE(gone["missing"]);
 }
 
+// Undo sends the setting a parameter had before, and null is "none": the
+// parameter is at its default again and Save leaves it out, as the file did.
+TEST_F(StudioHttp, ASettingOfNoneIsTheDefaultAndSaveLeavesItOut) {
+    auto client = studio->client();
+    auto change = [&](const std::string& body) {
+        const auto r = client->Post(api("change").c_str(), body, "application/json");
+        EXPECT_EQ(r->status, 200) << body << ": " << r->body;
+        return Json::parse(r->body)["panel"];
+    };
+    const std::string original = cli::testing::readFile(folder.file("scene.json"));
+    // Handles > Width (16) and Stagger (40) are not in the file; Vertices > Size (5) is.
+    EXPECT_EQ((*findParam(opened["panel"], 16))["setting"], nullptr);
+    EXPECT_EQ((*findParam(opened["panel"], 5))["setting"], 9);
+
+    EXPECT_EQ((*findParam(change(R"({"param": 16, "frame": 0, "value": 7})"), 16))["setting"], 7);
+    change(R"({"param": 40, "frame": 3, "animate": true})");
+    Json panel = change(R"({"param": 16, "frame": 0, "setting": null})");
+    EXPECT_EQ((*findParam(panel, 16))["setting"], nullptr);
+    EXPECT_EQ((*findParam(panel, 16))["value"], 3) << "the default";
+    panel = change(R"({"param": 40, "frame": 3, "setting": null})");
+    EXPECT_EQ((*findParam(panel, 40))["keyframes"], Json::array());
+    EXPECT_EQ((*findParam(panel, 40))["value"], 0);
+    ASSERT_EQ(client->Post(api("save").c_str(), "{}", "application/json")->status, 200);
+    EXPECT_EQ(cli::testing::readFile(folder.file("scene.json")), original);
+
+    // A setting the file has, taken away: gone from the file, the rest as written.
+    panel = change(R"({"param": 5, "frame": 0, "setting": null})");
+    EXPECT_EQ((*findParam(panel, 5))["value"], 5);
+    ASSERT_EQ(client->Post(api("save").c_str(), "{}", "application/json")->status, 200);
+    const std::string saved = cli::testing::readFile(folder.file("scene.json"));
+    EXPECT_FALSE(Json::parse(saved)["effect"].contains("Vertices > Size")) << saved;
+    const std::string line = "    \"Vertices > Size\": 9,\n";
+    EXPECT_EQ(saved, std::string(original).erase(original.find(line), line.size()));
+}
+
 TEST_F(StudioHttp, AFrameAskedForWithAChangeStillOnItsWayShowsTheChange) {
     auto frame = [&](int after) {
         return studio->client()->Get(api("frame?frame=12&after=" + std::to_string(after)).c_str())->body;

@@ -661,6 +661,16 @@ async function save(page) {
   await page.waitForFunction(() => document.getElementById('message-text').textContent.startsWith('Saved'));
 }
 
+async function pressUndo(page, key = 'z') {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+const fieldOf = (path) => `${row(null, path)} input[type=number]`;
+const waitForField = (page, path, value) => page.waitForFunction((s, v) => Number(document.querySelector(s).value) === v,
+  { timeout: 20000 }, fieldOf(path), value);
+
 // Drags the key of `path` at `from` to where frame `to` lies in its row.
 async function dragKey(page, path, from, to, [first, last]) {
   const box = await (await page.$(keySelector(path, from))).boundingBox();
@@ -746,6 +756,86 @@ test('undo and redo over a slider drag: one step each way, and undo after Save i
     await page.keyboard.up('Control');
     await page.waitForFunction((s) => document.querySelector(s).getAttribute('aria-pressed') === 'false', {}, stopwatch);
     assert.equal(await page.$('#key-rows [data-path="Vertices > Size"]'), null);
+  });
+});
+
+test('undoing the first change of a setting the file lacks leaves it out of the saved file', async () => {
+  // closed-mask.json sets neither Handles > Width nor Vertices > Opacity.
+  const cases = [
+    {
+      path: 'Handles > Width', group: 'Handles', changed: 7,
+      change: (page) => typeValue(page, 'Handles > Width', 7),
+      undone: (page) => waitForField(page, 'Handles > Width', 3),
+    },
+    {
+      path: 'Vertices > Opacity', group: 'Vertices', changed: { keyframes: [[0, 100]] },
+      change: async (page) => {
+        await page.click(`${row(page, 'Vertices > Opacity')} .stopwatch`);
+        await waitForKeys(page, 'Vertices > Opacity', [0]);
+      },
+      undone: (page) => page.waitForFunction((s) => !document.querySelector(s), { timeout: 20000 },
+        '#key-rows [data-path="Vertices > Opacity"]'),
+    },
+  ];
+  for (const c of cases) {
+    await withStudio('closed-mask.json', async ({ page, folder }) => {
+      const original = readFileSync(join(folder, 'scene.json'), 'utf8');
+      await openGroup(page, c.group);
+      await c.change(page);
+      await save(page);
+      assert.deepEqual(savedSettings(folder)[c.path], c.changed, c.path);
+
+      await pressUndo(page);
+      await c.undone(page);
+      await waitForFrame(page);
+      await save(page);
+      assert.equal(readFileSync(join(folder, 'scene.json'), 'utf8'), original, `${c.path} undone: the file as it was`);
+      await assertShownAsRendered(page, folder, 0);
+    });
+  }
+});
+
+test('two changes made before the first is answered undo one step at a time', async () => {
+  await withStudio('closed-mask.json', async ({ page, folder }) => {
+    const size = 'Vertices > Size';
+    await openGroup(page, 'Vertices');
+    // Every change answered late, so the second is made while the first is on its way.
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (request.url().endsWith('/change')) setTimeout(() => request.continue(), 400);
+      else request.continue();
+    });
+    const typeAtOnce = async (value) => {
+      await page.click(fieldOf(size), { clickCount: 3 });
+      await page.keyboard.type(String(value));
+      await page.keyboard.press('Enter');
+    };
+    await typeAtOnce(12);
+    await typeAtOnce(15);
+    await waitForField(page, size, 15);
+    await waitForFrame(page);
+
+    const shown = () => page.$eval(fieldOf(size), (e) => Number(e.value));
+    await pressUndo(page);
+    await waitForFrame(page);
+    assert.equal(await shown(), 12, 'one undo takes back the second change alone');
+    assert.ok(!(await page.$eval('#undo', (e) => e.disabled)), 'the first change is still there to undo');
+    await save(page);
+    assert.equal(savedSettings(folder)[size], 12);
+
+    // Undone and redone before any answer comes: still one step each.
+    await pressUndo(page);
+    await pressUndo(page, 'y');
+    await pressUndo(page);
+    await waitForFrame(page);
+    assert.equal(await shown(), 9);
+    assert.ok(await page.$eval('#undo', (e) => e.disabled), 'back where the file was');
+    await pressUndo(page, 'y');
+    await pressUndo(page, 'y');
+    await waitForFrame(page);
+    assert.equal(await shown(), 15);
+    await save(page);
+    assert.equal(savedSettings(folder)[size], 15);
   });
 });
 
