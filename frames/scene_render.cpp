@@ -188,6 +188,12 @@ bool check(SceneRender::Render& r) {
     return true;
 }
 
+// A worker stopped may still be creating or writing its frame's temporary
+// file: only once it has been waited for is what it left there to remove.
+void stopWorkers(SceneRender::Render& r) {
+    if (r.pool) r.pool->stop();
+}
+
 // Renders the frames (and encodes the clip); the exit status. An interrupt or
 // a failure leaves no partial frame and no clip.
 int run(SceneRender::Render& r) {
@@ -227,6 +233,7 @@ int run(SceneRender::Render& r) {
         progress.update(count);
         r.progressed(count);
     } catch (const platform::Interrupted&) {
+        stopWorkers(r);
         removeTemporaryFrames(r.options.outDir, names);
         progress.finish();
         if (r.clip)
@@ -236,6 +243,7 @@ int run(SceneRender::Render& r) {
             r.err() << interruptedLine(r.done, count, r.options.outDir) << "\n";
         return 128 + platform::interruptSignal();
     } catch (...) {
+        stopWorkers(r);
         removeTemporaryFrames(r.options.outDir, names);
         progress.finish();
         throw;
