@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -78,9 +79,14 @@ inline CommandResult runCommand(const std::vector<std::string>& args, const std:
     return finishCommand(startCommand(args, folder, capture), capture);
 }
 
+struct ProcessEntry {
+    int pid = 0;
+    int group = 0;  // its process group
+};
+
 // The processes whose parent is `parent` (orphans are handed to a subreaper).
-inline std::vector<int> childrenOf(pid_t parent) {
-    std::vector<int> children;
+inline std::vector<ProcessEntry> childProcessesOf(pid_t parent) {
+    std::vector<ProcessEntry> children;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = e.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -88,11 +94,36 @@ inline std::vector<int> childrenOf(pid_t parent) {
         const std::size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         char state = 0;
-        int ppid = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
-            children.push_back(std::stoi(pid));
+        int ppid = 0, group = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &group) == 3 && ppid == parent)
+            children.push_back({std::stoi(pid), group});
     }
     return children;
+}
+
+inline std::vector<int> childrenOf(pid_t parent) {
+    std::vector<int> pids;
+    for (const ProcessEntry& child : childProcessesOf(parent)) pids.push_back(child.pid);
+    return pids;
+}
+
+// The workers (or encoders) the commands this process ran left behind, once
+// it is their subreaper (PR_SET_CHILD_SUBREAPER): each leads a process group
+// of its own. A child in a group it does not lead was started by one of them
+// (a sanitizer's leak check starts such a helper as a worker exits) and is
+// handed here when that one is ended; it dies with it, so it is waited for,
+// as a subreaper must, and not counted.
+inline std::vector<int> processesLeftBehind() {
+    std::vector<int> left;
+    for (const ProcessEntry& child : childProcessesOf(getpid())) {
+        if (child.group == child.pid) {
+            left.push_back(child.pid);
+            continue;
+        }
+        while (waitpid(child.pid, nullptr, __WALL) < 0 && errno == EINTR) {
+        }
+    }
+    return left;
 }
 
 }  // namespace cli::testing

@@ -123,7 +123,7 @@ TEST_P(LongFrameInterrupt, StopsAtOnceAndWritesNoPartialFrame) {
     EXPECT_LT(seconds, 5) << "the command waited for the frame to end";
     EXPECT_NE(r.err.find("interrupted: " + c.told), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << "a worker outlived the command";
+    EXPECT_EQ(processesLeftBehind(), std::vector<int>{}) << "a worker outlived the command";
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < c.quickFrames; ++i) expected.push_back("slow_00" + std::to_string(98 + i) + ".png");
     EXPECT_EQ(entries(folder.file("out")), expected);

@@ -100,7 +100,7 @@ TEST(RenderWorkers, RefusedSceneLeavesNoWorkerBehind) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
     EXPECT_FALSE(fs::exists(folder.file("out")));
-    EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << "workers outlived the command";
+    EXPECT_EQ(processesLeftBehind(), std::vector<int>{}) << "workers outlived the command";
 }
 
 // The first workers start before the scene is even read: a scene that cannot
@@ -126,7 +126,7 @@ TEST(RenderWorkers, FirstWorkersEndWithARenderThatNeverNeedsThem) {
         if (c.scene) writeFile(folder.file("scene.json"), c.scene);
         const CommandResult r = runCommand(c.args, folder.file(""), capture.file("run"));
         EXPECT_EQ(r.status, c.status) << c.args[1] << ": " << r.err;
-        EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << c.args[1] << ": a worker outlived the command";
+        EXPECT_EQ(processesLeftBehind(), std::vector<int>{}) << c.args[1] << ": a worker outlived the command";
         if (c.status == 0 && std::find(c.args.begin(), c.args.end(), "--jobs") != c.args.end()) {
             EXPECT_EQ(sortedEntries(folder.file("out")), (std::vector<std::string>{"scene_0000.png", "scene_0001.png"}));
         }
@@ -155,7 +155,7 @@ TEST(RenderWorkers, InterruptStopsWorkersAndKeepsOnlyCompleteFrames) {
 
     EXPECT_EQ(r.status, 130) << r.err;
     EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
-    EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << "workers outlived the command";
+    EXPECT_EQ(processesLeftBehind(), std::vector<int>{}) << "workers outlived the command";
 
     const auto names = sortedEntries(folder.file("out"));
     EXPECT_LT(names.size(), 3000u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,16 +27,25 @@ const std::string workerPath = (fs::path(KNOTWISP_COMMAND_PATH).parent_path() / 
 
 // The environment a worker runs with, once it runs the worker executable
 // (before that, /proc shows the command's own, copied by fork; and for a
-// moment within exec the new executable with no environment yet).
+// moment within exec the new executable with no environment yet). A loaded
+// machine, a sanitizer build above all, may take seconds to get there: the
+// wait ends when the worker does, or after a minute.
 std::string environmentOf(pid_t pid) {
     const std::string proc = "/proc/" + std::to_string(pid);
-    for (int tries = 0; tries < 500; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
         if (fs::read_symlink(proc + "/exe", error) == fs::path(workerPath))
             if (const std::string environment = readFile(proc + "/environ"); !environment.empty()) return environment;
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid) {
+            ADD_FAILURE() << "worker " << pid << " ended (" << (ended.si_code == CLD_EXITED ? "exit status " : "signal ")
+                          << ended.si_status << ") before it ran " << workerPath;
+            return "";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ADD_FAILURE() << "worker " << pid << " never started " << workerPath;
+    ADD_FAILURE() << "worker " << pid << " did not start " << workerPath << " within a minute";
     return "";
 }
 
