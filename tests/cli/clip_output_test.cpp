@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shell_output.h"
 #include "platform/child_process.h"
 #include "frames/clip_output.h"
 #include "cli/command_run.h"
@@ -36,15 +37,6 @@ const char* const clipScene = R"({"name": "clip", "width": 96, "height": 63, "fp
                "Handles > Color": "#1e9bff", "Original Path > Enable": true, "Original Path > Width": 3,
                "Animation > Enable": true, "Animation > Completion": {"keyframes": [[0, 10], [5, 100]]}}]})";
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
 
 // Differences of one frame pair: premultiplied colour and alpha, in 0-255 levels.
 struct Difference {
@@ -95,7 +87,7 @@ class Clip : public ::testing::TestWithParam<ClipCase> {};
 // The clip in `file` holds the six frames of the PNG sequence in `folder`/png
 // within the codec's tolerance, tagged as the format promises.
 void expectThePngFrames(const ClipCase& c, const std::string& file, const TempFolder& folder) {
-    const std::string probe = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+    const std::string probe = shellOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                   "stream=codec_name,pix_fmt,nb_read_frames,r_frame_rate,color_range,color_space,"
                                   "color_transfer,color_primaries:stream_tags=alpha_mode "
                                   "-of default=nw=1 '" + file + "'");
@@ -155,7 +147,7 @@ TEST_P(Clip, HoldsTheFramesOfThePngSequence) {
     ASSERT_EQ(clip.status, 0) << clip.err;
     const std::string file = folder.file(std::string("clip/clip.") + c.format);
     ASSERT_EQ(folder.entries().size(), 3u);  // clip.json, png, clip
-    EXPECT_EQ(run("ls -A '" + folder.file("clip") + "'"), std::string("clip.") + c.format + "\n") << "leftovers";
+    EXPECT_EQ(shellOutput("ls -A '" + folder.file("clip") + "'"), std::string("clip.") + c.format + "\n") << "leftovers";
     EXPECT_NE(clip.out.find("6 frames in"), std::string::npos) << clip.out;
     EXPECT_NE(clip.out.find("clip/clip." + std::string(c.format)), std::string::npos) << clip.out;
     // The scene is 63 high: the mp4 says it is padded, the clips that take odd sides do not.
@@ -248,7 +240,7 @@ TEST_F(ClipFailure, AFailingFfmpegIsQuotedAndLeavesNoClip) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("cannot write out/clip.mov: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("ffmpeg said:\nUnknown encoder prores_ks\nConversion failed!"), std::string::npos) << r.err;
-    EXPECT_EQ(run("ls -A '" + folder.file("out") + "'"), "") << "the output folder holds leftovers";
+    EXPECT_EQ(shellOutput("ls -A '" + folder.file("out") + "'"), "") << "the output folder holds leftovers";
 }
 
 TEST_F(ClipFailure, AnInterruptedEncodeLeavesNoClip) {
@@ -258,13 +250,13 @@ TEST_F(ClipFailure, AnInterruptedEncodeLeavesNoClip) {
     const pid_t pid = startCommand({"render", "long.json", "-o", "out", "--format", "webm", "--jobs", "2"},
                                    folder.file(""), capture.file("i"));
     // Once the encoder has its temporary file, the render is well under way.
-    for (int i = 0; i < 200 && run("ls -A '" + folder.file("out") + "' 2>/dev/null").find(".tmp-") == std::string::npos; ++i)
+    for (int i = 0; i < 200 && shellOutput("ls -A '" + folder.file("out") + "' 2>/dev/null").find(".tmp-") == std::string::npos; ++i)
         usleep(50000);
     kill(pid, SIGINT);
     const CommandResult r = finishCommand(pid, capture.file("i"));
     EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
     EXPECT_NE(r.err.find("interrupted: out/long.webm is not written"), std::string::npos) << r.err;
-    EXPECT_EQ(run("ls -A '" + folder.file("out") + "'"), "") << "the output folder holds leftovers";
+    EXPECT_EQ(shellOutput("ls -A '" + folder.file("out") + "'"), "") << "the output folder holds leftovers";
 }
 
 // The nice value (field 19 of /proc/PID/stat) of each worker `command` has started.

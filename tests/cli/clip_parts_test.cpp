@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shell_output.h"
 #include "platform/child_process.h"
 #include "frames/clip_output.h"
 #include "cli/command_run.h"
@@ -42,19 +43,10 @@ std::vector<unsigned char> flatColour(long f) {
     return rgba;
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
 
 // The presentation times of a clip's frames as its decoder gives them, in seconds.
 std::vector<double> frameTimes(const std::string& file) {
-    std::istringstream lines(run("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
+    std::istringstream lines(shellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
                                  file + "'"));
     std::vector<double> times;
     for (std::string line; std::getline(lines, line);)

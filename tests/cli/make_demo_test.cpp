@@ -2,9 +2,10 @@
 // so that it is quick on a laptop; `make test` builds the rest.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
+
+#include "support/shell_output.h"
 
 namespace cli::testing {
 namespace {
@@ -12,13 +13,7 @@ namespace {
 std::string dryRun(const std::string& target) {
     const std::string command = "make -n -C " + std::string(KNOTWISP_SOURCE_DIR) + " " + target +
                                 " BUILD_DIR=/nonexistent/knotwisp-build 2>&1";
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    return shellOutput(command);
 }
 
 TEST(MakeDemo, BuildsOnlyTheModuleAndTheCommand) {
