@@ -178,6 +178,7 @@ public:
     }
     // Bytes as they are, after alignToByte.
     void copy(const unsigned char* data, std::size_t size) {
+        if (size == 0) return;  // an empty band's data may be no pointer at all
         std::memcpy(out_.data() + at_, data, size);
         at_ += size;
     }
