@@ -38,6 +38,16 @@ void commandFrame(benchmark::State& state) {
 }
 BENCHMARK(commandFrame)->Arg(1000)->Arg(10000)->ArgName("vertices")->UseRealTime();
 
+// The floor of a frame as a process: the bare cairo calls of the same diagram
+// and a PNG file of it, started and timed as the command is.
+void floorProcess(benchmark::State& state) {
+    const DiagramFiles& f = filesFor(static_cast<int>(state.range(0)), 1080, 8);
+    for (auto _ : state)
+        if (!runProgram({KNOTWISP_FLOOR_PATH, std::to_string(state.range(0)), "1080", f.out + "-floor.png"}))
+            state.SkipWithError("the floor program failed");
+}
+BENCHMARK(floorProcess)->Arg(1000)->ArgName("vertices")->UseRealTime();
+
 void peerFrame(benchmark::State& state) {
     if (!onPath("rsvg-convert")) {
         state.SkipWithError("rsvg-convert is not installed (librsvg2-bin)");

@@ -51,8 +51,13 @@ std::vector<Ratio> ratios(int cores) {
         const std::string cmd = std::string("commandFrame/vertices:") + n + "/real_time";
         const std::string floor = std::string("floorFrame/kind:") + (std::string(n) == "10000" ? "1" : "0") + "/height:1080";
         rows.push_back(most(std::string("command, ") + n + "-vertex frame / cairo floor", cmd, floor, commandLimit));
-        rows.push_back(shown(std::string("command, ") + n + "-vertex frame / rsvg-convert", cmd,
-                             std::string("peerFrame/vertices:") + n + "/real_time"));
+        const bool oneK = std::string(n) == "1000";
+        if (oneK)
+            rows.push_back(most("one fresh 1k frame / cairo floor run as a process", cmd,
+                                "floorProcess/vertices:1000/real_time", 1.15));
+        const std::string peer = std::string("peerFrame/vertices:") + n + "/real_time";
+        const std::string peerLabel = std::string("command, ") + n + "-vertex frame / rsvg-convert";
+        rows.push_back(oneK ? most(peerLabel, cmd, peer, 0.3) : shown(peerLabel, cmd, peer));
     }
     const char* names[] = {"8", "16", "32"};
     for (const char* stage : {"convert", "composite"}) {

@@ -19,6 +19,7 @@
 #include "frames/png_bands.h"
 #include "frames/png_chunks.h"
 #include "platform/temporary_name.h"
+#include "platform/unfinished_file.h"
 #include "emulator/layers/png_error_trap.h"
 #include "emulator/worlds/owned_world.h"
 
@@ -192,6 +193,7 @@ void writeFrame(const PF_EffectWorld& world, PF_PixelFormat format, FrameFileTyp
     if (!suits) throw ImageWriteError(path, "the world's pixel format does not suit this file type");
 
     const std::string temp = platform::temporaryPath(path);
+    const platform::UnfinishedFile unfinished(temp);
     try {
         switch (type) {
             case FrameFileType::Png8: writePng8(world, temp, png); break;

@@ -12,10 +12,12 @@
 #include "frames/clip_output.h"
 #include "frames/frame_renderer.h"
 #include "frames/frame_shard.h"
+#include "frames/frame_thread.h"
 #include "frames/memory_budget.h"
 #include "frames/module_locator.h"
 #include "frames/progress.h"
 #include "frames/render_output.h"
+#include "frames/renderer_loading.h"
 #include "frames/stale_frames.h"
 #include "frames/worker_pool.h"
 #include "platform/input_error.h"
@@ -74,6 +76,11 @@ struct SceneRender::Render {
     int workers = 1;
     std::size_t ahead = 0;  // frames the workers may render ahead of a clip's encoders
     std::unique_ptr<FrameRenderer> renderer;
+    // A render one process makes anyway makes its frames in this one, where
+    // the hooks allow it; the thread goes first, as it reads the job and the
+    // scene while it loads.
+    bool inProcess = false;
+    std::unique_ptr<FrameThread> frameThread;
     long done = 0;
     double seconds = 0;
 };
@@ -99,12 +106,18 @@ std::size_t readScene(SceneRender::Render& r) {
         throw platform::InputError(names.transparent + ": mp4 holds no alpha; for a clip with alpha use " +
                                    names.format + " mov or webm, or leave out " + names.transparent);
     const bool toClip = isClipFormat(options.format);
-    // The first workers start before the scene is read: as many as --jobs
-    // asks for (up to the cores), or else one, all that a render of one frame
-    // needs. A clip's workers start nicer, once the scene says how many.
-    if (!toClip)
+    // The first workers of a sequence start as soon as it is known to be one:
+    // as many as --jobs asks for (up to the cores), or else one, and they read
+    // the scene while this process does. A render that one process makes
+    // anyway (one frame, or --jobs 1) starts none where it may be made in
+    // this one. A clip's workers start nicer, once the scene says how many.
+    const bool mayUseWorkers = !toClip && !(r.hooks.renderHere && options.jobs == 1);
+    const auto startFirstWorkers = [&] {
         r.pool = std::make_unique<WorkerPool>(
             options.jobs > 0 ? std::min(options.jobs, static_cast<int>(r.cores)) : 1, workerExecutable());
+    };
+    if (mayUseWorkers && (!r.hooks.renderHere || (!options.frames.empty() && framesOption.first < framesOption.last)))
+        startFirstWorkers();
     if (r.hooks.scene) {
         r.job = *r.hooks.scene;
         r.job.depth = options.depth;
@@ -113,8 +126,12 @@ std::size_t readScene(SceneRender::Render& r) {
         r.job = jobForScene(options.scenePath, options.depth, options.outDir, options.plugin);
     }
     r.job.transparent = options.transparent;
-    if (r.pool) r.pool->sendScene(r.job);  // the first worker reads the scene while this command does
+    if (r.pool) r.pool->sendScene(r.job);
     r.scene = r.job.scene();
+    if (mayUseWorkers && !r.pool && options.frames.empty() && r.scene.frames.count() > 1) {
+        startFirstWorkers();
+        r.pool->sendScene(r.job);
+    }
     if (!options.quiet) scene::printWarnings(r.scene, r.err());
     // A clip made for its alpha whose background fills every pixel has none.
     if (!options.quiet && (options.format == "mov" || options.format == "webm") && r.scene.background.alpha == 255)
@@ -143,6 +160,7 @@ std::size_t readScene(SceneRender::Render& r) {
                                  : defaultWorkers(r.scene, count, forWorkers.available, r.cores);
     r.job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(r.cores) / r.workers);
     if (parts > 0) r.ahead = framesAhead(r.scene, r.workers, forWorkers.available);
+    r.inProcess = r.hooks.renderHere && !toClip && r.workers == 1;
     return parts;
 }
 
@@ -159,7 +177,7 @@ void start(SceneRender::Render& r) {
         r.job.outDir = r.clip->framesDir();
         r.clip->start(r.frames, parts);
     }
-    if (r.frames.empty())
+    if (r.frames.empty() || r.inProcess)
         r.pool.reset();
     else if (r.pool)
         r.pool->resize(r.workers);
@@ -173,7 +191,13 @@ void start(SceneRender::Render& r) {
 bool check(SceneRender::Render& r) {
     const RenderOptions& options = r.options;
     // Applying the scene checks its effect settings against the module.
-    r.renderer = std::make_unique<FrameRenderer>(r.job, r.scene);
+    if (r.inProcess) {
+        r.frameThread = std::make_unique<FrameThread>([&r] { return loadRenderer(r.job, r.scene); });
+        // A stop while the module loads goes straight to the render, which stops.
+        if (!r.frameThread->waitLoaded([&r] { return r.stopped(); })) return true;
+    } else {
+        r.renderer = std::make_unique<FrameRenderer>(r.job, r.scene);
+    }
     if (!options.quiet) scene::printSettingNotes(r.scene, r.job.modulePath, r.err());
     if (r.scene.footage) r.scene.footage->check(r.frames, r.scene.label + ": layer.image: ");
     prepareOutputFolder(options.outDir);
@@ -204,8 +228,7 @@ int run(SceneRender::Render& r) {
     // A clip's progress is the encoder's: a frame counts once it has taken it.
     const auto counted = [&r] { return r.clip ? r.clip->framesTaken() : r.done; };
     try {
-        // Even one worker renders in a process of its own, so that a signal
-        // can stop it in the middle of a frame.
+        // The workers load their own.
         r.renderer.reset();
         if (r.stopped()) throw platform::Interrupted{};
         WorkerPool::HandOutLimit limit;
@@ -220,15 +243,17 @@ int run(SceneRender::Render& r) {
             r.progressed(counted());
             if (r.clip) r.clip->check();
         };
-        r.pool->render(
-            r.clip ? r.clip->renderOrder() : r.frames,
-            [&](long frame) {
-                ++r.done;
-                if (r.clip) r.clip->frameDone(frame);
-                progress.update(counted());
-                r.progressed(counted());
-            },
-            [&] { return r.stopped(); }, tick, r.clip ? &limit : nullptr);
+        const auto done = [&](long frame) {
+            ++r.done;
+            if (r.clip) r.clip->frameDone(frame);
+            progress.update(counted());
+            r.progressed(counted());
+        };
+        const auto stopped = [&] { return r.stopped(); };
+        if (r.frameThread)
+            r.frameThread->render(r.frames, done, stopped, tick);
+        else
+            r.pool->render(r.clip ? r.clip->renderOrder() : r.frames, done, stopped, tick, r.clip ? &limit : nullptr);
         if (r.clip) r.clip->finish(tick);
         progress.update(count);
         r.progressed(count);
@@ -241,7 +266,10 @@ int run(SceneRender::Render& r) {
                       << " frames had rendered)\n";
         else
             r.err() << interruptedLine(r.done, count, r.options.outDir) << "\n";
-        return 128 + platform::interruptSignal();
+        const int status = 128 + platform::interruptSignal();
+        // A frame under way cannot be stopped: the process ends with it.
+        if (r.frameThread) r.frameThread->end(status);
+        return status;
     } catch (...) {
         stopWorkers(r);
         removeTemporaryFrames(r.options.outDir, names);
@@ -298,6 +326,7 @@ int renderScene(const RenderOptions& options) {
     platform::InterruptWatch watch;
     RenderHooks hooks;
     hooks.stopRequested = [&watch] { return watch.interrupted(); };
+    hooks.renderHere = true;
     if (!options.quiet && ::isatty(STDERR_FILENO))
         hooks.progress = Progress::Mode::Live;
     else if (!options.quiet && options.progress)

@@ -7,17 +7,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "frames/frame_renderer.h"
+#include "frames/renderer_loading.h"
 #include "platform/command_errors.h"
-#include "frames/first_frame_memory.h"
-#include "frames/memory_budget.h"
 #include "frames/worker_protocol.h"
 #include "scene/scene_json.h"
-#include "emulator/usable_cpus.h"
 
 namespace frames {
 
@@ -76,13 +73,6 @@ private:
     std::size_t scanned_ = 0;  // bytes of pending_ known to hold no newline
 };
 
-// Threads to fault in the first frame's memory: as many as the host iterates
-// with, which are idle until the frame starts.
-int helperThreads(const RenderJob& job) {
-    if (job.iterationThreads > 0) return job.iterationThreads;
-    return emulator::usableCpus();
-}
-
 // Reports the error being handled and returns the exit status it maps to.
 int failed(ReportChannel& channel) {
     WorkerReport report;
@@ -106,9 +96,7 @@ int runWorker() {
         scene::Scene scene = job.scene();
         if (!input.next(line)) return 0;  // the command ended without a render
         job.takeSettings(scene::parseJson(line, "the render job's settings"));
-        keepFrameBlocksInHeap();
-        FirstFrameMemory memory(frameBlockBytes(scene, heapBlockLimit - (std::size_t(1) << 20)), helperThreads(job));
-        renderer = std::make_unique<FrameRenderer>(job, std::move(scene));
+        renderer = loadRenderer(job, std::move(scene));
     } catch (...) {
         return failed(channel);
     }
