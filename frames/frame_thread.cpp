@@ -166,9 +166,12 @@ void FrameThread::end(int status) {
 }
 
 void FrameThread::abandon(int status) {
+    // Only the command's own streams: a frame file's stream may be locked by
+    // the thread, in the middle of its write.
     std::cout.flush();
     std::cerr.flush();
-    std::fflush(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
     abandonStatus = status;
     ::pthread_kill(thread_.native_handle(), abandonSignal());
     // A thread the system holds up (a write to a stalled disk) cannot take

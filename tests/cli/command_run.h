@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,26 @@ inline CommandResult runCommand(const std::vector<std::string>& args, const std:
                                 const std::string& capture) {
     return finishCommand(startCommand(args, folder, capture), capture);
 }
+
+// A command started for a test, stopped by force if the test ends early.
+class Started {
+public:
+    Started(const std::vector<std::string>& args, const std::string& folder, std::string capture)
+        : capture_(std::move(capture)), pid_(startCommand(args, folder, capture_)) {}
+    ~Started() {
+        if (!finished_) kill(pid_, SIGKILL), finish();
+    }
+    pid_t pid() const { return pid_; }
+    CommandResult finish() {
+        finished_ = true;
+        return finishCommand(pid_, capture_);
+    }
+
+private:
+    std::string capture_;
+    pid_t pid_;
+    bool finished_ = false;
+};
 
 struct ProcessEntry {
     int pid = 0;

@@ -47,26 +47,6 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-// A command started for a test, stopped by force if the test ends early.
-class Started {
-public:
-    Started(const std::vector<std::string>& args, const std::string& folder, std::string capture)
-        : capture_(std::move(capture)), pid_(startCommand(args, folder, capture_)) {}
-    ~Started() {
-        if (!finished_) kill(pid_, SIGKILL), finish();
-    }
-    pid_t pid() const { return pid_; }
-    CommandResult finish() {
-        finished_ = true;
-        return finishCommand(pid_, capture_);
-    }
-
-private:
-    std::string capture_;
-    pid_t pid_;
-    bool finished_ = false;
-};
-
 bool hasLoadedTheSlowModule(pid_t pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     const std::string module = fs::path(KNOTWISP_SLOW_MODULE_PATH).filename().string();

@@ -1,7 +1,9 @@
 // A module that sets up like any effect and renders nothing, but takes its
 // time over late frames: frames before 100 render at once, every later one
-// takes 15 seconds. What the command does while a frame is long.
+// takes 15 seconds. With KNOTWISP_SLOW_SETUP set, its global set-up takes 15
+// seconds too. What the command does while a frame, or the module's load, is long.
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "hostapi/entry.h"
@@ -17,6 +19,9 @@ extern "C" __attribute__((visibility("default"))) PF_Err EffectMain(PF_Cmd cmd, 
                                                                   PF_OutData* out_data, PF_ParamDef*[],
                                                                   PF_LayerDef*, void*) {
     switch (cmd) {
+        case PF_Cmd_GLOBAL_SETUP:
+            if (std::getenv("KNOTWISP_SLOW_SETUP")) std::this_thread::sleep_for(std::chrono::seconds(15));
+            return PF_Err_NONE;
         case PF_Cmd_PARAMS_SETUP:
             out_data->num_params = 1;
             return PF_Err_NONE;
