@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "frames/first_frame_memory.h"
+#include "platform/command_errors.h"
 #include "platform/render_interrupt.h"
 #include "platform/unfinished_file.h"
 
@@ -52,7 +53,7 @@ FrameThread::FrameThread(Load load) : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBL
     thread_ = std::thread([this, load = std::move(load)] { run(load); });
 }
 
-FrameThread::~FrameThread() { end(1); }
+FrameThread::~FrameThread() { end(platform::exitFailed); }
 
 void FrameThread::run(const Load& load) {
     std::unique_ptr<FrameRenderer> renderer;
