@@ -1,9 +1,13 @@
 #include "scene/svg/artwork.h"
 
+#include <dlfcn.h>
+
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include "platform/input_error.h"
 
@@ -11,8 +15,47 @@ namespace scene::svg {
 
 namespace {
 
+// librsvg, and the GLib under it, loaded when a scene first draws artwork:
+// linked in, their dozens of libraries would add several milliseconds to
+// every start of the command and its workers, which mostly draw none.
+struct Rsvg {
+    decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
+    decltype(&rsvg_handle_render_document) renderDocument = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    std::string problem;  // why it did not load; empty once it has
+};
+
+constexpr const char* rsvgLibrary = "librsvg-2.so.2";
+
+Rsvg loadRsvg() {
+    Rsvg r;
+    // Kept for the process's life: the functions are used until it ends.
+    void* library = ::dlopen(rsvgLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = ::dlerror();
+        r.problem = why ? why : std::string(rsvgLibrary) + " does not load";
+        return r;
+    }
+    const auto find = [&](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+        if (!function && r.problem.empty()) r.problem = std::string(rsvgLibrary) + " lacks " + name;
+    };
+    find(r.newFromData, "rsvg_handle_new_from_data");
+    find(r.renderDocument, "rsvg_handle_render_document");
+    find(r.unref, "g_object_unref");
+    find(r.errorFree, "g_error_free");
+    return r;
+}
+
+const Rsvg& rsvg(const std::string& label) {
+    static const Rsvg loaded = loadRsvg();
+    if (!loaded.problem.empty()) throw platform::InputError(label + ": cannot draw the artwork: " + loaded.problem);
+    return loaded;
+}
+
 struct HandleRelease {
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+    void operator()(RsvgHandle* handle) const { rsvg("").unref(handle); }
 };
 struct SurfaceRelease {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -24,7 +67,7 @@ struct ContextRelease {
 // The library's message, once, as the error the scene reports.
 [[noreturn]] void fail(const std::string& label, GError* error, const char* what) {
     const std::string message = error && error->message ? error->message : "unknown error";
-    if (error) g_error_free(error);
+    if (error) rsvg(label).errorFree(error);
     throw platform::InputError(label + ": cannot " + what + " the artwork: " + message);
 }
 
@@ -57,8 +100,9 @@ emulator::RgbaImage drawArtwork(const std::string& text, const Affine& place, do
 
     // Read from memory with no base location, so that the file can name no
     // other file (an image, a stylesheet) for the library to open.
+    const Rsvg& library = rsvg(label);
     GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, HandleRelease> handle(rsvg_handle_new_from_data(
+    std::unique_ptr<RsvgHandle, HandleRelease> handle(library.newFromData(
         reinterpret_cast<const guint8*>(text.data()), text.size(), &error));
     if (!handle) fail(label, error, "read");
 
@@ -74,7 +118,7 @@ emulator::RgbaImage drawArtwork(const std::string& text, const Affine& place, do
     // The drawing's own box, as the masks read it: the file's viewBox and
     // preserveAspectRatio map into it the same way.
     const RsvgRectangle viewport{0, 0, drawingWidth, drawingHeight};
-    if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) fail(label, error, "draw");
+    if (!library.renderDocument(handle.get(), cr.get(), &viewport, &error)) fail(label, error, "draw");
     cairo_surface_flush(surface.get());
     straightRgba(surface.get(), image);
     return image;
