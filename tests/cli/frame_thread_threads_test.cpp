@@ -15,7 +15,7 @@
 namespace cli::testing {
 namespace {
 
-const std::string demoPath = std::string(KNOTWISP_SOURCE_DIR) + "/examples/demo.json";
+const std::string frameThreadDemo = std::string(KNOTWISP_SOURCE_DIR) + "/examples/demo.json";
 
 frames::RenderJob jobIn(const std::string& scenePath, const std::string& outDir, const std::string& module) {
     frames::RenderJob job = frames::jobForScene(scenePath, 0, outDir, module);
@@ -24,13 +24,13 @@ frames::RenderJob jobIn(const std::string& scenePath, const std::string& outDir,
     return job;
 }
 
-const auto never = [] { return false; };
+const auto notStopped = [] { return false; };
 
 TEST(FrameThread, ReportsEachFrameInOrderOnceWritten) {
     TempFolder folder;
-    const frames::RenderJob job = jobIn(demoPath, folder.file(""), KNOTWISP_MODULE_PATH);
+    const frames::RenderJob job = jobIn(frameThreadDemo, folder.file(""), KNOTWISP_MODULE_PATH);
     frames::FrameThread thread([&] { return frames::loadRenderer(job, job.scene()); });
-    ASSERT_TRUE(thread.waitLoaded(never));
+    ASSERT_TRUE(thread.waitLoaded(notStopped));
     std::vector<long> done;
     std::vector<std::size_t> filesWhenDone;
     thread.render(
@@ -39,7 +39,7 @@ TEST(FrameThread, ReportsEachFrameInOrderOnceWritten) {
             done.push_back(frame);
             filesWhenDone.push_back(sortedEntries(folder.file("")).size());
         },
-        never, [] {});
+        notStopped, [] {});
     thread.end(0);
     EXPECT_EQ(done, (std::vector<long>{7, 3, 5}));
     EXPECT_EQ(filesWhenDone, (std::vector<std::size_t>{1, 2, 3})) << "a frame was reported before it was written";
@@ -51,7 +51,7 @@ TEST(FrameThread, WhatLoadingThrowsReachesTheCaller) {
     frames::FrameThread thread([]() -> std::unique_ptr<frames::FrameRenderer> {
         throw platform::InputError("scene.json: effect: no such setting");
     });
-    EXPECT_THROW(thread.waitLoaded(never), platform::InputError);
+    EXPECT_THROW(thread.waitLoaded(notStopped), platform::InputError);
 }
 
 TEST(FrameThread, AFailedFrameEndsTheRenderWithItsError) {
@@ -60,9 +60,9 @@ TEST(FrameThread, AFailedFrameEndsTheRenderWithItsError) {
       "layer": {"type": "solid"}})");
     const frames::RenderJob job = jobIn(folder.file("scene.json"), folder.file(""), KNOTWISP_FAILING_MODULE_PATH);
     frames::FrameThread thread([&] { return frames::loadRenderer(job, job.scene()); });
-    ASSERT_TRUE(thread.waitLoaded(never));
+    ASSERT_TRUE(thread.waitLoaded(notStopped));
     std::vector<long> done;
-    EXPECT_THROW(thread.render({0, 1, 2}, [&](long frame) { done.push_back(frame); }, never, [] {}),
+    EXPECT_THROW(thread.render({0, 1, 2}, [&](long frame) { done.push_back(frame); }, notStopped, [] {}),
                  platform::RenderFailure);
     EXPECT_EQ(done, std::vector<long>{});
     EXPECT_EQ(sortedEntries(folder.file("")), std::vector<std::string>{"scene.json"});

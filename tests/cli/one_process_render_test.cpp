@@ -30,10 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::string demoPath = std::string(KNOTWISP_SOURCE_DIR) + "/examples/demo.json";
+const std::string oneProcessDemo = std::string(KNOTWISP_SOURCE_DIR) + "/examples/demo.json";
 
 // Polls `done` for up to ten seconds.
-bool waitFor(const std::function<bool()>& done) {
+bool waitUpToTenSeconds(const std::function<bool()>& done) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
         if (done()) return true;
@@ -80,7 +80,7 @@ TEST_P(OneProcessWorkers, StartsAWorkerOnlyForASequenceOfSeveral) {
     writeFile(folder.file("knotwisp-worker"),
               "#!/bin/sh\necho $$ >> '" + folder.file("starts") + "'\nexec '" + realWorker + "' \"$@\"\n");
     ASSERT_EQ(::chmod(folder.file("knotwisp-worker").c_str(), 0755), 0);
-    std::string scene = demoPath;
+    std::string scene = oneProcessDemo;
     if (c.oneFrameScene) {
         scene = folder.file("single.json");
         writeFile(scene, R"({"name": "single", "width": 64, "height": 48, "frames": [0, 0],
@@ -124,7 +124,7 @@ TEST(OneProcessFrames, AreTheBytesWorkersWrite) {
         SCOPED_TRACE(c.name);
         TempFolder folder, capture;
         auto args = [&](const char* jobs, const char* out) {
-            std::vector<std::string> a{"render", demoPath, "--frames", "20-22", "--jobs", jobs, "-o", out};
+            std::vector<std::string> a{"render", oneProcessDemo, "--frames", "20-22", "--jobs", jobs, "-o", out};
             a.insert(a.end(), c.options.begin(), c.options.end());
             return a;
         };
@@ -141,10 +141,10 @@ TEST(OneProcessFrames, AreTheBytesWorkersWrite) {
 
 // --- signals in every phase ------------------------------------------------
 
-const std::string slowScene = R"({"name": "slow", "width": 32, "height": 32, "frames": [98, 101],
+const std::string slowFramesScene = R"({"name": "slow", "width": 32, "height": 32, "frames": [98, 101],
   "layer": {"type": "solid", "color": "#336699"}})";
 
-bool hasLoadedTheSlowModule(pid_t pid) {
+bool slowModuleIsLoaded(pid_t pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     const std::string module = fs::path(KNOTWISP_SLOW_MODULE_PATH).filename().string();
     for (std::string line; std::getline(maps, line);)
@@ -187,10 +187,10 @@ TEST_P(OneProcessSignals, EndTheRenderAtOnceWithNoPartialFrame) {
     const PhaseCase& c = GetParam();
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     TempFolder folder, capture;
-    writeFile(folder.file("scene.json"), slowScene);
+    writeFile(folder.file("scene.json"), slowFramesScene);
     std::vector<std::string> args;
     if (c.phase == Phase::Writing)
-        args = {"render", demoPath, "-o", "out", "--frames", "20"};
+        args = {"render", oneProcessDemo, "-o", "out", "--frames", "20"};
     else
         args = {"render", "scene.json", "-o", "out", "--frames", c.phase == Phase::Loading ? "98" : "100",
                 "--plugin", KNOTWISP_SLOW_MODULE_PATH};
@@ -209,12 +209,12 @@ TEST_P(OneProcessSignals, EndTheRenderAtOnceWithNoPartialFrame) {
         ASSERT_TRUE(reading);
         ::fcntl(reading.get(), F_SETPIPE_SZ, 4096);
         char signature[8] = {};
-        ASSERT_TRUE(waitFor([&] { return ::read(reading.get(), signature, sizeof signature) == sizeof signature; }))
+        ASSERT_TRUE(waitUpToTenSeconds([&] { return ::read(reading.get(), signature, sizeof signature) == sizeof signature; }))
             << "the command never wrote its frame";
         ASSERT_EQ(std::string(signature + 1, 3), "PNG");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pipe is full
     } else {
-        ASSERT_TRUE(waitFor([&] { return hasLoadedTheSlowModule(command.pid()); }));
+        ASSERT_TRUE(waitUpToTenSeconds([&] { return slowModuleIsLoaded(command.pid()); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the long part
     }
     const auto signalled = Clock::now();
