@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -20,13 +21,15 @@ namespace frames {
 
 namespace {
 
-volatile std::sig_atomic_t abandonStatus = 1;
+// Set by the thread that ends the process, read by the handler on the frame
+// thread: lock-free, so safe in a handler and ordered across threads.
+std::atomic<int> abandonStatus{1};
 
 // Runs on the frame thread, stopped wherever it was: the file it may be
 // half-way through goes before the process does, and nothing after.
 void onAbandon(int) {
     platform::removeUnfinishedFile();
-    ::_exit(abandonStatus);
+    ::_exit(abandonStatus.load());
 }
 
 // The signal the frame thread is ended with; one of the application's own.
@@ -173,7 +176,7 @@ void FrameThread::abandon(int status) {
     std::cerr.flush();
     std::fflush(stdout);
     std::fflush(stderr);
-    abandonStatus = status;
+    abandonStatus.store(status);
     ::pthread_kill(thread_.native_handle(), abandonSignal());
     // A thread the system holds up (a write to a stalled disk) cannot take
     // the signal at once; the process ends without it.
