@@ -59,11 +59,24 @@ void keepFrameBlocksInHeap() {
     mallopt(M_ARENA_MAX, 1);
 }
 
-FirstFrameMemory::FirstFrameMemory(std::size_t bytes, int threads) {
+namespace {
+
+// Asks for huge pages over the whole 2 MB pages of [begin, begin + size).
+void adviseHugePages(void* begin, std::size_t size) {
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const auto at = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (at + huge - 1) / huge * huge, last = (at + size) / huge * huge;
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+FirstFrameMemory::FirstFrameMemory(std::size_t bytes, int threads, bool hugePages) {
     for (std::size_t left = bytes; left > 0;) {
         const std::size_t size = std::min(left, blockBytes);
         void* block = std::malloc(size);
         if (!block) break;  // the frame will find out for itself
+        if (hugePages) adviseHugePages(block, size);
         blocks_.push_back(block);
         bytes_ += size;
         left -= size;

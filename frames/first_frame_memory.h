@@ -22,8 +22,9 @@ void keepFrameBlocksInHeap();
 class FirstFrameMemory {
 public:
     // Takes `bytes` of heap on this thread (as blocks under heapBlockLimit)
-    // and starts `threads` threads that write to every page of it.
-    FirstFrameMemory(std::size_t bytes, int threads);
+    // and starts `threads` threads that write to every page of it; with
+    // `hugePages`, asks for them in 2 MB pages.
+    FirstFrameMemory(std::size_t bytes, int threads, bool hugePages = false);
     // Waits for the threads and gives the blocks back to the heap, every page
     // faulted in, for this thread's allocations to reuse.
     void release();

@@ -19,9 +19,10 @@ int helperThreads(const RenderJob& job) {
 
 }  // namespace
 
-std::unique_ptr<FrameRenderer> loadRenderer(const RenderJob& job, scene::Scene scene) {
+std::unique_ptr<FrameRenderer> loadRenderer(const RenderJob& job, scene::Scene scene, bool hugePages) {
     keepFrameBlocksInHeap();
-    FirstFrameMemory memory(frameBlockBytes(scene, heapBlockLimit - (std::size_t(1) << 20)), helperThreads(job));
+    FirstFrameMemory memory(frameBlockBytes(scene, heapBlockLimit - (std::size_t(1) << 20)), helperThreads(job),
+                            hugePages);
     return std::make_unique<FrameRenderer>(job, std::move(scene));
 }
 

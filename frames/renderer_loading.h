@@ -11,7 +11,10 @@ namespace frames {
 
 // Loads the job's module and applies `scene` (the job's, as job.scene() read
 // it). Sets this process's heap up for frames (first_frame_memory.h), so call
-// it before the process starts threads of its own. Throws as FrameRenderer does.
-std::unique_ptr<FrameRenderer> loadRenderer(const RenderJob& job, scene::Scene scene);
+// it before the process starts threads of its own; with `hugePages`, for a
+// process that renders alone, the first frame's memory in 2 MB pages (a worker
+// alone has its allocator's own, worker_environment.h). Throws as
+// FrameRenderer does.
+std::unique_ptr<FrameRenderer> loadRenderer(const RenderJob& job, scene::Scene scene, bool hugePages = false);
 
 }  // namespace frames

@@ -108,10 +108,10 @@ std::size_t readScene(SceneRender::Render& r) {
     const bool toClip = isClipFormat(options.format);
     // The first workers of a sequence start as soon as it is known to be one:
     // as many as --jobs asks for (up to the cores), or else one, and they read
-    // the scene while this process does. A render that one process makes
-    // anyway (one frame, or --jobs 1) starts none where it may be made in
-    // this one. A clip's workers start nicer, once the scene says how many.
-    const bool mayUseWorkers = !toClip && !(r.hooks.renderHere && options.jobs == 1);
+    // the scene while this process does. A render of one frame starts none
+    // where it may be made in this process. A clip's workers start nicer, once
+    // the scene says how many.
+    const bool mayUseWorkers = !toClip;
     const auto startFirstWorkers = [&] {
         r.pool = std::make_unique<WorkerPool>(
             options.jobs > 0 ? std::min(options.jobs, static_cast<int>(r.cores)) : 1, workerExecutable());
@@ -160,7 +160,10 @@ std::size_t readScene(SceneRender::Render& r) {
                                  : defaultWorkers(r.scene, count, forWorkers.available, r.cores);
     r.job.iterationThreads = options.threads > 0 ? options.threads : std::max(1, static_cast<int>(r.cores) / r.workers);
     if (parts > 0) r.ahead = framesAhead(r.scene, r.workers, forWorkers.available);
-    r.inProcess = r.hooks.renderHere && !toClip && r.workers == 1;
+    // A sequence keeps its worker even for --jobs 1: measured on the demo, one
+    // worker renders its 48 frames some 8-10 % faster than this process, its
+    // allocator's huge pages and all, which outweighs its start.
+    r.inProcess = r.hooks.renderHere && !toClip && count == 1;
     return parts;
 }
 
@@ -192,7 +195,7 @@ bool check(SceneRender::Render& r) {
     const RenderOptions& options = r.options;
     // Applying the scene checks its effect settings against the module.
     if (r.inProcess) {
-        r.frameThread = std::make_unique<FrameThread>([&r] { return loadRenderer(r.job, r.scene); });
+        r.frameThread = std::make_unique<FrameThread>([&r] { return loadRenderer(r.job, r.scene, true); });
         // A stop while the module loads goes straight to the render, which stops.
         if (!r.frameThread->waitLoaded([&r] { return r.stopped(); })) return true;
     } else {

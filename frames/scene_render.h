@@ -34,9 +34,9 @@ struct RenderHooks {
     // The scene as text (an edited one), instead of reading options.scenePath;
     // its depth and folder come from the options.
     const RenderJob* scene = nullptr;
-    // A render that one process makes anyway (one frame, or --jobs 1) is
-    // made in this one, on a thread that a stop in the middle of a frame can
-    // end only with the process: for the command, which a signal ends anyway.
+    // A render of one frame is made in this process, on a thread that a stop
+    // in the middle of the frame can end only with the process: for the
+    // command, which a signal ends anyway.
     bool renderHere = false;
     // Instead of options.memory: what the caller has room for.
     std::optional<MemoryLimit> memory;

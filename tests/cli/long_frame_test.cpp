@@ -134,22 +134,24 @@ TEST(LongFrame, ProgressShowsTheRenderIsAlive) {
     EXPECT_EQ(lines[0].rfind("0/1 frames", 0), 0u) << lines[0];
 }
 
-// Two workers: a render of one process has no worker to lose.
 TEST(LongFrame, AWorkerKilledByTheSystemIsSaidToHaveRunOutOfMemory) {
-    TempFolder folder, capture;
-    writeFile(folder.file("scene.json"), slowScene);
-    Started command(slowRender("100-101", "2"), folder.file(""), capture.file("run"));
-    const int worker = workerOf(command.pid());
-    ASSERT_NE(worker, 0) << "no worker started";
-    kill(worker, SIGKILL);  // as the system's out-of-memory killer does
-    const CommandResult r = command.finish();
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        TempFolder folder, capture;
+        writeFile(folder.file("scene.json"), slowScene);
+        Started command(slowRender("100-101", jobs), folder.file(""), capture.file("run"));
+        const int worker = workerOf(command.pid());
+        ASSERT_NE(worker, 0) << "no worker started";
+        kill(worker, SIGKILL);  // as the system's out-of-memory killer does
+        const CommandResult r = command.finish();
 
-    EXPECT_EQ(r.status, 1) << r.err;
-    // Killed as it renders its frame or just before it takes it.
-    EXPECT_NE(r.err.find("a worker process was killed (SIGKILL) while "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
-    EXPECT_EQ(entries(folder.file("out")), std::vector<std::string>{});
+        EXPECT_EQ(r.status, 1) << r.err;
+        // Killed as it renders its frame or just before it takes it.
+        EXPECT_NE(r.err.find("a worker process was killed (SIGKILL) while "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message, printed: " << r.err;
+        EXPECT_EQ(entries(folder.file("out")), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// A render that one process makes anyway (one frame, or --jobs 1) makes its
-// frames in the command itself: it starts no worker, writes the bytes the
-// workers write, and a signal in any phase of it ends it at once with 130 or
-// 143, leaving no partial frame.
+// A render of one frame is made in the command itself: it starts no worker,
+// writes the bytes the workers write, and a signal in any phase of it ends it
+// at once with 130 or 143, leaving no partial frame. A sequence keeps its
+// workers, even one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -60,8 +60,9 @@ const WorkerCase workerCases[] = {
     {"OneFrameOfASequence", false, {"--frames", "12"}, 1, false},
     {"ASceneOfOneFrame", true, {}, 1, false},
     {"OneFrameThoughFourJobsAreAllowed", false, {"--frames", "12", "--jobs", "4"}, 1, false},
-    {"JobsOne", false, {"--frames", "12-14", "--jobs", "1"}, 3, false},
+    {"OneFrameAndJobsOne", false, {"--frames", "12", "--jobs", "1"}, 1, false},
     // The stand-in is the one the command starts: its starts are counted.
+    {"ASequenceOnOneJob", false, {"--frames", "12-14", "--jobs", "1"}, 3, true},
     {"TwoJobs", false, {"--frames", "12-13", "--jobs", "2"}, 2, true},
 };
 
@@ -71,7 +72,7 @@ class OneProcessWorkers : public ::testing::TestWithParam<WorkerCase> {};
 
 // The command copied into a folder of its own, beside a knotwisp-worker that
 // notes each start of it and then runs the real worker.
-TEST_P(OneProcessWorkers, StartsAWorkerOnlyForASequenceOfSeveral) {
+TEST_P(OneProcessWorkers, StartsWorkersOnlyForASequence) {
     const WorkerCase& c = GetParam();
     TempFolder folder;
     fs::copy_file(KNOTWISP_COMMAND_PATH, folder.file("knotwisp"));
@@ -108,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Render, OneProcessWorkers, ::testing::ValuesIn(workerCa
 
 // --- the same bytes --------------------------------------------------------
 
-// Frames made in the command are those its workers make, in every file a
-// frame can be.
+// Frames made in the command, one render each, are those its workers make, in
+// every file a frame can be.
 TEST(OneProcessFrames, AreTheBytesWorkersWrite) {
     const struct {
         const char* name;
@@ -123,16 +124,18 @@ TEST(OneProcessFrames, AreTheBytesWorkersWrite) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder, capture;
-        auto args = [&](const char* jobs, const char* out) {
-            std::vector<std::string> a{"render", oneProcessDemo, "--frames", "20-22", "--jobs", jobs, "-o", out};
+        auto args = [&](const char* frames, const char* jobs, const char* out) {
+            std::vector<std::string> a{"render", oneProcessDemo, "--frames", frames, "--jobs", jobs, "-o", out};
             a.insert(a.end(), c.options.begin(), c.options.end());
             return a;
         };
-        const CommandResult one = runCommand(args("1", "one"), folder.file(""), capture.file("one"));
-        const CommandResult workers = runCommand(args("3", "workers"), folder.file(""), capture.file("workers"));
-        ASSERT_EQ(one.status, 0) << one.err;
+        for (const char* frame : {"20", "21", "22"}) {
+            const CommandResult one = runCommand(args(frame, "1", "one"), folder.file(""), capture.file("one"));
+            ASSERT_EQ(one.status, 0) << one.err;
+            EXPECT_NE(one.out.find("(1 process)"), std::string::npos) << one.out;
+        }
+        const CommandResult workers = runCommand(args("20-22", "3", "workers"), folder.file(""), capture.file("workers"));
         ASSERT_EQ(workers.status, 0) << workers.err;
-        EXPECT_NE(one.out.find("(1 process)"), std::string::npos) << one.out;
         EXPECT_NE(workers.out.find("(3 worker processes)"), std::string::npos) << workers.out;
         EXPECT_EQ(sortedEntries(folder.file("one")).size(), 3u);
         EXPECT_TRUE(sameFrames(folder.file("workers"), folder.file("one")));
