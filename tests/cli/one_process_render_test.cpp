@@ -230,7 +230,7 @@ TEST_P(OneProcessSignals, EndTheRenderAtOnceWithNoPartialFrame) {
     EXPECT_NE(r.err.find("interrupted: 0 of 1 frames complete"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(entriesOf(folder.file("out")), std::vector<std::string>{}) << "a partial frame was left";
-    EXPECT_EQ(childrenOf(getpid()), std::vector<int>{}) << "a process outlived the command";
+    EXPECT_EQ(processesLeftBehind(), std::vector<int>{}) << "a process outlived the command";
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, OneProcessSignals, ::testing::ValuesIn(phaseCases),
