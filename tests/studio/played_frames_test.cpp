@@ -46,8 +46,9 @@ protected:
         for (long frame = from; frame <= to; ++frame) {
             const Frame played = get(frame, after, true);
             ASSERT_EQ(played.status, 200) << what << ", frame " << frame << ": " << played.rgba;
-            if (frame == from && !going)
+            if (frame == from && !going) {
                 EXPECT_FALSE(played.ahead) << what << ": the first frame of a run is the studio's own";
+            }
             ahead += played.ahead;
             const Frame own = get(frame, after, false);
             ASSERT_EQ(own.status, 200) << own.rgba;
