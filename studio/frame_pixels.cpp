@@ -1,5 +1,4 @@
 #include "studio/frame_pixels.h"
-#include "emulator/usable_cpus.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "emulator/usable_cpus.h"
+#include "frames/band_threads.h"
 
 // Pixels and headers are written as the machine's 32-bit words, which are the
 // little-endian words the page reads only on a little-endian machine.
@@ -161,7 +162,8 @@ Word* encodeRawRows16(const RawRows& raw, int first, int last, Word* scratch, Wo
 }
 
 // Four threads bring a 1920 x 1080 frame to about a millisecond; small bands,
-// taken in turn, keep them evenly busy.
+// taken in turn, keep them evenly busy. They are the process's band threads,
+// kept from frame to frame, so a frame starts none.
 constexpr int mostThreads = 4;
 constexpr int bandRows = 32;
 
@@ -172,28 +174,23 @@ template <typename Source>
 std::string inBands(const Source& source, int frameWidth, int height, RowsEncoder<Source> encodeRows) {
     const auto width = static_cast<std::size_t>(frameWidth);
     const int bands = std::max(1, (height + bandRows - 1) / bandRows);
-    const int cores = emulator::usableCpus();
-    const int threads = std::min({mostThreads, cores, bands});
     const std::unique_ptr<Word[]> room(new Word[std::max<std::size_t>(2 * width * height, 1)]);
-    std::vector<Word> scratch(width * threads);
     std::vector<Word*> ends(bands);
     auto start = [&](int b) { return room.get() + 2 * width * static_cast<std::size_t>(b) * bandRows; };
-    std::atomic<int> next{0};
-    auto work = [&](int thread) {
-        for (int b; (b = next.fetch_add(1)) < bands;)
-            ends[b] = encodeRows(source, b * bandRows, std::min(height, (b + 1) * bandRows),
-                                 scratch.data() + width * thread, start(b));
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work, t);
-        } catch (const std::system_error&) {
-            break;  // no thread to spare: the others take its bands
-        }
-    }
-    work(0);
-    for (std::thread& t : helpers) t.join();
+    std::atomic<bool> outOfMemory{false};
+    frames::forEachBand(std::min(mostThreads, emulator::usableCpus()), static_cast<std::size_t>(bands),
+                        [&](std::size_t i) {
+                            const int b = static_cast<int>(i);
+                            try {
+                                thread_local std::vector<Word> scratch;  // a row of converted pixels
+                                scratch.resize(width);
+                                ends[b] = encodeRows(source, b * bandRows, std::min(height, (b + 1) * bandRows),
+                                                     scratch.data(), start(b));
+                            } catch (const std::bad_alloc&) {
+                                outOfMemory = true;
+                            }
+                        });
+    if (outOfMemory) throw std::bad_alloc();
 
     std::size_t words = 0;
     for (int b = 0; b < bands; ++b) words += static_cast<std::size_t>(ends[b] - start(b));
