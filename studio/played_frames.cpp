@@ -162,7 +162,7 @@ PlayedFrames::PlayedFrames(MemoryRoom& room) : room_(room) {}
 
 PlayedFrames::~PlayedFrames() { stop(); }
 
-void PlayedFrames::stop() {
+std::unique_ptr<PlayedFrames::Run> PlayedFrames::cancelRun() {
     std::unique_ptr<Run> old;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -173,7 +173,11 @@ void PlayedFrames::stop() {
         }
     }
     changed_.notify_all();
-    old.reset();  // waits for its workers to end
+    return old;
+}
+
+void PlayedFrames::stop() {
+    cancelRun().reset();  // waits for its workers to end
 }
 
 void PlayedFrames::studioFrameDone(std::uint64_t id) {
@@ -187,16 +191,7 @@ void PlayedFrames::studioFrameDone(std::uint64_t id) {
 std::uint64_t PlayedFrames::start(const frames::RenderJob& given, const std::string& owner, long changes, long frame) {
     // The workers of the run before end while the studio renders this frame:
     // the new run's thread waits for them, and for the memory they give back.
-    std::unique_ptr<Run> previous;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        previous = std::move(run_);
-        if (previous) {
-            previous->cancelled = true;
-            previous->poke();
-        }
-    }
-    changed_.notify_all();
+    std::unique_ptr<Run> previous = cancelRun();
     const std::uint64_t previousBytes = previous ? previous->heldBytes : 0;
     auto run = std::make_unique<Run>();
     try {

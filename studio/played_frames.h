@@ -67,6 +67,8 @@ private:
     std::uint64_t start(const frames::RenderJob& job, const std::string& owner, long changes, long frame);
     // The studio has rendered the frame before run `id`'s first: its workers may begin.
     void studioFrameDone(std::uint64_t id);
+    // Takes the run away, telling its workers to end; they end as it is destroyed.
+    std::unique_ptr<Run> cancelRun();
     void work(Run& run);
 
     MemoryRoom& room_;
